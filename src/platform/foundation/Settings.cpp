@@ -1,0 +1,154 @@
+#include "foundation/Settings.h"
+
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace foundation {
+
+namespace {
+const QString kType = QStringLiteral("type");
+const QString kValue = QStringLiteral("value");
+const QString kBool = QStringLiteral("flag");
+const QString kInteger = QStringLiteral("integer");
+const QString kText = QStringLiteral("text");
+const QString kBytes = QStringLiteral("bytes");
+} // namespace
+
+Settings::Settings(QString filePath)
+    : filePath_(std::move(filePath))
+{
+    reload();
+}
+
+Settings &Settings::standard()
+{
+    static Settings settings(Paths::settingsFile());
+    return settings;
+}
+
+QString Settings::filePath() const
+{
+    return filePath_;
+}
+
+void Settings::reload()
+{
+    QMutexLocker lock(&mutex_);
+    values_ = {};
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        Log::write(QStringLiteral("Settings file %1 is unreadable; starting with empty settings").arg(filePath_));
+        return;
+    }
+    values_ = document.object();
+}
+
+bool Settings::contains(const QString &key) const
+{
+    QMutexLocker lock(&mutex_);
+    return values_.contains(key);
+}
+
+void Settings::remove(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    if (!values_.contains(key))
+        return;
+    values_.remove(key);
+    writeLocked();
+}
+
+QJsonValue Settings::valueOfType(const QString &key, const QString &type) const
+{
+    QMutexLocker lock(&mutex_);
+    const QJsonObject entry = values_.value(key).toObject();
+    if (entry.value(kType).toString() != type)
+        return {};
+    return entry.value(kValue);
+}
+
+void Settings::store(const QString &key, const QString &type, const QJsonValue &value)
+{
+    QMutexLocker lock(&mutex_);
+    const QJsonObject entry{{kType, type}, {kValue, value}};
+    if (values_.value(key).toObject() == entry)
+        return;
+    values_.insert(key, entry);
+    writeLocked();
+}
+
+bool Settings::boolForKey(const QString &key) const
+{
+    return valueOfType(key, kBool).toBool(false);
+}
+
+void Settings::setBool(const QString &key, bool value)
+{
+    store(key, kBool, value);
+}
+
+qint64 Settings::integerForKey(const QString &key) const
+{
+    // Integers are kept as text so that 64-bit values survive the JSON number type.
+    return valueOfType(key, kInteger).toString().toLongLong();
+}
+
+void Settings::setInteger(const QString &key, qint64 value)
+{
+    store(key, kInteger, QString::number(value));
+}
+
+QString Settings::stringForKey(const QString &key) const
+{
+    const QJsonValue value = valueOfType(key, kText);
+    return value.isString() ? value.toString() : QString();
+}
+
+void Settings::setString(const QString &key, const QString &value)
+{
+    store(key, kText, value);
+}
+
+QByteArray Settings::dataForKey(const QString &key) const
+{
+    return QByteArray::fromBase64(valueOfType(key, kBytes).toString().toLatin1());
+}
+
+void Settings::setData(const QString &key, const QByteArray &value)
+{
+    store(key, kBytes, QString::fromLatin1(value.toBase64()));
+}
+
+bool Settings::synchronize()
+{
+    QMutexLocker lock(&mutex_);
+    return writeLocked();
+}
+
+bool Settings::writeLocked()
+{
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Log::write(QStringLiteral("Could not write settings to %1: %2").arg(filePath_, file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        Log::write(QStringLiteral("Could not write settings to %1: %2").arg(filePath_, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace foundation

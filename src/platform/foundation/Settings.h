@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+namespace foundation {
+
+// The user-defaults store: flags, integers, texts and bytes under literal keys, kept in one file
+// that is rewritten atomically after every change, so a crash never leaves half a file behind.
+// Safe to use from any thread.
+class Settings {
+public:
+    explicit Settings(QString filePath);
+
+    // The application's store, in Paths::settingsFile().
+    static Settings &standard();
+
+    bool contains(const QString &key) const;
+    void remove(const QString &key);
+
+    bool boolForKey(const QString &key) const;
+    void setBool(const QString &key, bool value);
+
+    qint64 integerForKey(const QString &key) const;
+    void setInteger(const QString &key, qint64 value);
+
+    // A null QString when the key holds no text.
+    QString stringForKey(const QString &key) const;
+    void setString(const QString &key, const QString &value);
+
+    // An empty array when the key holds no bytes.
+    QByteArray dataForKey(const QString &key) const;
+    void setData(const QString &key, const QByteArray &value);
+
+    // Writes the file now; false (and a log line) when it cannot be written.
+    bool synchronize();
+    // Forgets what is in memory and reads the file again, as a new launch would.
+    void reload();
+    QString filePath() const;
+
+private:
+    QJsonValue valueOfType(const QString &key, const QString &type) const;
+    void store(const QString &key, const QString &type, const QJsonValue &value);
+    bool writeLocked();
+
+    mutable QMutex mutex_;
+    QString filePath_;
+    QJsonObject values_;
+};
+
+} // namespace foundation
