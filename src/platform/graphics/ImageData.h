@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace graphics {
+
+// Encoding and decoding of image bytes. Decoding never trusts the bytes: anything that is not a
+// readable image gives a null image.
+class ImageData {
+public:
+    static QImage decode(const QByteArray &bytes);
+    // PNG bytes of the image; empty for a null image.
+    static QByteArray png(const QImage &image);
+    // The image scaled down, smoothly and keeping its aspect ratio, so that neither side exceeds
+    // maxSide; smaller images come back unchanged.
+    static QImage scaledToFit(const QImage &image, int maxSide);
+};
+
+} // namespace graphics
