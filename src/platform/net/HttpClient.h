@@ -1,0 +1,103 @@
+#pragma once
+
+#include "net/Error.h"
+#include "net/RequestHandle.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QJsonDocument;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace net {
+
+// What came back from a successful GET.
+struct Response {
+    int status = 0;
+    QString contentType; // the media type only, lower case ("text/html"); empty when none was declared
+    QUrl url;            // the address finally answered, after redirects
+    QByteArray body;
+};
+
+// An answer or an error, for the synchronous read.
+struct SyncResult {
+    std::optional<Response> response;
+    std::optional<Error> error;
+    bool ok() const { return response.has_value(); }
+};
+
+// HTTP GETs over one network manager on the main thread. The asynchronous operations are started
+// on the main thread and call back there, exactly once each: success or failure. When a context
+// object is given and goes away first, the transfer stops and neither callback runs; a cancelled
+// request does not call back either. Only http and https addresses are fetched; any other address
+// fails at once, without a connection.
+class HttpClient {
+public:
+    using JsonSuccess = std::function<void(const QJsonDocument &json)>;
+    using ResponseSuccess = std::function<void(const Response &response)>;
+    using Failure = std::function<void(const Error &error)>;
+
+    // The content types a JSON operation accepts unless the caller replaces them.
+    static QStringList defaultJsonContentTypes();
+
+    // The client of the main thread.
+    static HttpClient &shared();
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // A JSON request: fails for a transport error, a status outside 200-299, a media type outside
+    // acceptableContentTypes (compared without parameters such as "; charset=UTF-8") or a body
+    // that is not a JSON object or array.
+    RequestHandle getJson(const QUrl &url, const QStringList &acceptableContentTypes, QObject *context,
+                          JsonSuccess onSuccess, Failure onFailure);
+    // The raw bytes of any content type (web pages, images); fails for a transport error or a
+    // status outside 200-299.
+    RequestHandle get(const QUrl &url, QObject *context, ResponseSuccess onSuccess, Failure onFailure);
+
+    // Reads the whole answer on the calling thread, which must not be the main thread (the main
+    // thread would need a nested event loop): there it fails at once with Error::Kind::WrongThread.
+    static SyncResult getSynchronously(const QUrl &url, int timeoutMs = 30000);
+
+    // Inactivity time-out of every transfer this client starts.
+    void setTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
+
+    // Why the address cannot be fetched, or nothing when it can.
+    static std::optional<Error> checkAddress(const QUrl &url);
+    // "text/html; charset=UTF-8" -> "text/html".
+    static QString mediaType(const QByteArray &contentTypeHeader);
+
+private:
+    RequestHandle start(const QUrl &url, QObject *context, std::function<void(QNetworkReply *)> finished,
+                        Failure onFailure);
+
+    QNetworkAccessManager *manager();
+
+    // Made on first use, on the main thread, as a child of the application object, which may
+    // go away before a client held in a static does.
+    QPointer<QNetworkAccessManager> manager_;
+    int transferTimeoutMs_ = 60000;
+};
+
+// Helpers the other network classes share.
+namespace detail {
+QNetworkRequest makeRequest(const QUrl &url, int transferTimeoutMs);
+// The failure of a finished reply (transport error or status outside 200-299), or nothing.
+std::optional<Error> replyFailure(QNetworkReply *reply);
+Response responseOf(QNetworkReply *reply, QByteArray body);
+// Delivers a failure on the next turn of the main loop, so that callers always hear asynchronously.
+void failLater(QObject *context, const Error &error, const std::function<void(const Error &)> &onFailure);
+} // namespace detail
+
+} // namespace net
