@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMargins>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+class QSequentialAnimationGroup;
+class QVariantAnimation;
+
+// The thin activity bar shown under a search bar while a request runs: an image one third of the
+// bar's width that first slides from the middle into the right third, then back and forth between
+// the right and the left third until stopped.
+//
+// The sliding image keeps a fixed frame (the middle third) and moves by a horizontal translation,
+// so where it is drawn is its frame's x plus the translation.
+class FPActivityView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Phase { Stopped, Entering, Sliding };
+
+    // The image is stretched across the bar's width keeping capInsets (left and right columns) as they are.
+    FPActivityView(const QRect &frame, const QPixmap &activityBar, const QMargins &capInsets, QWidget *parent = nullptr);
+    ~FPActivityView() override;
+
+    void start();
+    void stop();
+
+    Phase phase() const { return phase_; }
+    bool isActivityImageShown() const { return phase_ != Phase::Stopped; }
+    // The image's frame before translation: (T, 0, T, h), T being a third of the width cut to a whole number.
+    QRect activityImageFrame() const { return activityImageFrame_; }
+    qreal activityImageTranslation() const { return translation_; }
+    // Where the image is drawn now.
+    QRectF activityImageRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void enterRightThird();
+    void slideBetweenOuterThirds();
+    void setTranslation(const QVariant &value);
+    void stopAnimations();
+
+    QPixmap activityBar_;
+    QMargins capInsets_;
+    QRect activityImageFrame_;
+    qreal translation_ = 0;
+    Phase phase_ = Phase::Stopped;
+    QVariantAnimation *entering_ = nullptr;
+    QSequentialAnimationGroup *sliding_ = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "catalogue/FPActivityView.h"
+
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const QColor leftCap(255, 0, 0);
+const QColor middle(0, 255, 0);
+const QColor rightCap(0, 0, 255);
+
+// A 3 x 1 bar: one cap column each side of a middle column that gets stretched.
+QPixmap threeColumnBar()
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, leftCap);
+    image.setPixelColor(1, 0, middle);
+    image.setPixelColor(2, 0, rightCap);
+    return QPixmap::fromImage(image);
+}
+
+class FPActivityViewTest : public ::testing::Test {
+protected:
+    QWidget screen;
+    FPActivityView *bar = new FPActivityView(QRect(0, 50, 320, 4), threeColumnBar(), QMargins(1, 0, 1, 0), &screen);
+
+    QImage drawn() const
+    {
+        QImage image(bar->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(FPActivityViewTest, InitialisationKeepsTheFrameAndHidesTheImage)
+{
+    EXPECT_EQ(bar->geometry(), QRect(0, 50, 320, 4));
+    EXPECT_EQ(bar->activityImageFrame(), QRect(106, 0, 106, 4));
+    EXPECT_FALSE(bar->isActivityImageShown());
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Stopped);
+}
+
+TEST_F(FPActivityViewTest, ImageIsAWholeThirdOfTheWidth)
+{
+    const struct {
+        int width;
+        int third;
+    } cases[] = {{320, 106}, {768, 256}, {2, 0}, {0, 0}};
+    for (const auto &c : cases) {
+        const FPActivityView view(QRect(0, 0, c.width, 7), threeColumnBar(), QMargins(1, 0, 1, 0));
+        EXPECT_EQ(view.activityImageFrame(), QRect(c.third, 0, c.third, 7)) << c.width;
+    }
+}
+
+TEST_F(FPActivityViewTest, StartEntersTheRightThirdThenSlidesBetweenTheOuterThirds)
+{
+    bar->start();
+    EXPECT_TRUE(bar->isActivityImageShown());
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Entering);
+    EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->phase() == FPActivityView::Phase::Sliding; }));
+    EXPECT_EQ(bar->activityImageRect(), QRectF(212, 0, 106, 4));
+    EXPECT_EQ(bar->activityImageFrame(), QRect(106, 0, 106, 4));
+
+    qreal leftmost = 320;
+    qreal rightmost = -1;
+    const auto reaches = [&](qreal x) {
+        return testsupport::waitUntil([&] {
+            leftmost = qMin(leftmost, bar->activityImageRect().x());
+            rightmost = qMax(rightmost, bar->activityImageRect().x());
+            return qAbs(bar->activityImageRect().x() - x) <= 1.0;
+        }, 4000);
+    };
+    // Left third, back to the right third, and left again: it keeps going without end.
+    ASSERT_TRUE(reaches(0));
+    ASSERT_TRUE(reaches(212));
+    ASSERT_TRUE(reaches(0));
+    EXPECT_GE(leftmost, 0.0);
+    EXPECT_LE(rightmost, 212.0);
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Sliding);
+}
+
+TEST_F(FPActivityViewTest, StopWhileSlidingEmptiesTheBarAndStartBeginsInTheMiddleAgain)
+{
+    bar->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->phase() == FPActivityView::Phase::Sliding; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->activityImageRect().x() < 150; }));
+
+    bar->stop();
+    EXPECT_FALSE(bar->isActivityImageShown());
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Stopped);
+    const qreal stoppedAt = bar->activityImageRect().x();
+    ASSERT_FALSE(testsupport::waitUntil([&] { return bar->activityImageRect().x() != stoppedAt; }, 300));
+
+    bar->start();
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Entering);
+    EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
+}
+
+TEST_F(FPActivityViewTest, StartWhileRunningRestartsFromTheMiddle)
+{
+    bar->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->activityImageRect().x() > 160; }));
+    bar->start();
+    EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->phase() == FPActivityView::Phase::Sliding; }));
+    EXPECT_EQ(bar->activityImageRect().x(), 212);
+}
+
+TEST_F(FPActivityViewTest, DrawsTheStretchedImageOnlyWhereItStands)
+{
+    EXPECT_EQ(drawn().pixelColor(160, 2).alpha(), 0) << "nothing is drawn before start";
+
+    bar->start();
+    const QImage image = drawn();
+    EXPECT_EQ(image.pixelColor(106, 2), leftCap);
+    EXPECT_EQ(image.pixelColor(107, 2), middle);
+    EXPECT_EQ(image.pixelColor(160, 2), middle);
+    EXPECT_EQ(image.pixelColor(210, 2), middle);
+    EXPECT_EQ(image.pixelColor(211, 2), rightCap);
+    EXPECT_EQ(image.pixelColor(105, 2).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(212, 2).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(10, 0).alpha(), 0);
+
+    bar->stop();
+    const QImage empty = drawn();
+    for (int x : {0, 106, 160, 211, 319})
+        EXPECT_EQ(empty.pixelColor(x, 2).alpha(), 0) << x;
+}
