@@ -17,6 +17,15 @@ namespace net {
 
 namespace detail {
 
+QNetworkAccessManager *mainManager()
+{
+    // A child of the application object, so it goes away with the event loop it belongs to.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
+
 QNetworkRequest makeRequest(const QUrl &url, int transferTimeoutMs)
 {
     QNetworkRequest request(url);

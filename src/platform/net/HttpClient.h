@@ -92,6 +92,8 @@ private:
 
 // Helpers the other network classes share.
 namespace detail {
+// The network manager of the main thread's downloads and image loads.
+QNetworkAccessManager *mainManager();
 QNetworkRequest makeRequest(const QUrl &url, int transferTimeoutMs);
 // The failure of a finished reply (transport error or status outside 200-299), or nothing.
 std::optional<Error> replyFailure(QNetworkReply *reply);

@@ -1,0 +1,323 @@
+#include "net/FileDownload.h"
+
+#include "net/HttpClient.h"
+
+#include "foundation/Paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <filesystem>
+#include <system_error>
+
+namespace net {
+
+namespace {
+
+constexpr int transferTimeoutMs = 60000;
+
+// Temporary files of the running downloads; two downloads never share one.
+QSet<QString> &temporaryPathsInUse()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString chooseTemporaryPath(const QUrl &url, const QString &destination)
+{
+    const QByteArray key = url.toEncoded() + '\n' + QFileInfo(destination).absoluteFilePath().toUtf8();
+    const QString stem = FileDownload::temporaryDirectory() + '/'
+                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+    QString path = stem + QStringLiteral(".part");
+    for (int n = 1; temporaryPathsInUse().contains(path); ++n)
+        path = stem + QStringLiteral("-%1.part").arg(n);
+    return path;
+}
+
+Error fileError(const QString &what, const QString &path, const QString &reason)
+{
+    return Error(Error::Kind::File, QCoreApplication::translate("net", "%1 \"%2\": %3").arg(what, path, reason));
+}
+
+// Copies across file systems: into a hidden file beside the destination, renamed when complete.
+std::optional<Error> copyIntoPlace(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    QSaveFile out(destination);
+    if (!in.open(QIODevice::ReadOnly))
+        return fileError(QCoreApplication::translate("net", "Could not read"), source, in.errorString());
+    if (!out.open(QIODevice::WriteOnly))
+        return fileError(QCoreApplication::translate("net", "Could not write"), destination, out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !out.commit())
+        return fileError(QCoreApplication::translate("net", "Could not write"), destination, out.errorString());
+    in.remove();
+    return std::nullopt;
+}
+
+std::optional<Error> moveIntoPlace(const QString &source, const QString &destination)
+{
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+        return fileError(QCoreApplication::translate("net", "A file is already there:"), destination,
+                         QCoreApplication::translate("net", "it is kept"));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(source.toStdString()),
+                            std::filesystem::path(destination.toStdString()), error);
+    if (!error)
+        return std::nullopt;
+    if (error == std::errc::cross_device_link)
+        return copyIntoPlace(source, destination);
+    return fileError(QCoreApplication::translate("net", "Could not move the download to"), destination,
+                     QString::fromStdString(error.message()));
+}
+
+// The first byte of a "Content-Range: bytes first-last/total" header and the total (-1 unknown).
+bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *total)
+{
+    static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(header.trimmed()));
+    if (!match.hasMatch())
+        return false;
+    *first = match.captured(1).toLongLong();
+    *total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
+    return true;
+}
+
+} // namespace
+
+FileDownload::FileDownload(QUrl url, QString destinationPath, QObject *parent)
+    : QObject(parent), url_(std::move(url)), destinationPath_(std::move(destinationPath)),
+      temporaryPath_(chooseTemporaryPath(url_, destinationPath_))
+{
+}
+
+FileDownload::~FileDownload()
+{
+    if (running_) {
+        stopTransfer();
+        releaseTemporary(false);
+    }
+}
+
+QString FileDownload::temporaryDirectory()
+{
+    return foundation::Paths::cachesDirectory() + QStringLiteral("/downloads");
+}
+
+void FileDownload::setCompletion(Success onSuccess, Failure onFailure)
+{
+    onSuccess_ = std::move(onSuccess);
+    onFailure_ = std::move(onFailure);
+}
+
+void FileDownload::start()
+{
+    if (running_)
+        return;
+    if (const std::optional<Error> refused = HttpClient::checkAddress(url_)) {
+        detail::failLater(this, *refused, onFailure_);
+        return;
+    }
+    if (!QDir().mkpath(temporaryDirectory())) {
+        detail::failLater(this,
+                          fileError(QCoreApplication::translate("net", "Could not create the folder"),
+                                    temporaryDirectory(), QCoreApplication::translate("net", "not writable")),
+                          onFailure_);
+        return;
+    }
+    temporaryPath_ = chooseTemporaryPath(url_, destinationPath_);
+    temporaryPathsInUse().insert(temporaryPath_);
+    running_ = true;
+    retriedWithoutRange_ = false;
+    sendRequest();
+}
+
+void FileDownload::sendRequest()
+{
+    headersTaken_ = false;
+    total_ = -1;
+    file_ = std::make_unique<QFile>(temporaryPath_);
+    const bool resume = allowResume_ && file_->size() > 0;
+    // Unbuffered, so that a full disk shows at the write that hits it.
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
+    if (!file_->open(mode)) {
+        const Error error = fileError(QCoreApplication::translate("net", "Could not write"), temporaryPath_,
+                                      file_->errorString());
+        file_.reset();
+        running_ = false;
+        releaseTemporary(false);
+        detail::failLater(this, error, onFailure_);
+        return;
+    }
+    offset_ = resume ? file_->size() : 0;
+    received_ = offset_;
+
+    QNetworkRequest request = detail::makeRequest(url_, transferTimeoutMs);
+    if (offset_ > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset_) + "-");
+    reply_ = detail::mainManager()->get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::readAvailable);
+    connect(reply_, &QNetworkReply::finished, this, &FileDownload::transferEnded);
+}
+
+// Decides, once the status is known, what to do with the body: write it (the file, from where the
+// temporary file ends), skip it (an error status, reported when the transfer ends) or stop.
+FileDownload::Body FileDownload::takeHeaders()
+{
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return Body::Skip;
+    if (headersTaken_)
+        return Body::Write;
+    headersTaken_ = true;
+    const QVariant lengthHeader = reply_->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 length = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    qint64 first = 0;
+    qint64 rangeTotal = -1;
+    const bool partial = status == 206;
+    if (partial && parseContentRange(reply_->rawHeader("Content-Range"), &first, &rangeTotal) && first == offset_) {
+        total_ = rangeTotal >= 0 ? rangeTotal : (length >= 0 ? offset_ + length : -1);
+    } else if (partial) {
+        return Body::Stop;
+    } else {
+        // The whole file comes (the server ignored the range): start the temporary file again.
+        file_->resize(0);
+        offset_ = 0;
+        received_ = 0;
+        total_ = length;
+    }
+    if (onSize_ && total_ >= 0)
+        onSize_(total_);
+    return Body::Write;
+}
+
+void FileDownload::readAvailable()
+{
+    if (!reply_ || !file_)
+        return;
+    const Body body = takeHeaders();
+    if (body == Body::Stop) {
+        stopTransfer();
+        fail(Error(Error::Kind::Transport,
+                   QCoreApplication::translate("net", "The server sent a part of the file that was not asked for.")),
+             false);
+        return;
+    }
+    const QByteArray bytes = reply_->readAll();
+    if (body == Body::Skip || bytes.isEmpty())
+        return;
+    if (file_->write(bytes) != bytes.size()) {
+        const Error error = fileError(QCoreApplication::translate("net", "Could not write"), temporaryPath_,
+                                      file_->errorString());
+        stopTransfer();
+        fail(error, false);
+        return;
+    }
+    received_ += bytes.size();
+    if (onProgress_)
+        onProgress_(received_, total_);
+}
+
+void FileDownload::transferEnded()
+{
+    if (!reply_ || !running_)
+        return;
+    const QPointer<FileDownload> alive(this);
+    readAvailable(); // what is still buffered; it may end the download or this object
+    if (!alive || !running_ || !reply_)
+        return;
+    QNetworkReply *reply = reply_;
+    reply_ = nullptr;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 416 && offset_ > 0 && !retriedWithoutRange_) {
+        // What we kept does not fit the file any more: fetch it whole.
+        retriedWithoutRange_ = true;
+        file_.reset();
+        QFile::remove(temporaryPath_);
+        sendRequest();
+        return;
+    }
+    if (const std::optional<Error> failure = detail::replyFailure(reply)) {
+        const bool interrupted = failure->kind() == Error::Kind::Transport && received_ > 0;
+        fail(*failure, allowResume_ && interrupted);
+        return;
+    }
+    succeed();
+}
+
+void FileDownload::succeed()
+{
+    const bool flushed = file_->flush();
+    const QString flushError = file_->errorString();
+    file_->close();
+    if (!flushed) {
+        fail(fileError(QCoreApplication::translate("net", "Could not write"), temporaryPath_, flushError), false);
+        return;
+    }
+    if (const std::optional<Error> failure = moveIntoPlace(temporaryPath_, destinationPath_)) {
+        fail(*failure, false);
+        return;
+    }
+    running_ = false;
+    releaseTemporary(false);
+    // A copy: the callback may destroy this download.
+    const Success callback = onSuccess_;
+    if (callback)
+        callback(destinationPath_);
+}
+
+void FileDownload::cancel()
+{
+    if (!running_)
+        return;
+    stopTransfer();
+    fail(Error(Error::Kind::Cancelled, QCoreApplication::translate("net", "The download was cancelled.")), false);
+}
+
+void FileDownload::stopTransfer()
+{
+    if (QNetworkReply *reply = reply_) {
+        reply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void FileDownload::fail(const Error &error, bool keepPartial)
+{
+    running_ = false;
+    releaseTemporary(keepPartial);
+    // A copy: the callback may destroy this download.
+    const Failure callback = onFailure_;
+    if (callback)
+        callback(error);
+}
+
+void FileDownload::releaseTemporary(bool keepPartial)
+{
+    file_.reset();
+    if (!keepPartial)
+        QFile::remove(temporaryPath_);
+    temporaryPathsInUse().remove(temporaryPath_);
+}
+
+} // namespace net
