@@ -73,14 +73,15 @@ TEST(SkinParserTest, ReadsADictionaryOfTexts)
 
 TEST(SkinParserTest, SkipsEntriesThatAreNotTexts)
 {
-    const auto dictionary = SkinParser::parsePropertyList(plist("<dict>"
-                                                                "<key>number</key><integer>3</integer>"
-                                                                "<key>nested</key><dict><key>inner</key><string>x</string></dict>"
-                                                                "<key>list</key><array><string>y</string></array>"
-                                                                "<key>orphan</key>"
-                                                                "<key>kept</key><string>F80</string>"
-                                                                "<string>valueWithoutKey</string>"
-                                                                "</dict>"));
+    const QByteArray body = "<dict>"
+                            "<key>number</key><integer>3</integer>"
+                            "<key>nested</key><dict><key>inner</key><string>x</string></dict>"
+                            "<key>list</key><array><string>y</string></array>"
+                            "<key>orphan</key>"
+                            "<key>kept</key><string>F80</string>"
+                            "<string>valueWithoutKey</string>"
+                            "</dict>";
+    const auto dictionary = SkinParser::parsePropertyList(plist(body));
     ASSERT_TRUE(dictionary.has_value());
     EXPECT_EQ(*dictionary, (SkinDictionary{{"kept", "F80"}}));
 }

@@ -1,0 +1,268 @@
+#include "media/NowPlayingService.h"
+
+#include "media/MprisPlayerAdaptor.h"
+#include "media/MprisRootAdaptor.h"
+
+#include "foundation/Dispatch.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace media {
+
+namespace {
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// Each connection of this process needs a name of its own.
+QString nextConnectionName()
+{
+    static int counter = 0;
+    return QStringLiteral("melodrift-now-playing-%1").arg(++counter);
+}
+
+// Runs off the main thread. Files are named by song and content, so the desktop never shows a cover
+// it cached under the same name for another song, and a late file never replaces a current one.
+QString writeArtworkFile(int track, const QImage &artwork)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !artwork.save(&buffer, "PNG"))
+        return {};
+    const QString directory = foundation::Paths::cachesDirectory() + QStringLiteral("/NowPlaying");
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex());
+    const QString path = QStringLiteral("%1/artwork-%2-%3.png").arg(directory).arg(track).arg(hash);
+    QSaveFile file(path);
+    if (!QDir().mkpath(directory) || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size()
+        || !file.commit())
+        return {};
+    return path;
+}
+
+} // namespace
+
+NowPlayingService &NowPlayingService::shared()
+{
+    static QPointer<NowPlayingService> service;
+    if (!service)
+        service = new NowPlayingService(QCoreApplication::instance());
+    return *service;
+}
+
+NowPlayingService::NowPlayingService(QObject *parent)
+    : QObject(parent)
+{
+    // The adaptors are children of the service, which the bus exports with them.
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+}
+
+NowPlayingService::~NowPlayingService()
+{
+    if (!artworkPath_.isEmpty())
+        QFile::remove(artworkPath_);
+    if (connectionName_.isEmpty())
+        return;
+    QDBusConnection connection(connectionName_);
+    connection.unregisterService(busName);
+    connection.unregisterObject(objectPath);
+    QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+bool NowPlayingService::start()
+{
+    if (isOnBus())
+        return true;
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        reportUnavailable(QStringLiteral("there is no session bus"));
+        return false;
+    }
+    const QString name = nextConnectionName();
+    QDBusConnection connection = QDBusConnection::connectToBus(address, name);
+    if (!connection.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);
+        reportUnavailable(QStringLiteral("the session bus cannot be reached"));
+        return false;
+    }
+    if (!connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)
+        || !connection.registerService(busName)) {
+        connection.unregisterObject(objectPath);
+        QDBusConnection::disconnectFromBus(name);
+        reportUnavailable(QStringLiteral("another player holds its name"));
+        return false;
+    }
+    connectionName_ = name;
+    return true;
+}
+
+bool NowPlayingService::isOnBus() const
+{
+    return !connectionName_.isEmpty();
+}
+
+void NowPlayingService::setRemoteControlHandler(RemoteControlHandler handler)
+{
+    remoteControlHandler_ = std::move(handler);
+}
+
+void NowPlayingService::setRaiseHandler(RaiseHandler handler)
+{
+    raiseHandler_ = std::move(handler);
+}
+
+void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
+{
+    info_ = info;
+    ++track_;
+    positionBaseSeconds_ = info.elapsedSeconds;
+    sincePositionBase_.start();
+    if (!artworkPath_.isEmpty())
+        QFile::remove(artworkPath_);
+    artworkPath_.clear();
+    if (!info.artwork.isNull())
+        cacheArtwork(info.artwork);
+    announce({QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")});
+}
+
+void NowPlayingService::setPlaying(bool playing)
+{
+    if (playing == info_.playing)
+        return;
+    positionBaseSeconds_ = static_cast<double>(positionMicroseconds()) / 1e6;
+    sincePositionBase_.start();
+    info_.playing = playing;
+    announce({QStringLiteral("PlaybackStatus")});
+}
+
+const NowPlayingInfo &NowPlayingService::nowPlayingInfo() const
+{
+    return info_;
+}
+
+QVariantMap NowPlayingService::metadata() const
+{
+    if (track_ == 0)
+        return {};
+    QVariantMap metadata{
+        {QStringLiteral("mpris:trackid"),
+         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/melodrift/track/%1").arg(track_)))}};
+    if (!info_.title.isEmpty())
+        metadata.insert(QStringLiteral("xesam:title"), info_.title);
+    if (!info_.artist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{info_.artist});
+    if (!info_.album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), info_.album);
+    if (info_.durationSeconds > 0)
+        metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(info_.durationSeconds * 1e6));
+    if (!artworkPath_.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(artworkPath_).toString());
+    return metadata;
+}
+
+QString NowPlayingService::playbackStatus() const
+{
+    if (track_ == 0)
+        return QStringLiteral("Stopped");
+    return info_.playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+qlonglong NowPlayingService::positionMicroseconds() const
+{
+    double seconds = positionBaseSeconds_;
+    if (info_.playing && sincePositionBase_.isValid())
+        seconds += static_cast<double>(sincePositionBase_.elapsed()) / 1000.0;
+    if (info_.durationSeconds > 0)
+        seconds = std::min(seconds, info_.durationSeconds);
+    return static_cast<qlonglong>(std::max(seconds, 0.0) * 1e6);
+}
+
+bool NowPlayingService::canRaise() const
+{
+    return static_cast<bool>(raiseHandler_);
+}
+
+QString NowPlayingService::artworkPath() const
+{
+    return artworkPath_;
+}
+
+void NowPlayingService::receiveRemoteControl(RemoteControlSubtype subtype)
+{
+    if (remoteControlHandler_)
+        remoteControlHandler_(subtype);
+}
+
+void NowPlayingService::raise()
+{
+    if (raiseHandler_)
+        raiseHandler_();
+}
+
+void NowPlayingService::reportUnavailable(const QString &reason)
+{
+    if (reportedUnavailable_)
+        return;
+    reportedUnavailable_ = true;
+    foundation::Log::write(QStringLiteral("No remote controls: %1").arg(reason));
+}
+
+void NowPlayingService::cacheArtwork(const QImage &artwork)
+{
+    const QPointer<NowPlayingService> self(this);
+    const int track = track_;
+    foundation::Dispatch::toBackground([self, track, artwork] {
+        const QString path = writeArtworkFile(track, artwork);
+        foundation::Dispatch::toMain([self, track, path] {
+            if (self)
+                self->adoptArtwork(track, path);
+            else if (!path.isEmpty())
+                QFile::remove(path);
+        });
+    });
+}
+
+// A cover that arrives after the next song was published belongs to no song any more.
+void NowPlayingService::adoptArtwork(int track, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (track != track_) {
+        QFile::remove(path);
+        return;
+    }
+    artworkPath_ = path;
+    announce({QStringLiteral("Metadata")});
+}
+
+void NowPlayingService::announce(const QStringList &properties)
+{
+    if (!isOnBus())
+        return;
+    QVariantMap changed;
+    for (const QString &property : properties) {
+        if (property == u"Metadata")
+            changed.insert(property, metadata());
+        else
+            changed.insert(property, playbackStatus());
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, kPropertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << changed << QStringList();
+    QDBusConnection(connectionName_).send(signal);
+}
+
+} // namespace media

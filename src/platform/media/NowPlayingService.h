@@ -1,0 +1,80 @@
+#pragma once
+
+#include "media/NowPlayingInfo.h"
+#include "media/RemoteControlSubtype.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace media {
+
+// The now-playing information and the remote controls, offered to the desktop as an MPRIS 2 media
+// player on the session bus (the bus that DBUS_SESSION_BUS_ADDRESS names). Without a session bus the
+// service keeps its information to itself and no remote control ever arrives. Main thread only.
+class NowPlayingService : public QObject {
+    Q_OBJECT
+
+public:
+    inline static const QString busName = QStringLiteral("org.mpris.MediaPlayer2.melodrift");
+    inline static const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+    inline static const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+    using RemoteControlHandler = std::function<void(RemoteControlSubtype)>;
+    using RaiseHandler = std::function<void()>;
+
+    // The application's service, owned by the application object.
+    static NowPlayingService &shared();
+
+    explicit NowPlayingService(QObject *parent = nullptr);
+    ~NowPlayingService() override;
+
+    // Offers the player on the session bus; false when there is none or the name is taken, which is
+    // logged once.
+    bool start();
+    bool isOnBus() const;
+
+    void setRemoteControlHandler(RemoteControlHandler handler);
+    // With a handler the desktop may ask to bring the application's window forward.
+    void setRaiseHandler(RaiseHandler handler);
+
+    // Publishes a new song: its texts, length, position, cover and whether it plays.
+    void setNowPlayingInfo(const NowPlayingInfo &info);
+    // Playing or paused, for the song published last; its position carries on from where it was.
+    void setPlaying(bool playing);
+    const NowPlayingInfo &nowPlayingInfo() const;
+
+    // What the media player interfaces answer.
+    QVariantMap metadata() const;
+    QString playbackStatus() const;
+    qlonglong positionMicroseconds() const;
+    bool canRaise() const;
+    // The cached cover file of the published song; empty while there is none.
+    QString artworkPath() const;
+
+    // Commands arriving from the bus.
+    void receiveRemoteControl(RemoteControlSubtype subtype);
+    void raise();
+
+private:
+    void reportUnavailable(const QString &reason);
+    void cacheArtwork(const QImage &artwork);
+    void adoptArtwork(int track, const QString &path);
+    void announce(const QStringList &properties);
+
+    QString connectionName_;
+    bool reportedUnavailable_ = false;
+    RemoteControlHandler remoteControlHandler_;
+    RaiseHandler raiseHandler_;
+    NowPlayingInfo info_;
+    int track_ = 0;
+    QString artworkPath_;
+    double positionBaseSeconds_ = 0.0;
+    QElapsedTimer sincePositionBase_;
+};
+
+} // namespace media
