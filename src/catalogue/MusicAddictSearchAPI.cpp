@@ -1,0 +1,46 @@
+#include "catalogue/MusicAddictSearchAPI.h"
+
+#include "catalogue/MusicAddictSearchAPIDelegate.h"
+#include "net/HtmlDocument.h"
+
+#include <QObject>
+
+QString MusicAddictSearchAPI::baseAddress()
+{
+    return SiteSearchPage::baseAddress(baseAddressKey, defaultBaseAddress);
+}
+
+void MusicAddictSearchAPI::performSearchWithQuery(const QString &query) const
+{
+    getResultsFromUrl(
+        SiteSearchPage::searchPageAddress(baseAddress(), QStringLiteral("mp3/%1.html"), query, QLatin1Char('-')));
+}
+
+void MusicAddictSearchAPI::getResultsFromUrl(const QString &address) const
+{
+    MusicAddictSearchAPIDelegate *delegate = delegate_;
+    SiteSearchPage::request(
+        address, dynamic_cast<QObject *>(delegate), &MusicAddictSearchAPI::searchHits,
+        [delegate](const QList<SiteSearchResult> &hits) {
+            if (delegate)
+                delegate->recievedDataFromAPI(hits);
+        },
+        [delegate](const net::Error &error) {
+            if (delegate)
+                delegate->failedToRecieveDataWithError(error);
+        });
+}
+
+QList<SiteSearchResult> MusicAddictSearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)
+{
+    QList<SiteSearchResult> hits;
+    const QString hitLinks = QStringLiteral("//div[@class='right']/ul/li/p[@class='title']/a");
+    for (const net::HtmlElement &link : page.search(hitLinks)) {
+        const net::HtmlElement titleNode = link.firstChild();
+        const QString downloadLocation = SiteSearchPage::webLink(pageAddress, link.objectForKey(QStringLiteral("href")));
+        if (titleNode.isNull() || downloadLocation.isNull())
+            continue;
+        hits.append(SiteSearchResult::searchHit(titleNode.content(), downloadLocation));
+    }
+    return hits;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "catalogue/SiteSearchPage.h"
+
+#include <QLatin1String>
+#include <QString>
+
+class MusicAddictSearchAPIDelegate;
+
+// Searches the second MP3 site: reads its search page for a query and reports the hits (title and
+// file address) to the delegate on the main thread. The request carries what it needs, so the
+// provider may go away once a request is sent; a delegate that is a QObject and goes away first
+// hears nothing.
+class MusicAddictSearchAPI {
+public:
+    static constexpr QLatin1String baseAddressKey{"musicAddictBaseAddress"};
+    static constexpr QLatin1String defaultBaseAddress{"http://www.musicaddict.com/"};
+
+    MusicAddictSearchAPIDelegate *delegate() const { return delegate_; }
+    void setDelegate(MusicAddictSearchAPIDelegate *delegate) { delegate_ = delegate; }
+
+    // The site's search page of the query, spaces written as "-".
+    void performSearchWithQuery(const QString &query) const;
+    void getResultsFromUrl(const QString &address) const;
+
+    static QString baseAddress();
+
+private:
+    static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
+
+    MusicAddictSearchAPIDelegate *delegate_ = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "catalogue/SiteSearchPage.h"
+
+#include <QLatin1String>
+#include <QString>
+
+class Nmp3SearchAPIDelegate;
+
+// Searches the third MP3 site: reads its search page for a query and reports the hits (title and
+// file address) to the delegate on the main thread. The request carries what it needs, so the
+// provider may go away once a request is sent; a delegate that is a QObject and goes away first
+// hears nothing.
+class Nmp3SearchAPI {
+public:
+    static constexpr QLatin1String baseAddressKey{"nmp3BaseAddress"};
+    static constexpr QLatin1String defaultBaseAddress{"http://nmp3.net/"};
+
+    Nmp3SearchAPIDelegate *delegate() const { return delegate_; }
+    void setDelegate(Nmp3SearchAPIDelegate *delegate) { delegate_ = delegate; }
+
+    // The site's search page of the query, spaces written as "-".
+    void performnmp3SearchWithQuery(const QString &query) const;
+    void getResultsFromUrl(const QString &address) const;
+
+    static QString baseAddress();
+
+private:
+    static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
+
+    Nmp3SearchAPIDelegate *delegate_ = nullptr;
+};

@@ -1,0 +1,56 @@
+#include "catalogue/SiteSearchPage.h"
+
+#include "foundation/Settings.h"
+#include "net/HtmlDocument.h"
+#include "net/HttpClient.h"
+
+#include <QUrl>
+
+QString SiteSearchPage::baseAddress(const QString &settingsKey, const QString &defaultAddress)
+{
+    QString address = foundation::Settings::standard().stringForKey(settingsKey);
+    if (address.trimmed().isEmpty())
+        address = defaultAddress;
+    address = address.trimmed();
+    if (!address.endsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    return address;
+}
+
+QString SiteSearchPage::searchPageAddress(const QString &baseAddress, const QString &pathFormat, const QString &query,
+                                          QChar spaceReplacement)
+{
+    QString pageName = query;
+    pageName.replace(QLatin1Char(' '), spaceReplacement);
+    return baseAddress + pathFormat.arg(QString::fromLatin1(QUrl::toPercentEncoding(pageName)));
+}
+
+void SiteSearchPage::request(const QString &address, QObject *context, Extract extract, Hits onHits,
+                             Failure onFailure)
+{
+    net::HttpClient::shared().get(
+        QUrl(address, QUrl::StrictMode), context,
+        [extract = std::move(extract), onHits = std::move(onHits)](const net::Response &response) {
+            onHits(extract(net::HtmlDocument(response.body), response.url));
+        },
+        std::move(onFailure));
+}
+
+net::HtmlElement SiteSearchPage::descendant(const net::HtmlElement &element, std::initializer_list<int> childIndexes)
+{
+    net::HtmlElement node = element;
+    for (int index : childIndexes)
+        node = node.children().value(index);
+    return node;
+}
+
+QString SiteSearchPage::webLink(const QUrl &pageAddress, const QString &href)
+{
+    if (href.trimmed().isEmpty())
+        return QString();
+    const QUrl link = pageAddress.resolved(QUrl(href.trimmed(), QUrl::TolerantMode));
+    const QString scheme = link.scheme().toLower();
+    if (!link.isValid() || link.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    return link.toString(QUrl::FullyEncoded);
+}

@@ -1,0 +1,333 @@
+#include "RecordingSiteDelegate.h"
+#include "SitePrinters.h"
+
+#include "catalogue/MP3SkullSearchAPI.h"
+#include "catalogue/MusicAddictSearchAPI.h"
+#include "catalogue/Nmp3SearchAPI.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "support/FakeSiteServers.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using testsupport::FakeResponse;
+using testsupport::FakeSiteServers;
+using Site = FakeSiteServers::Site;
+
+namespace {
+
+const char *nameOf(Site site)
+{
+    switch (site) {
+    case Site::MP3Skull: return "first site";
+    case Site::MusicAddict: return "second site";
+    case Site::Nmp3: return "third site";
+    }
+    return "";
+}
+
+QString fixtureOf(Site site)
+{
+    switch (site) {
+    case Site::MP3Skull: return QStringLiteral("mp3skull-search.html");
+    case Site::MusicAddict: return QStringLiteral("musicaddict-search.html");
+    case Site::Nmp3: return QStringLiteral("nmp3-search.html");
+    }
+    return QString();
+}
+
+// Sends the site's search from a provider that is gone again right after sending.
+void searchSite(Site site, RecordingSiteDelegate &delegate, const QString &query)
+{
+    switch (site) {
+    case Site::MP3Skull: {
+        MP3SkullSearchAPI provider;
+        provider.setDelegate(&delegate);
+        provider.performSearchWithQuery(query);
+        break;
+    }
+    case Site::MusicAddict: {
+        MusicAddictSearchAPI provider;
+        provider.setDelegate(&delegate);
+        provider.performSearchWithQuery(query);
+        break;
+    }
+    case Site::Nmp3: {
+        Nmp3SearchAPI provider;
+        provider.setDelegate(&delegate);
+        provider.performnmp3SearchWithQuery(query);
+        break;
+    }
+    }
+}
+
+class SiteSearchProvidersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sites.useInSettings();
+        previousSink = foundation::Log::setSink([this](const QString &line) { logLines.append(line); });
+    }
+    void TearDown() override
+    {
+        foundation::Log::setSink(previousSink);
+        for (const QLatin1String key : {MP3SkullSearchAPI::baseAddressKey, MusicAddictSearchAPI::baseAddressKey,
+                                        Nmp3SearchAPI::baseAddressKey})
+            foundation::Settings::standard().remove(key);
+    }
+
+    // Serves the page for the query, searches it and waits for the delegate's answer.
+    const SiteDelegateLog &searchPage(Site site, const QString &query, FakeResponse page)
+    {
+        sites.serveSearchPage(site, query, std::move(page));
+        return search(site, query);
+    }
+
+    const SiteDelegateLog &search(Site site, const QString &query)
+    {
+        searchSite(site, delegate, query);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; })) << nameOf(site);
+        return delegate.log();
+    }
+
+    QString pageAddress(Site site, const QString &path) const { return sites.baseAddress(site) + path; }
+
+    FakeSiteServers sites;
+    RecordingSiteDelegate delegate;
+    QStringList logLines;
+    foundation::Log::Sink previousSink;
+};
+
+FakeResponse htmlPage(const QByteArray &body)
+{
+    return FakeResponse::text(body, "text/html; charset=utf-8");
+}
+
+} // namespace
+
+TEST_F(SiteSearchProvidersTest, FirstSiteGivesArtistTitleAndLinkOfEachCompleteSong)
+{
+    const SiteDelegateLog &log =
+        searchPage(Site::MP3Skull, "get lucky", htmlPage(FakeSiteServers::fixture("mp3skull-search.html")));
+    ASSERT_EQ(log.failureCalls, 0);
+    EXPECT_EQ(log.hitsCalls, 1);
+    const QList<SiteSearchResult> expected{
+        SiteSearchResult::searchHit("Get Lucky ", "Daft Punk ", "http://files.example.com/daft-punk/get-lucky.mp3"),
+        SiteSearchResult::searchHit("Live ", QString::fromUtf8("Sigur Rós "),
+                                    pageAddress(Site::MP3Skull, "files/hopp%C3%ADpolla.mp3")),
+        SiteSearchResult::searchHit("Uprising ", "Muse ", pageAddress(Site::MP3Skull, "mp3/get.php?id=5&format=mp3")),
+    };
+    EXPECT_EQ(log.hits, expected);
+    for (const SiteSearchResult &hit : log.hits) {
+        EXPECT_EQ(hit.type(), SiteSearchResult::SearchHit);
+        EXPECT_FALSE(hit.contains("location"));
+    }
+    EXPECT_EQ(logLines, (QStringList{"Daft Punk ", QString::fromUtf8("Sigur Rós "), "Muse "}));
+}
+
+TEST_F(SiteSearchProvidersTest, SecondSiteGivesTitleAndLinkOfEachTitleLink)
+{
+    const SiteDelegateLog &log =
+        searchPage(Site::MusicAddict, "hello", htmlPage(FakeSiteServers::fixture("musicaddict-search.html")));
+    ASSERT_EQ(log.failureCalls, 0);
+    EXPECT_EQ(log.hitsCalls, 1);
+    const QList<SiteSearchResult> expected{
+        SiteSearchResult::searchHit(QString::fromUtf8("Adele – Hello"), "http://dl.example.com/adele/hello.mp3"),
+        SiteSearchResult::searchHit("Rock & Roll", pageAddress(Site::MusicAddict, "download/rock%20%26%20roll.mp3")),
+        SiteSearchResult::searchHit(QString::fromUtf8("Köln"), "http://cdn.example.com/k%C3%B6ln.mp3"),
+    };
+    EXPECT_EQ(log.hits, expected);
+    for (const SiteSearchResult &hit : log.hits)
+        EXPECT_FALSE(hit.contains("artist"));
+}
+
+TEST_F(SiteSearchProvidersTest, ThirdSiteGivesTitleAndLinkOfEachMainBlockAndLogsTheBlocks)
+{
+    const SiteDelegateLog &log =
+        searchPage(Site::Nmp3, "hello", htmlPage(FakeSiteServers::fixture("nmp3-search.html")));
+    ASSERT_EQ(log.failureCalls, 0);
+    EXPECT_EQ(log.nmp3HitsCalls, 1);
+    EXPECT_EQ(log.hitsCalls, 0);
+    const QList<SiteSearchResult> expected{
+        SiteSearchResult::searchHit("Adele - Hello", "http://dl.example.com/nmp3/hello.mp3"),
+        SiteSearchResult::searchHit("Daft Punk - Around the World",
+                                    pageAddress(Site::Nmp3, "en/files/around%20the%20world.mp3")),
+    };
+    EXPECT_EQ(log.hits, expected);
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines.first().startsWith("===(")) << logLines.first().toStdString();
+    EXPECT_EQ(logLines.first().count("<div class=\"maincontent\">"), 4);
+}
+
+TEST_F(SiteSearchProvidersTest, TopListGivesTitlesAndSongPageAddresses)
+{
+    sites.serveTopList(htmlPage(FakeSiteServers::fixture("mp3skull-top.html")));
+    MP3SkullSearchAPI provider;
+    provider.setDelegate(&delegate);
+    provider.getTop100();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; }));
+    ASSERT_EQ(delegate.log().hitsCalls, 1);
+    const QList<SiteSearchResult> expected{
+        SiteSearchResult::topListEntry("Hello - Adele", pageAddress(Site::MP3Skull, "song/adele-hello.html")),
+        SiteSearchResult::topListEntry(QString::fromUtf8("Halo — Beyoncé"),
+                                       pageAddress(Site::MP3Skull, "song/beyonce-halo.html")),
+        SiteSearchResult::topListEntry("Elsewhere", "http://other.example.com/songs/3.html"),
+    };
+    EXPECT_EQ(delegate.log().hits, expected);
+    for (const SiteSearchResult &entry : delegate.log().hits) {
+        EXPECT_EQ(entry.type(), SiteSearchResult::TopListEntry);
+        EXPECT_FALSE(entry.contains("download-location"));
+    }
+    EXPECT_EQ(sites.server(Site::MP3Skull).requestLines(), QList<QByteArray>{"GET /top.html HTTP/1.1"});
+}
+
+TEST_F(SiteSearchProvidersTest, PagesWithoutHitsDeliverAnEmptyList)
+{
+    const QByteArray pages[] = {FakeSiteServers::fixture("no-results.html"), QByteArray(),
+                                QByteArray("\x00\x01\xff binary", 11), QByteArray("{\"json\": true}")};
+    for (Site site : FakeSiteServers::allSites) {
+        for (const QByteArray &page : pages) {
+            RecordingSiteDelegate listener;
+            sites.serveSearchPage(site, "nothing", htmlPage(page));
+            searchSite(site, listener, "nothing");
+            ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
+            EXPECT_EQ(listener.log().failureCalls, 0) << nameOf(site);
+            EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 1) << nameOf(site);
+            EXPECT_TRUE(listener.log().hits.isEmpty()) << nameOf(site);
+        }
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, PageCutShortDeliversTheSongsThatAreComplete)
+{
+    const struct {
+        Site site;
+        QStringList titles;
+    } cases[] = {
+        {Site::MP3Skull, {"Get Lucky "}},
+        {Site::MusicAddict, {QString::fromUtf8("Adele – Hello"), "Rock & Roll"}},
+        {Site::Nmp3, {"Adele - Hello", "Daft Punk - Around the World"}},
+    };
+    for (const auto &c : cases) {
+        RecordingSiteDelegate listener;
+        sites.serveSearchPage(c.site, "cut", htmlPage(FakeSiteServers::truncatedFixture(fixtureOf(c.site))));
+        searchSite(c.site, listener, "cut");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(c.site);
+        QStringList titles;
+        for (const SiteSearchResult &hit : listener.log().hits)
+            titles.append(hit.title());
+        EXPECT_EQ(titles, c.titles) << nameOf(c.site);
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, MissingPageIsAFailureWithoutHits)
+{
+    for (Site site : FakeSiteServers::allSites) {
+        RecordingSiteDelegate listener;
+        searchSite(site, listener, "not routed");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
+        EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 0) << nameOf(site);
+        ASSERT_EQ(listener.log().failureCalls, 1) << nameOf(site);
+        EXPECT_EQ(listener.log().error->kind(), net::Error::Kind::HttpStatus);
+        EXPECT_EQ(listener.log().error->httpStatus(), 404);
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, UnreachableOrUnusableSiteIsAFailure)
+{
+    const struct {
+        QString baseAddress;
+        net::Error::Kind kind;
+    } cases[] = {
+        {testsupport::FakeHttpServer::refusedUrl().toString(), net::Error::Kind::Transport},
+        {"ftp://127.0.0.1/", net::Error::Kind::UnsupportedAddress},
+        {"http://127.0.0.1:notaport/", net::Error::Kind::UnsupportedAddress},
+    };
+    for (const auto &c : cases) {
+        foundation::Settings::standard().setString(MusicAddictSearchAPI::baseAddressKey, c.baseAddress);
+        RecordingSiteDelegate listener;
+        searchSite(Site::MusicAddict, listener, "anything");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.baseAddress.toStdString();
+        EXPECT_EQ(listener.log().hitsCalls, 0);
+        ASSERT_EQ(listener.log().failureCalls, 1);
+        EXPECT_EQ(listener.log().error->kind(), c.kind) << c.baseAddress.toStdString();
+        EXPECT_FALSE(listener.log().error->description().isEmpty());
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, QueryBecomesOneEscapedPathSegment)
+{
+    const struct {
+        Site site;
+        QString query;
+        QByteArray requestLine;
+    } cases[] = {
+        {Site::MP3Skull, "Daft Punk Get Lucky", "GET /mp3/Daft_Punk_Get_Lucky.html HTTP/1.1"},
+        {Site::MusicAddict, "Daft Punk Get Lucky", "GET /mp3/Daft-Punk-Get-Lucky.html HTTP/1.1"},
+        {Site::Nmp3, "Daft Punk Get Lucky", "GET /en/download-music/Daft-Punk-Get-Lucky.html HTTP/1.1"},
+        {Site::MP3Skull, "AC/DC?#1", "GET /mp3/AC%2FDC%3F%231.html HTTP/1.1"},
+        {Site::MusicAddict, "a b/../../c", "GET /mp3/a-b%2F..%2F..%2Fc.html HTTP/1.1"},
+        {Site::Nmp3, "x?y=1&z", "GET /en/download-music/x%3Fy%3D1%26z.html HTTP/1.1"},
+        {Site::MP3Skull, QString::fromUtf8("100% Björk"), "GET /mp3/100%25_Bj%C3%B6rk.html HTTP/1.1"},
+        {Site::MusicAddict, "Rock + Roll's", "GET /mp3/Rock-%2B-Roll%27s.html HTTP/1.1"},
+        {Site::Nmp3, "..", "GET /en/download-music/...html HTTP/1.1"},
+        {Site::MP3Skull, "under_score-dash.dot~", "GET /mp3/under_score-dash.dot~.html HTTP/1.1"},
+        {Site::MusicAddict, "", "GET /mp3/.html HTTP/1.1"},
+        {Site::MP3Skull, "tab\there", "GET /mp3/tab%09here.html HTTP/1.1"},
+    };
+    for (const auto &c : cases) {
+        RecordingSiteDelegate listener;
+        sites.server(c.site).clearRequests();
+        sites.serveSearchPage(c.site, c.query, htmlPage(FakeSiteServers::fixture("no-results.html")));
+        searchSite(c.site, listener, c.query);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.requestLine.toStdString();
+        EXPECT_EQ(sites.server(c.site).requestLines(), QList<QByteArray>{c.requestLine});
+        EXPECT_EQ(listener.log().failureCalls, 0) << c.requestLine.toStdString();
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, DelegateThatIsGoneHearsNothing)
+{
+    auto goneLog = std::make_shared<SiteDelegateLog>();
+    sites.serveSearchPage(Site::MP3Skull, "slow", [] {
+        FakeResponse response = FakeResponse::text("<html></html>");
+        response.hang = true;
+        return response;
+    }());
+    auto *gone = new RecordingSiteDelegate(goneLog);
+    searchSite(Site::MP3Skull, *gone, "slow");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sites.server(Site::MP3Skull).requestCount(
+                                                         FakeSiteServers::searchPagePath(Site::MP3Skull, "slow")) == 1; }));
+    delete gone;
+
+    // A request sent afterwards gets its answer; the gone delegate's never comes.
+    const SiteDelegateLog &log = searchPage(Site::MP3Skull, "later", htmlPage(FakeSiteServers::fixture("no-results.html")));
+    EXPECT_EQ(log.hitsCalls, 1);
+    EXPECT_EQ(goneLog->calls(), 0);
+}
+
+TEST_F(SiteSearchProvidersTest, PagesBuiltFromSongsReadBackAsTheSameSongs)
+{
+    const QList<FakeSiteServers::Song> songs{
+        {"Adele", "Hello", "http://127.0.0.1:1/files/hello.mp3"},
+        {QString::fromUtf8("Sigur Rós"), "Glósóli & <Friends>", "/files/glosoli.mp3?x=1&y=2"},
+    };
+    for (Site site : FakeSiteServers::allSites) {
+        RecordingSiteDelegate listener;
+        sites.serveSearchPage(site, "built", songs);
+        searchSite(site, listener, "built");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
+        ASSERT_EQ(listener.log().hits.size(), 2) << nameOf(site);
+        const SiteSearchResult &second = listener.log().hits.at(1);
+        EXPECT_EQ(second.downloadLocation(), sites.baseAddress(site) + "files/glosoli.mp3?x=1&y=2") << nameOf(site);
+        if (site == Site::MP3Skull) {
+            EXPECT_EQ(second.artist(), QString::fromUtf8("Sigur Rós "));
+            EXPECT_EQ(second.title(), QString::fromUtf8("Glósóli & <Friends> "));
+        } else {
+            EXPECT_EQ(second.title(), QString::fromUtf8("Sigur Rós - Glósóli & <Friends>"));
+        }
+    }
+}
