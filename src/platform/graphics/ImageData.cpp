@@ -12,7 +12,7 @@ QImage ImageData::decode(const QByteArray &bytes)
     return QImage::fromData(bytes);
 }
 
-QByteArray ImageData::png(const QImage &image)
+QByteArray ImageData::png(const QImage &image, PngEffort effort)
 {
     if (image.isNull())
         return {};
@@ -20,6 +20,8 @@ QByteArray ImageData::png(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    if (effort == PngEffort::Fast)
+        writer.setQuality(80); // Qt maps PNG quality to the zlib level: 80 gives level 1
     if (!writer.write(image))
         return {};
     return bytes;

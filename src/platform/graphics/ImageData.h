@@ -10,8 +10,11 @@ namespace graphics {
 class ImageData {
 public:
     static QImage decode(const QByteArray &bytes);
+    // How hard PNG encoding squeezes: Fast costs a tenth of the time for a slightly larger file.
+    enum class PngEffort { Default, Fast };
+
     // PNG bytes of the image; empty for a null image.
-    static QByteArray png(const QImage &image);
+    static QByteArray png(const QImage &image, PngEffort effort = PngEffort::Default);
     // The image scaled down, smoothly and keeping its aspect ratio, so that neither side exceeds
     // maxSide; smaller images come back unchanged.
     static QImage scaledToFit(const QImage &image, int maxSide);

@@ -10,9 +10,11 @@ TEST(ImageData, pngRoundTripKeepsEveryPixel)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             image.setPixelColor(x, y, QColor(x * 50, y * 100, 7, 255 - x * 40));
-    const QByteArray bytes = ImageData::png(image);
-    ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
-    EXPECT_EQ(ImageData::decode(bytes).convertToFormat(QImage::Format_ARGB32), image);
+    for (const auto effort : {ImageData::PngEffort::Default, ImageData::PngEffort::Fast}) {
+        const QByteArray bytes = ImageData::png(image, effort);
+        ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_EQ(ImageData::decode(bytes).convertToFormat(QImage::Format_ARGB32), image);
+    }
 }
 
 TEST(ImageData, unreadableBytesGiveNoImage)
