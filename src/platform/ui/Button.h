@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/ControlState.h"
+#include "ui/Image.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QMap>
+
+namespace ui {
+
+// A button with an image, a background image, a title and a title colour per state. A custom
+// button draws its images as they are; a system button draws its image as a shape in its tint
+// colour and its title in the tint. touchDown comes when a press starts, touchUpInside when it
+// ends over the button.
+class Button : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Type { Custom = 0, System = 1 };
+
+    explicit Button(Type type = Type::Custom, QWidget *parent = nullptr);
+
+    Type buttonType() const;
+
+    // The value set for exactly that state (null or empty when none).
+    void setImage(const Image &image, ControlState state = ControlState::Normal);
+    Image image(ControlState state) const;
+    void setBackgroundImage(const Image &image, ControlState state = ControlState::Normal);
+    Image backgroundImage(ControlState state) const;
+    void setTitle(const QString &title, ControlState state = ControlState::Normal);
+    QString title(ControlState state) const;
+    void setTitleColor(const QColor &color, ControlState state = ControlState::Normal);
+    QColor titleColor(ControlState state) const;
+
+    // What the button shows in its present state, after falling back to Normal.
+    ControlState state() const;
+    Image currentImage() const;
+    Image currentBackgroundImage() const;
+    QString currentTitle() const;
+    QColor currentTitleColor() const;
+
+    QFont titleFont() const;
+    void setTitleFont(const QFont &font);
+    // Invalid means the stock tint.
+    QColor tintColor() const;
+    void setTintColor(const QColor &color);
+    bool isSelected() const;
+    void setSelected(bool selected);
+    // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
+    Qt::Alignment contentHorizontalAlignment() const;
+    void setContentHorizontalAlignment(Qt::Alignment alignment);
+    bool showsTouchWhenHighlighted() const;
+    void setShowsTouchWhenHighlighted(bool shows);
+
+    QSize sizeHint() const override;
+
+signals:
+    void touchDown();
+    void touchUpInside();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    template <typename Value>
+    Value lookup(const QMap<ControlState, Value> &values) const;
+    QImage renderedImage(const Image &image, bool hasOwnStateValue) const;
+    QColor effectiveTint() const;
+
+    Type type_;
+    QMap<ControlState, Image> images_;
+    QMap<ControlState, Image> backgroundImages_;
+    QMap<ControlState, QString> titles_;
+    QMap<ControlState, QColor> titleColors_;
+    QFont titleFont_;
+    QColor tintColor_;
+    bool selected_ = false;
+    Qt::Alignment contentAlignment_ = Qt::AlignHCenter;
+    bool showsTouch_ = false;
+};
+
+} // namespace ui

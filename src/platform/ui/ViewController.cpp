@@ -1,0 +1,373 @@
+#include "ui/ViewController.h"
+
+#include "ui/ContainerView.h"
+#include "ui/Event.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Window.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+QPointer<ViewController> &currentFirstResponder()
+{
+    static QPointer<ViewController> responder;
+    return responder;
+}
+
+// Covers the whole window the presenter lives in and keeps covering it when the window resizes.
+class PresentationOverlay : public ContainerView {
+public:
+    explicit PresentationOverlay(QWidget *window)
+        : ContainerView(window)
+    {
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        setLayoutHandler([this] {
+            for (QWidget *hostedWidget : hostedWidgets())
+                hostedWidget->setGeometry(rect());
+        });
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+struct ViewController::Presentation {
+    QPointer<ViewController> presented;
+    bool owned = false;
+    std::unique_ptr<PresentationOverlay> overlay;
+    QPointer<ViewController> coveredRoot;
+};
+
+ViewController::ViewController(QObject *parent)
+    : QObject(parent)
+    , navigationItem_(new NavigationItem(this))
+{
+}
+
+ViewController::~ViewController()
+{
+    if (presentation_) {
+        presentation_->overlay.reset();
+        if (presentation_->presented && !presentation_->owned)
+            presentation_->presented->presenting_ = nullptr;
+    }
+    for (const auto &child : children_) {
+        if (child) {
+            child->parent_ = nullptr;
+            if (child->appearance_ != AppearanceState::Disappeared) {
+                child->beginAppearanceTransition(false, false);
+                child->endAppearanceTransition();
+            }
+        }
+    }
+    children_.clear();
+    if (parent_)
+        parent_->detachChild(this);
+    delete view_;
+}
+
+QWidget *ViewController::view()
+{
+    if (!view_) {
+        loadView();
+        if (!view_)
+            setView(new QWidget);
+        viewDidLoad();
+    }
+    return view_;
+}
+
+bool ViewController::isViewLoaded() const
+{
+    return !view_.isNull();
+}
+
+void ViewController::loadView()
+{
+    auto *plain = new QWidget;
+    plain->setAutoFillBackground(true);
+    QPalette palette = plain->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    plain->setPalette(palette);
+    plain->resize(Window::mainScreenBounds().size());
+    setView(plain);
+}
+
+void ViewController::setView(QWidget *view)
+{
+    if (view_ == view)
+        return;
+    delete view_;
+    view_ = view;
+}
+
+QString ViewController::title() const
+{
+    return title_;
+}
+
+void ViewController::setTitle(const QString &title)
+{
+    title_ = title;
+    navigationItem_->setTitle(title);
+}
+
+NavigationItem *ViewController::navigationItem() const
+{
+    return navigationItem_;
+}
+
+ViewController *ViewController::parentViewController() const
+{
+    return parent_;
+}
+
+QList<ViewController *> ViewController::childViewControllers() const
+{
+    QList<ViewController *> children;
+    for (const auto &child : children_) {
+        if (child)
+            children.append(child);
+    }
+    return children;
+}
+
+void ViewController::addChildViewController(ViewController *child)
+{
+    if (!child || child == this || child->parent_ == this)
+        return;
+    child->removeFromParentViewController();
+    attachChild(child);
+}
+
+void ViewController::removeFromParentViewController()
+{
+    if (parent_)
+        parent_->detachChild(this);
+}
+
+NavigationController *ViewController::navigationController() const
+{
+    return nearestAncestor<NavigationController>();
+}
+
+void ViewController::attachChild(ViewController *child)
+{
+    child->parent_ = this;
+    children_.append(child);
+}
+
+void ViewController::detachChild(ViewController *child)
+{
+    if (!children_.contains(child))
+        return;
+    children_.removeAll(child);
+    child->parent_ = nullptr;
+    childRemoved(child);
+}
+
+void ViewController::childRemoved(ViewController *child)
+{
+    Q_UNUSED(child);
+}
+
+QList<ViewController *> ViewController::childrenInView() const
+{
+    QList<ViewController *> shown;
+    if (!view_)
+        return shown;
+    for (ViewController *child : childViewControllers()) {
+        if (child->isViewLoaded() && view_->isAncestorOf(child->view_))
+            shown.append(child);
+    }
+    return shown;
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    const bool alreadyThere = appearing
+        ? (appearance_ == AppearanceState::Appearing || appearance_ == AppearanceState::Appeared)
+        : (appearance_ == AppearanceState::Disappearing || appearance_ == AppearanceState::Disappeared);
+    if (alreadyThere)
+        return;
+    view();
+    transitionAnimated_ = animated;
+    appearance_ = appearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
+    if (appearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+    for (ViewController *child : childrenInView())
+        child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (appearance_ == AppearanceState::Appearing) {
+        appearance_ = AppearanceState::Appeared;
+        viewDidAppear(transitionAnimated_);
+    } else if (appearance_ == AppearanceState::Disappearing) {
+        appearance_ = AppearanceState::Disappeared;
+        viewDidDisappear(transitionAnimated_);
+    } else {
+        return;
+    }
+    for (ViewController *child : childViewControllers())
+        child->endAppearanceTransition();
+}
+
+ViewController::AppearanceState ViewController::appearanceState() const
+{
+    return appearance_;
+}
+
+void ViewController::viewDidLoad() {}
+void ViewController::viewWillAppear(bool) {}
+void ViewController::viewDidAppear(bool) {}
+void ViewController::viewWillDisappear(bool) {}
+void ViewController::viewDidDisappear(bool) {}
+
+ViewController *ViewController::rootAncestor()
+{
+    ViewController *root = this;
+    while (root->parent_)
+        root = root->parent_;
+    return root;
+}
+
+void ViewController::presentViewController(ViewController *screen, bool animated,
+                                           std::function<void()> completion)
+{
+    if (!screen || screen == this || presentation_ || screen->presenting_)
+        return;
+    screen->removeFromParentViewController();
+    presentation_ = std::make_unique<Presentation>();
+    presentation_->presented = screen;
+    screen->presenting_ = this;
+
+    ViewController *root = rootAncestor();
+    if (root->appearance_ == AppearanceState::Appeared)
+        presentation_->coveredRoot = root;
+    QWidget *window = view()->window();
+    presentation_->overlay = std::make_unique<PresentationOverlay>(window);
+
+    if (presentation_->coveredRoot)
+        presentation_->coveredRoot->beginAppearanceTransition(false, animated);
+    screen->beginAppearanceTransition(true, animated);
+    screen->view()->setGeometry(presentation_->overlay->rect());
+    presentation_->overlay->host(screen->view());
+    if (presentation_->coveredRoot)
+        presentation_->coveredRoot->endAppearanceTransition();
+    screen->endAppearanceTransition();
+    if (completion)
+        completion();
+}
+
+void ViewController::presentViewController(std::unique_ptr<ViewController> screen, bool animated,
+                                           std::function<void()> completion)
+{
+    if (!screen || presentation_)
+        return;
+    ViewController *presented = screen.get();
+    presentViewController(presented, animated, std::move(completion));
+    if (presentation_ && presentation_->presented == presented) {
+        presented->setParent(this);
+        presentation_->owned = true;
+        screen.release();
+    }
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    if (presentation_) {
+        finishPresentation(animated, std::move(completion));
+    } else if (presenting_) {
+        presenting_->finishPresentation(animated, std::move(completion));
+    }
+}
+
+void ViewController::finishPresentation(bool animated, std::function<void()> completion)
+{
+    std::unique_ptr<Presentation> presentation = std::move(presentation_);
+    ViewController *screen = presentation->presented;
+    if (screen) {
+        screen->beginAppearanceTransition(false, animated);
+        if (presentation->coveredRoot)
+            presentation->coveredRoot->beginAppearanceTransition(true, animated);
+        presentation->overlay->release(screen->view());
+        screen->presenting_ = nullptr;
+    }
+    presentation->overlay.reset();
+    if (screen)
+        screen->endAppearanceTransition();
+    if (presentation->coveredRoot)
+        presentation->coveredRoot->endAppearanceTransition();
+    if (screen && presentation->owned)
+        screen->deleteLater();
+    if (completion)
+        completion();
+}
+
+ViewController *ViewController::presentedViewController() const
+{
+    return presentation_ ? presentation_->presented.data() : nullptr;
+}
+
+ViewController *ViewController::presentingViewController() const
+{
+    return presenting_;
+}
+
+bool ViewController::canBecomeFirstResponder() const
+{
+    return false;
+}
+
+bool ViewController::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder())
+        return false;
+    currentFirstResponder() = this;
+    return true;
+}
+
+bool ViewController::resignFirstResponder()
+{
+    if (currentFirstResponder() == this)
+        currentFirstResponder() = nullptr;
+    return true;
+}
+
+bool ViewController::isFirstResponder() const
+{
+    return currentFirstResponder() == this;
+}
+
+ViewController *ViewController::firstResponder()
+{
+    return currentFirstResponder();
+}
+
+bool ViewController::remoteControlReceived(const Event &event)
+{
+    Q_UNUSED(event);
+    return false;
+}
+
+} // namespace ui

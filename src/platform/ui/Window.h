@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/ContainerView.h"
+#include "ui/UserInterfaceIdiom.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+
+namespace ui {
+
+class ViewController;
+
+// The application's one top-level window, the size of the device's screen (320 by 568 points
+// for the phone, 768 by 1024 for the pad), showing its root screen's view over its whole area.
+// The root appears when the window is shown and disappears when it is hidden. A root given by
+// raw pointer is borrowed; one given as unique_ptr belongs to the window.
+class Window : public ContainerView {
+    Q_OBJECT
+public:
+    explicit Window(QWidget *parent = nullptr);
+    ~Window() override;
+
+    static QSize screenSize(UserInterfaceIdiom idiom);
+    // The screen of the running application's idiom (the phone when there is no application).
+    static QRect mainScreenBounds();
+    static Window *keyWindow();
+
+    ViewController *rootViewController() const;
+    void setRootViewController(ViewController *root);
+    void setRootViewController(std::unique_ptr<ViewController> root);
+
+    QColor backgroundColor() const;
+    void setBackgroundColor(const QColor &color);
+
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void layoutRoot();
+
+    QPointer<ViewController> root_;
+    std::unique_ptr<ViewController> ownedRoot_;
+    QColor backgroundColor_;
+};
+
+} // namespace ui
