@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogue/CatalogueAnswer.h"
 #include "catalogue/CatalogueLists.h"
+#include "catalogue/CatalogueRequest.h"
 
 #include "net/Error.h"
 #include "net/RequestHandle.h"
@@ -10,25 +12,9 @@
 #include <QUrl>
 
 #include <functional>
-#include <optional>
 
 class QJsonDocument;
 class QObject;
-
-// The four kinds of request the catalogue server answers (the chart in two forms).
-enum class CatalogueRequest { SongSearch, AlbumSearch, AlbumTracks, SongChart, AlbumChart };
-
-// One decoded catalogue answer.
-struct CatalogueAnswer {
-    enum class Form {
-        Results,   // the "response" list, read into lists
-        Empty,     // the album search's {"empty": ...}: ask again
-        Malformed, // not an object, or no "response" list
-    };
-    Form form = Form::Malformed;
-    CatalogueLists lists;
-    QString problem; // for Malformed: what is wrong, fit to show
-};
 
 // The client side of the catalogue server: every request's address, the answer envelope and the
 // fields the screens read. Requests are plain GETs whose JSON answers the server declares as

@@ -2,6 +2,8 @@
 
 #include "net/Error.h"
 #include "net/RequestHandle.h"
+#include "net/Response.h"
+#include "net/SyncResult.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,21 +21,6 @@ class QNetworkReply;
 class QNetworkRequest;
 
 namespace net {
-
-// What came back from a successful GET.
-struct Response {
-    int status = 0;
-    QString contentType; // the media type only, lower case ("text/html"); empty when none was declared
-    QUrl url;            // the address finally answered, after redirects
-    QByteArray body;
-};
-
-// An answer or an error, for the synchronous read.
-struct SyncResult {
-    std::optional<Response> response;
-    std::optional<Error> error;
-    bool ok() const { return response.has_value(); }
-};
 
 // HTTP GETs over one network manager on the main thread. The asynchronous operations are started
 // on the main thread and call back there, exactly once each: success or failure. When a context
