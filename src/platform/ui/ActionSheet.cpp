@@ -1,0 +1,241 @@
+#include "ui/ActionSheet.h"
+
+#include "ui/ActionSheetDelegate.h"
+#include "ui/DialogHook.h"
+#include "ui/DialogOverlay.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr qreal margin = 8;
+constexpr qreal widestSheet = 400;
+constexpr qreal buttonHeight = 57;
+constexpr qreal cornerRadius = 13;
+constexpr qreal titlePadding = 14;
+const QColor panelColor(248, 248, 248, 248);
+const QColor lineColor(0, 0, 0, 40);
+const QColor tint(0, 122, 255);
+const QColor destructiveColor(255, 59, 48);
+const QColor titleColor(143, 142, 148);
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+class SheetPanel : public DialogOverlay {
+public:
+    SheetPanel(QWidget *host, std::vector<Button> buttons, QString title)
+        : DialogOverlay(host, std::move(buttons)), title_(std::move(title))
+    {
+        setObjectName(QStringLiteral("ActionSheet"));
+    }
+
+protected:
+    void layoutPanel(const QSize &size) override
+    {
+        const qreal width = std::min(widestSheet, size.width() - 2 * margin);
+        const qreal left = (size.width() - width) / 2;
+        titleHeight_ = 0;
+        if (!title_.isEmpty()) {
+            const QRectF text = QFontMetricsF(pixelFont(13, false))
+                                    .boundingRect(QRectF(0, 0, width - 2 * titlePadding, 100000),
+                                                  Qt::TextWordWrap | Qt::AlignHCenter, title_);
+            titleHeight_ = std::max(44.0, text.height() + 2 * titlePadding);
+        }
+        auto &buttons = mutableButtons();
+        const auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                                         [](const Button &b) { return b.role == Role::Cancel; });
+        const qreal choices = static_cast<qreal>(buttons.size()) - (cancel != buttons.end() ? 1 : 0);
+        groupHeight_ = titleHeight_ + choices * buttonHeight;
+        const qreal cancelBlock = cancel != buttons.end() ? margin + buttonHeight : 0;
+        const qreal total = groupHeight_ + cancelBlock;
+        const qreal top = size.height() - margin - total;
+        setPanelRect(QRectF(left, top, width, total));
+
+        qreal y = top + titleHeight_;
+        for (auto &button : buttons) {
+            if (button.role == Role::Cancel)
+                continue;
+            button.rect = QRectF(left, y, width, buttonHeight);
+            y += buttonHeight;
+        }
+        if (cancel != buttons.end())
+            cancel->rect = QRectF(left, top + groupHeight_ + margin, width, buttonHeight);
+    }
+
+    void paintPanel(QPainter &painter) override
+    {
+        const QRectF panel = panelRect();
+        painter.save();
+        painter.translate(0, (1.0 - appearance()) * (panel.height() + margin));
+
+        const QRectF group(panel.left(), panel.top(), panel.width(), groupHeight_);
+        QPainterPath groupShape;
+        groupShape.addRoundedRect(group, cornerRadius, cornerRadius);
+        painter.fillPath(groupShape, panelColor);
+        if (titleHeight_ > 0) {
+            painter.setPen(titleColor);
+            painter.setFont(pixelFont(13, false));
+            painter.drawText(QRectF(group.left() + titlePadding, group.top(), group.width() - 2 * titlePadding,
+                                    titleHeight_),
+                             Qt::AlignCenter | Qt::TextWordWrap, title_);
+        }
+        const auto &buttons = this->buttons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const Button &button = buttons[i];
+            const int index = static_cast<int>(i);
+            QPainterPath shape;
+            if (button.role == Role::Cancel) {
+                shape.addRoundedRect(button.rect, cornerRadius, cornerRadius);
+                painter.fillPath(shape, panelColor);
+            } else {
+                shape.addRect(button.rect);
+                shape = shape.intersected(groupShape);
+                if (button.rect.top() > group.top() + 0.5)
+                    painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor);
+            }
+            if (index == pressedButton())
+                painter.fillPath(shape, QColor(0, 0, 0, 30));
+            else if (index == hoveredButton())
+                painter.fillPath(shape, QColor(0, 0, 0, 12));
+            painter.setFont(pixelFont(20, button.role == Role::Cancel));
+            painter.setPen(button.role == Role::Destructive ? destructiveColor : tint);
+            painter.drawText(button.rect.adjusted(12, 0, -12, 0), Qt::AlignCenter,
+                             QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
+                                                                     static_cast<int>(button.rect.width()) - 24));
+        }
+        painter.restore();
+    }
+
+private:
+    QString title_;
+    qreal titleHeight_ = 0;
+    qreal groupHeight_ = 0;
+};
+
+} // namespace
+
+ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
+                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    : title_(title)
+{
+    delegate_.reset(delegate);
+    if (!destructiveButtonTitle.isEmpty()) {
+        destructiveIndex_ = 0;
+        buttonTitles_ << destructiveButtonTitle;
+    }
+    buttonTitles_ << otherButtonTitles;
+    if (!cancelButtonTitle.isEmpty()) {
+        cancelIndex_ = static_cast<int>(buttonTitles_.size());
+        buttonTitles_ << cancelButtonTitle;
+    }
+}
+
+ActionSheet::~ActionSheet()
+{
+    if (overlay_)
+        overlay_->deleteLater();
+}
+
+ActionSheet *ActionSheet::showInView(std::unique_ptr<ActionSheet> sheet, QWidget *view)
+{
+    ActionSheet *shown = sheet.release();
+    // Kept by the application object until a button closes it.
+    shown->setParent(QCoreApplication::instance());
+    shown->present(view);
+    return shown;
+}
+
+int ActionSheet::firstOtherButtonIndex() const
+{
+    const int first = destructiveIndex_ >= 0 ? 1 : 0;
+    return first < numberOfButtons() && first != cancelIndex_ ? first : -1;
+}
+
+void ActionSheet::present(QWidget *view)
+{
+    if (visible_)
+        return;
+    visible_ = true;
+    std::vector<DialogOverlay::Button> buttons;
+    for (int i = 0; i < buttonTitles_.size(); ++i) {
+        auto role = DialogOverlay::Role::Normal;
+        if (i == cancelIndex_)
+            role = DialogOverlay::Role::Cancel;
+        else if (i == destructiveIndex_)
+            role = DialogOverlay::Role::Destructive;
+        buttons.push_back({buttonTitles_[i], role, {}});
+    }
+    overlay_ = new SheetPanel(DialogOverlay::hostFor(view), std::move(buttons), title_);
+    connect(overlay_, &DialogOverlay::buttonClicked, this, &ActionSheet::clickButtonAtIndex);
+    connect(overlay_, &DialogOverlay::dismissRequested, this, [this] {
+        if (cancelIndex_ >= 0)
+            clickButtonAtIndex(cancelIndex_);
+    });
+    overlay_->present();
+
+    DialogHook::Record record;
+    record.kind = DialogHook::Kind::ActionSheet;
+    record.title = title_;
+    record.buttonTitles = buttonTitles_;
+    record.cancelButtonIndex = cancelIndex_;
+    record.destructiveButtonIndex = destructiveIndex_;
+    record.tag = tag_;
+    record.dialog = this;
+    record.press = [self = QPointer<ActionSheet>(this)](int index) { return self && self->clickButtonAtIndex(index); };
+    DialogHook::instance().recordShown(std::move(record));
+}
+
+bool ActionSheet::clickButtonAtIndex(int index)
+{
+    if (!visible_ || index < 0 || index >= numberOfButtons())
+        return false;
+    const QPointer<ActionSheet> self(this);
+    if (ActionSheetDelegate *delegate = delegate_.get())
+        delegate->actionSheetClickedButton(*this, index);
+    if (self)
+        close(index, true);
+    return true;
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
+{
+    close(index, animated);
+}
+
+void ActionSheet::close(int index, bool animated)
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    const QPointer<ActionSheet> self(this);
+    if (ActionSheetDelegate *delegate = delegate_.get())
+        delegate->actionSheetWillDismiss(*this, index);
+    if (!self)
+        return;
+    if (overlay_) {
+        if (animated) {
+            overlay_->dismiss();
+        } else {
+            overlay_->hide();
+            overlay_->deleteLater();
+        }
+        overlay_ = nullptr;
+    }
+    emit dismissed(index);
+    if (parent() == QCoreApplication::instance())
+        deleteLater();
+}
+
+} // namespace ui

@@ -1,0 +1,237 @@
+#include "ui/AlertView.h"
+
+#include "ui/AlertViewDelegate.h"
+#include "ui/DialogHook.h"
+#include "ui/DialogOverlay.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ui {
+
+namespace {
+
+constexpr qreal panelWidth = 270;
+constexpr qreal padding = 16;
+constexpr qreal buttonHeight = 44;
+constexpr qreal cornerRadius = 13;
+const QColor panelColor(248, 248, 248, 248);
+const QColor lineColor(0, 0, 0, 40);
+const QColor tint(0, 122, 255);
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+class AlertPanel : public DialogOverlay {
+public:
+    AlertPanel(QWidget *host, std::vector<Button> buttons, QString title, QString message)
+        : DialogOverlay(host, std::move(buttons)), title_(std::move(title)), message_(std::move(message))
+    {
+        setObjectName(QStringLiteral("AlertView"));
+    }
+
+protected:
+    void layoutPanel(const QSize &size) override
+    {
+        const qreal textWidth = panelWidth - 2 * padding;
+        titleHeight_ = textHeight(title_, pixelFont(17, true), textWidth);
+        messageHeight_ = textHeight(message_, pixelFont(13, false), textWidth);
+        const qreal gap = titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0;
+        const qreal textBlock = padding + titleHeight_ + gap + messageHeight_ + padding + 4;
+        auto &buttons = mutableButtons();
+        const bool sideBySide = buttons.size() == 2;
+        const qreal buttonsHeight = sideBySide ? buttonHeight : buttonHeight * static_cast<qreal>(buttons.size());
+        const qreal height = textBlock + buttonsHeight;
+        const QRectF panel((size.width() - panelWidth) / 2, std::max(8.0, (size.height() - height) / 2), panelWidth,
+                           height);
+        setPanelRect(panel);
+        const qreal buttonsTop = panel.top() + textBlock;
+        if (sideBySide) {
+            // The cancel button (index 0) on the left, as the phone platform puts it.
+            buttons[0].rect = QRectF(panel.left(), buttonsTop, panelWidth / 2, buttonHeight);
+            buttons[1].rect = QRectF(panel.left() + panelWidth / 2, buttonsTop, panelWidth / 2, buttonHeight);
+            return;
+        }
+        // Stacked: the other buttons first, the cancel button last.
+        qreal y = buttonsTop;
+        for (auto &button : buttons) {
+            if (button.role == Role::Cancel)
+                continue;
+            button.rect = QRectF(panel.left(), y, panelWidth, buttonHeight);
+            y += buttonHeight;
+        }
+        for (auto &button : buttons)
+            if (button.role == Role::Cancel)
+                button.rect = QRectF(panel.left(), y, panelWidth, buttonHeight);
+    }
+
+    void paintPanel(QPainter &painter) override
+    {
+        const QRectF panel = panelRect();
+        const qreal scale = 1.12 - 0.12 * appearance();
+        painter.save();
+        painter.translate(panel.center());
+        painter.scale(scale, scale);
+        painter.translate(-panel.center());
+
+        QPainterPath shape;
+        shape.addRoundedRect(panel, cornerRadius, cornerRadius);
+        painter.fillPath(shape, panelColor);
+        painter.setClipPath(shape);
+
+        const QRectF textArea = panel.adjusted(padding, padding, -padding, 0);
+        painter.setPen(Qt::black);
+        painter.setFont(pixelFont(17, true));
+        painter.drawText(QRectF(textArea.left(), textArea.top(), textArea.width(), titleHeight_),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title_);
+        painter.setFont(pixelFont(13, false));
+        const qreal messageTop = textArea.top() + titleHeight_ + (titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0);
+        painter.drawText(QRectF(textArea.left(), messageTop, textArea.width(), messageHeight_),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message_);
+
+        const auto &buttons = this->buttons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const Button &button = buttons[i];
+            const int index = static_cast<int>(i);
+            if (index == pressedButton())
+                painter.fillRect(button.rect, QColor(0, 0, 0, 30));
+            else if (index == hoveredButton())
+                painter.fillRect(button.rect, QColor(0, 0, 0, 12));
+            painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor);
+            if (button.rect.left() > panel.left() + 1)
+                painter.fillRect(QRectF(button.rect.left(), button.rect.top(), 1, button.rect.height()), lineColor);
+            painter.setFont(pixelFont(17, button.role == Role::Cancel));
+            painter.setPen(tint);
+            painter.drawText(button.rect.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                             QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
+                                                                     static_cast<int>(button.rect.width()) - 12));
+        }
+        painter.restore();
+    }
+
+private:
+    static qreal textHeight(const QString &text, const QFont &font, qreal width)
+    {
+        if (text.isEmpty())
+            return 0;
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    }
+
+    QString title_;
+    QString message_;
+    qreal titleHeight_ = 0;
+    qreal messageHeight_ = 0;
+};
+
+} // namespace
+
+AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+                     const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : title_(title), message_(message), hasCancel_(!cancelButtonTitle.isEmpty())
+{
+    delegate_.reset(delegate);
+    if (hasCancel_)
+        buttonTitles_ << cancelButtonTitle;
+    buttonTitles_ << otherButtonTitles;
+}
+
+AlertView::~AlertView()
+{
+    if (overlay_)
+        overlay_->deleteLater();
+}
+
+AlertView *AlertView::show(std::unique_ptr<AlertView> alert)
+{
+    AlertView *shown = alert.release();
+    // Kept by the application object until a button closes it.
+    shown->setParent(QCoreApplication::instance());
+    shown->present();
+    return shown;
+}
+
+AlertView *AlertView::show(const QString &title, const QString &message, AlertViewDelegate *delegate,
+                           const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+{
+    return show(std::make_unique<AlertView>(title, message, delegate, cancelButtonTitle, otherButtonTitles));
+}
+
+int AlertView::firstOtherButtonIndex() const
+{
+    const int first = hasCancel_ ? 1 : 0;
+    return first < numberOfButtons() ? first : -1;
+}
+
+void AlertView::present()
+{
+    if (visible_)
+        return;
+    visible_ = true;
+    std::vector<DialogOverlay::Button> buttons;
+    for (int i = 0; i < buttonTitles_.size(); ++i)
+        buttons.push_back({buttonTitles_[i], i == cancelButtonIndex() ? DialogOverlay::Role::Cancel
+                                                                       : DialogOverlay::Role::Normal, {}});
+    overlay_ = new AlertPanel(DialogOverlay::hostFor(nullptr), std::move(buttons), title_, message_);
+    connect(overlay_, &DialogOverlay::buttonClicked, this, &AlertView::clickButtonAtIndex);
+    connect(overlay_, &DialogOverlay::dismissRequested, this, [this] {
+        if (hasCancel_)
+            clickButtonAtIndex(cancelButtonIndex());
+    });
+    overlay_->present();
+
+    DialogHook::Record record;
+    record.kind = DialogHook::Kind::Alert;
+    record.title = title_;
+    record.message = message_;
+    record.buttonTitles = buttonTitles_;
+    record.cancelButtonIndex = cancelButtonIndex();
+    record.tag = tag_;
+    record.dialog = this;
+    record.press = [self = QPointer<AlertView>(this)](int index) { return self && self->clickButtonAtIndex(index); };
+    DialogHook::instance().recordShown(std::move(record));
+}
+
+bool AlertView::clickButtonAtIndex(int index)
+{
+    if (!visible_ || index < 0 || index >= numberOfButtons())
+        return false;
+    const QPointer<AlertView> self(this);
+    if (AlertViewDelegate *delegate = delegate_.get())
+        delegate->alertViewClickedButton(*this, index);
+    if (self)
+        close(index, true);
+    return true;
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
+{
+    if (visible_)
+        close(index, animated);
+}
+
+void AlertView::close(int index, bool animated)
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    if (overlay_) {
+        if (animated) {
+            overlay_->dismiss();
+        } else {
+            overlay_->hide();
+            overlay_->deleteLater();
+        }
+        overlay_ = nullptr;
+    }
+    emit dismissed(index);
+    if (parent() == QCoreApplication::instance())
+        deleteLater();
+}
+
+} // namespace ui

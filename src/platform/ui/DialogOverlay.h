@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class QVariantAnimation;
+
+namespace ui {
+
+// The part that alerts and action sheets share: a layer over the whole window that dims it, holds the
+// dialog's panel, fades in and out, and turns clicks and keys into button indexes. Nothing here
+// blocks: presenting returns at once and a pressed button is reported through buttonClicked.
+class DialogOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Role { Normal, Cancel, Destructive };
+    struct Button {
+        QString title;
+        Role role = Role::Normal;
+        QRectF rect; // set by layoutPanel, in overlay coordinates
+    };
+
+    // Without a host the dialog gets a small window of its own.
+    DialogOverlay(QWidget *host, std::vector<Button> buttons);
+    // The window a dialog covers: the given view's window, else the active window, else the first
+    // visible one; null when no window is shown.
+    static QWidget *hostFor(QWidget *view);
+    ~DialogOverlay() override;
+
+    void present();
+    // Fades out, then deletes itself.
+    void dismiss();
+    const std::vector<Button> &buttons() const { return buttons_; }
+    int indexOfRole(Role role) const;
+
+signals:
+    void buttonClicked(int index);
+    void dismissRequested(); // Escape, or a click beside the panel
+
+protected:
+    // Places the panel and the buttons for the given overlay size.
+    virtual void layoutPanel(const QSize &size) = 0;
+    virtual void paintPanel(QPainter &painter) = 0;
+    // How far the dialog has appeared, 0 to 1.
+    qreal appearance() const { return appearance_; }
+    int hoveredButton() const { return hovered_; }
+    int pressedButton() const { return pressed_; }
+    std::vector<Button> &mutableButtons() { return buttons_; }
+    QRectF panelRect() const { return panel_; }
+    void setPanelRect(const QRectF &rect) { panel_ = rect; }
+    bool isStandalone() const { return standalone_; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int buttonAt(const QPointF &point) const;
+    void animateTo(qreal target, int durationMs);
+
+    std::vector<Button> buttons_;
+    QRectF panel_;
+    qreal appearance_ = 0;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    bool pressedOutside_ = false;
+    bool standalone_;
+    bool dismissing_ = false;
+    QVariantAnimation *animation_ = nullptr;
+};
+
+} // namespace ui
