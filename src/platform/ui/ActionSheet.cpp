@@ -19,7 +19,7 @@ constexpr qreal widestSheet = 400;
 constexpr qreal buttonHeight = 57;
 constexpr qreal cornerRadius = 13;
 constexpr qreal titlePadding = 14;
-const QColor panelColor(248, 248, 248, 248);
+const QColor panelColor(247, 247, 247);
 const QColor lineColor(0, 0, 0, 40);
 const QColor tint(0, 122, 255);
 const QColor destructiveColor(255, 59, 48);

@@ -16,7 +16,7 @@ constexpr qreal panelWidth = 270;
 constexpr qreal padding = 16;
 constexpr qreal buttonHeight = 44;
 constexpr qreal cornerRadius = 13;
-const QColor panelColor(248, 248, 248, 248);
+const QColor panelColor(247, 247, 247);
 const QColor lineColor(0, 0, 0, 40);
 const QColor tint(0, 122, 255);
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -77,6 +78,19 @@ std::vector<int> rowsOfSection(const QSet<IndexPath> &paths, int section)
     return rows;
 }
 
+// Scroll bars that lie over the rows and show only while scrolling, as on the phone, so the rows
+// keep the full width of the table.
+class OverlayScrollBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ScrollBar_Transient)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 TableView::TableView(TableViewStyle style, QWidget *parent)
@@ -89,6 +103,9 @@ TableView::TableView(TableViewStyle style, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
+    auto *scrollStyle = new OverlayScrollBarStyle;
+    scrollStyle->setParent(this);
+    verticalScrollBar()->setStyle(scrollStyle);
 }
 
 TableView::~TableView() = default;
