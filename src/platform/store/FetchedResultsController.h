@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/Error.h"
+#include "store/FetchRequest.h"
+#include "store/IndexPath.h"
+#include "store/SortKey.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace store {
+
+class FetchedResultsControllerDelegate;
+class ManagedObject;
+class ManagedObjectContext;
+class QueryBuilder;
+struct ChangeSet;
+
+// A live query for a list: the saved objects of one entity that match a predicate, in sort order
+// (ties broken by the order the objects were first saved), in one section. It keeps only the ids
+// and sort values in memory; objects are handed out as the context's faults, so no list reads
+// values it does not show.
+//
+// After each save of any context over the store (once the news has reached this controller's
+// context) it works out which of its objects were inserted, deleted, moved or updated, without
+// fetching its whole result again, and tells its delegate. The fetch limit does not apply.
+class FetchedResultsController {
+public:
+    FetchedResultsController(FetchRequest request, ManagedObjectContext *context);
+    ~FetchedResultsController();
+    FetchedResultsController(const FetchedResultsController &) = delete;
+    FetchedResultsController &operator=(const FetchedResultsController &) = delete;
+
+    const FetchRequest &fetchRequest() const { return request_; }
+    ManagedObjectContext *managedObjectContext() const { return context_; }
+    void setDelegate(FetchedResultsControllerDelegate *delegate) { delegate_ = delegate; }
+    FetchedResultsControllerDelegate *delegate() const { return delegate_; }
+
+    bool performFetch(Error *error = nullptr);
+
+    int numberOfSections() const { return fetched_ ? 1 : 0; }
+    int numberOfObjectsInSection(int section) const;
+    // nullptr outside the result.
+    ManagedObject *objectAtIndexPath(const IndexPath &indexPath) const;
+    std::optional<IndexPath> indexPathForObject(const ManagedObject *object) const;
+    std::vector<ManagedObject *> fetchedObjects() const;
+
+private:
+    struct Row {
+        qint64 id;
+        SortKey key;
+    };
+    struct Report;
+
+    void apply(const ChangeSet &changes);
+    bool currentRows(const std::vector<qint64> &ids, std::vector<Row> &found);
+    bool before(const Row &a, const Row &b) const;
+    ManagedObject *objectFor(qint64 id) const;
+    void tell(const std::vector<Report> &reports);
+
+    FetchRequest request_;
+    ManagedObjectContext *context_;
+    FetchedResultsControllerDelegate *delegate_ = nullptr;
+    int entity_ = -1;
+    std::unique_ptr<QueryBuilder> query_;
+    bool fetched_ = false;
+    std::vector<Row> rows_;
+    int listenerToken_ = 0;
+};
+
+} // namespace store

@@ -1,0 +1,235 @@
+#include "store/PersistentStoreCoordinator.h"
+
+#include "store/ContextChannel.h"
+#include "store/ManagedObjectModel.h"
+#include "store/SqlNames.h"
+#include "store/SqliteDatabase.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+namespace store {
+
+namespace {
+const QString kMetadataTable = QStringLiteral("store_metadata");
+
+QString columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Text: return QStringLiteral("TEXT");
+    case AttributeType::Integer: return QStringLiteral("INTEGER");
+    case AttributeType::Data: return QStringLiteral("BLOB");
+    }
+    return QString();
+}
+
+QString createTableSql(const EntityDescription &entity)
+{
+    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const AttributeDescription &attribute : entity.attributes())
+        columns << quoted(attribute.name) + QLatin1Char(' ') + columnType(attribute.type);
+    for (const RelationshipDescription &relationship : entity.relationships()) {
+        if (!relationship.toMany)
+            columns << quoted(relationship.name) + QStringLiteral(" INTEGER");
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity.name()), columns.join(QStringLiteral(", ")));
+}
+
+QStringList createIndexSql(const EntityDescription &entity)
+{
+    QStringList statements;
+    auto add = [&](const QStringList &keys, const QString &suffix) {
+        QStringList columns;
+        for (const QString &key : keys)
+            columns << quoted(key);
+        const QString name = entity.name() + QLatin1Char('_') + keys.join(QLatin1Char('_')) + suffix;
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(quoted(name), quoted(entity.name()), columns.join(QStringLiteral(", ")));
+    };
+    // Links are followed both ways (the to-many side, and nullifying when an object goes), so each
+    // to-one column is indexed whatever the model asks for.
+    for (const RelationshipDescription &relationship : entity.relationships()) {
+        if (!relationship.toMany)
+            add({relationship.name}, QStringLiteral("_link"));
+    }
+    for (const QStringList &keys : entity.indexes())
+        add(keys, QString());
+    return statements;
+}
+} // namespace
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
+    : model_(std::move(model))
+{
+}
+
+PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+
+bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, Error *error)
+{
+    if (hasStore()) {
+        if (error)
+            *error = Error(Error::Code::CannotOpen, QStringLiteral("The coordinator already has a store."),
+                           {{QStringLiteral("path"), path}});
+        return false;
+    }
+    const Error modelError = model_->validate();
+    if (!modelError.isNull()) {
+        if (error)
+            *error = modelError;
+        return false;
+    }
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = Error(Error::Code::CannotOpen, QStringLiteral("The store path is a folder."),
+                           {{QStringLiteral("path"), path}});
+        return false;
+    }
+    auto database = SqliteDatabase::open(path, error);
+    if (!database || !createSchema(*database, error))
+        return false;
+    path_ = path;
+    return true;
+}
+
+bool PersistentStoreCoordinator::createSchema(SqliteDatabase &database, Error *error) const
+{
+    // Look before changing anything: a file that is not a store of this model is left as it was.
+    bool empty = false;
+    if (!checkTables(database, &empty, error))
+        return false;
+    {
+        SqliteStatement journal = database.prepare(QStringLiteral("PRAGMA journal_mode=WAL"), nullptr);
+        if (!journal.isValid() || journal.step() != SqliteStatement::Step::Row
+            || journal.text(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+            if (error)
+                *error = database.lastError(Error::Code::CannotOpen, QStringLiteral("The store file could not be opened."));
+            return false;
+        }
+    }
+    if (!database.exec(QStringLiteral("BEGIN IMMEDIATE"), error, Error::Code::CannotOpen))
+        return false;
+    if (!createTables(database, empty, error)) {
+        database.exec(QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    }
+    return database.exec(QStringLiteral("COMMIT"), error, Error::Code::CannotOpen);
+}
+
+bool PersistentStoreCoordinator::checkTables(SqliteDatabase &database, bool *empty, Error *error) const
+{
+    QSet<QString> tables;
+    {
+        // The first read of the file: a damaged file fails here.
+        SqliteStatement list = database.prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), nullptr);
+        SqliteStatement::Step step = SqliteStatement::Step::Failed;
+        if (list.isValid()) {
+            while ((step = list.step()) == SqliteStatement::Step::Row)
+                tables.insert(list.text(0));
+        }
+        if (step == SqliteStatement::Step::Failed) {
+            if (error)
+                *error = database.lastError(Error::Code::CannotOpen, QStringLiteral("The store file could not be read."));
+            return false;
+        }
+    }
+    *empty = tables.isEmpty();
+    if (*empty)
+        return true;
+    QVariantMap details{{QStringLiteral("path"), database.path()}};
+    if (!tables.contains(kMetadataTable)) {
+        if (error) {
+            details.insert(QStringLiteral("reason"), QStringLiteral("the file holds tables of another program"));
+            *error = Error(Error::Code::IncompatibleModel, QStringLiteral("The file is not a store of this model."), details);
+        }
+        return false;
+    }
+    SqliteStatement version =
+        database.prepare(QStringLiteral("SELECT value FROM store_metadata WHERE key = 'modelVersion'"), nullptr);
+    const QString stored =
+        version.isValid() && version.step() == SqliteStatement::Step::Row ? version.text(0) : QString();
+    if (stored == model_->versionHash())
+        return true;
+    if (error) {
+        details.insert(QStringLiteral("reason"), QStringLiteral("the store was written with another model"));
+        *error = Error(Error::Code::IncompatibleModel,
+                       QStringLiteral("The model used to open the store is incompatible with the one used to create it."),
+                       details);
+    }
+    return false;
+}
+
+bool PersistentStoreCoordinator::createTables(SqliteDatabase &database, bool empty, Error *error) const
+{
+    if (empty) {
+        if (!database.exec(QStringLiteral("CREATE TABLE store_metadata (key TEXT PRIMARY KEY, value TEXT)"), error,
+                           Error::Code::CannotOpen))
+            return false;
+        SqliteStatement insert = database.prepare(
+            QStringLiteral("INSERT INTO store_metadata (key, value) VALUES ('modelVersion', ?), ('modelName', ?)"), error);
+        if (!insert.isValid())
+            return false;
+        insert.bindText(1, model_->versionHash());
+        insert.bindText(2, model_->name());
+        if (insert.step() != SqliteStatement::Step::Done) {
+            if (error)
+                *error = database.lastError(Error::Code::CannotOpen, QStringLiteral("The store could not be created."));
+            return false;
+        }
+        for (const EntityDescription &entity : model_->entities()) {
+            if (!database.exec(createTableSql(entity), error, Error::Code::CannotOpen))
+                return false;
+        }
+    }
+    for (const EntityDescription &entity : model_->entities()) {
+        for (const QString &statement : createIndexSql(entity)) {
+            if (!database.exec(statement, error, Error::Code::CannotOpen))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error *error) const
+{
+    if (!hasStore()) {
+        if (error)
+            *error = Error(Error::Code::CannotOpen, QStringLiteral("The coordinator has no store."));
+        return nullptr;
+    }
+    auto database = SqliteDatabase::open(path_, error);
+    if (database && !database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
+        return nullptr;
+    return database;
+}
+
+void PersistentStoreCoordinator::attach(const std::shared_ptr<ContextChannel> &channel)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(channels_, [](const std::weak_ptr<ContextChannel> &c) { return c.expired(); });
+    channels_.push_back(channel);
+}
+
+void PersistentStoreCoordinator::broadcast(const ContextChannel *source, const ChangeSet &changes)
+{
+    std::vector<std::shared_ptr<ContextChannel>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto &weak : channels_) {
+            if (auto channel = weak.lock(); channel && channel.get() != source)
+                targets.push_back(std::move(channel));
+        }
+    }
+    for (const auto &channel : targets) {
+        {
+            std::lock_guard lock(channel->mutex);
+            channel->pending.push_back(changes);
+        }
+        if (channel->wake)
+            channel->wake();
+    }
+}
+
+} // namespace store

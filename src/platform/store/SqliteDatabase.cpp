@@ -1,0 +1,112 @@
+#include "store/SqliteDatabase.h"
+
+#include "store/TextFolding.h"
+
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+constexpr int kBusyTimeoutMs = 10000;
+
+// fold(text, caseInsensitive, diacriticInsensitive): the searchable form of a text, for the
+// insensitive begins-with and contains tests.
+void foldFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString text = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const QByteArray folded =
+        foldText(text, sqlite3_value_int(argv[1]) != 0, sqlite3_value_int(argv[2]) != 0).toUtf8();
+    sqlite3_result_text64(context, folded.constData() ? folded.constData() : "", sqlite3_uint64(folded.size()),
+                          SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+} // namespace
+
+SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {}
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path, Error *error)
+{
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(path));
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &database->db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = database->lastError(Error::Code::CannotOpen, QStringLiteral("The store file could not be opened."));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(database->db_, 1);
+    sqlite3_busy_timeout(database->db_, kBusyTimeoutMs);
+    // In WAL mode this keeps the file consistent after a crash; only the last commits before a
+    // power loss may be lost, and each commit does not wait for the disk.
+    sqlite3_exec(database->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(database->db_, "store_fold", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldFunction, nullptr, nullptr, nullptr);
+    return database;
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    for (auto &[sql, statement] : cache_)
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+}
+
+bool SqliteDatabase::exec(const QString &sql, Error *error, Error::Code code)
+{
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    if (error)
+        *error = lastError(code, QStringLiteral("A store statement failed."));
+    return false;
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString &sql, Error *error)
+{
+    auto found = cache_.find(sql);
+    if (found != cache_.end() && !inUse_.contains(found->second)) {
+        inUse_.insert(found->second);
+        return SqliteStatement(this, found->second, true);
+    }
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
+        if (error)
+            *error = lastError(Error::Code::InvalidRequest, QStringLiteral("A store query could not be prepared."));
+        sqlite3_finalize(statement);
+        return SqliteStatement();
+    }
+    if (found != cache_.end()) // the cached one is busy further up the stack
+        return SqliteStatement(this, statement, false);
+    cache_.emplace(sql, statement);
+    inUse_.insert(statement);
+    return SqliteStatement(this, statement, true);
+}
+
+void SqliteDatabase::giveBack(sqlite3_stmt *statement)
+{
+    inUse_.erase(statement);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+Error SqliteDatabase::lastError(Error::Code code, const QString &what) const
+{
+    const int rc = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (code == Error::Code::CannotOpen && (rc & 0xff) == SQLITE_NOTADB)
+        code = Error::Code::NotAStore;
+    return Error(code, what,
+                 {{QStringLiteral("path"), path_},
+                  {QStringLiteral("reason"), message},
+                  {QStringLiteral("sqliteCode"), rc}});
+}
+
+} // namespace store

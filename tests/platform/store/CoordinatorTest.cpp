@@ -1,0 +1,131 @@
+#include "StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using store::Error;
+using store::PersistentStoreCoordinator;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(CoordinatorTest, FilesThatAreNoStoreOfThisModelAreRefusedWithAReadableError)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        std::function<QString()> prepare; // answers the path to open
+        Error::Code code;
+    };
+    const Case cases[] = {
+        {"garbage", [&] {
+             const QString path = dir.filePath("garbage.sqlite");
+             writeFile(path, QByteArray(4096, 'x'));
+             return path;
+         },
+         Error::Code::NotAStore},
+        {"another program's database", [&] {
+             const QString path = dir.filePath("foreign.sqlite");
+             sqlite3 *db = nullptr;
+             sqlite3_open(path.toUtf8().constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE invoices (id INTEGER, total REAL)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return path;
+         },
+         Error::Code::IncompatibleModel},
+        {"a store of another model", [&] {
+             const QString path = dir.filePath("other-model.sqlite");
+             store::EntityDescription note("Note");
+             note.addAttribute("text", store::AttributeType::Text);
+             auto other = std::make_shared<store::ManagedObjectModel>("Notes", std::vector<store::EntityDescription>{note});
+             PersistentStoreCoordinator(other).addSQLiteStore(path);
+             return path;
+         },
+         Error::Code::IncompatibleModel},
+        {"a folder", [&] { return dir.path(); }, Error::Code::CannotOpen},
+        {"a folder that does not exist", [&] { return dir.filePath("missing/store.sqlite"); }, Error::Code::CannotOpen},
+    };
+    for (const Case &c : cases) {
+        const QString path = c.prepare();
+        const QByteArray before = readFile(path);
+        PersistentStoreCoordinator coordinator(storetest::makeModel());
+        Error error;
+        EXPECT_FALSE(coordinator.addSQLiteStore(path, &error)) << c.what;
+        EXPECT_EQ(error.code(), c.code) << c.what << ": " << error.description().toStdString();
+        EXPECT_FALSE(error.message().isEmpty()) << c.what;
+        EXPECT_EQ(error.userInfo().value("path").toString(), path) << c.what;
+        EXPECT_FALSE(coordinator.hasStore()) << c.what;
+        EXPECT_EQ(readFile(path), before) << c.what << ": the file is left as it was";
+    }
+}
+
+TEST(CoordinatorTest, AContextWithoutAStoreFailsEveryOperationWithTheReason)
+{
+    auto coordinator = std::make_shared<PersistentStoreCoordinator>(storetest::makeModel());
+    store::ManagedObjectContext context(coordinator);
+    EXPECT_FALSE(context.connectionError().isNull());
+    Error error;
+    EXPECT_FALSE(context.executeFetchRequest(store::FetchRequest("Author"), &error).has_value());
+    EXPECT_EQ(error.code(), Error::Code::CannotOpen);
+    context.insertNewObject("Author");
+    EXPECT_FALSE(context.save(&error));
+    EXPECT_FALSE(context.hasChanges());
+}
+
+TEST(CoordinatorTest, AModelThatContradictsItselfIsRefused)
+{
+    store::EntityDescription a("A");
+    a.addToOne("b", "B", "missing");
+    store::EntityDescription b("B");
+    b.addToMany("as", "A", "b");
+    auto model = std::make_shared<store::ManagedObjectModel>("Bad", std::vector<store::EntityDescription>{a, b});
+    EXPECT_EQ(model->validate().code(), Error::Code::InvalidModel);
+    QTemporaryDir dir;
+    PersistentStoreCoordinator coordinator(model);
+    Error error;
+    EXPECT_FALSE(coordinator.addSQLiteStore(dir.filePath("bad.sqlite"), &error));
+    EXPECT_EQ(error.code(), Error::Code::InvalidModel);
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.sqlite")));
+}
+
+TEST(CoordinatorTest, TheStoreUsesWalModeAndIndexesTheDeclaredKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shelf.sqlite");
+    ASSERT_TRUE(PersistentStoreCoordinator(storetest::makeModel()).addSQLiteStore(path));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QStringList found;
+    sqlite3_exec(
+        db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+        [](void *list, int, char **values, char **) {
+            static_cast<QStringList *>(list)->append(QString::fromUtf8(values[0]));
+            return 0;
+        },
+        &found, nullptr);
+    QString mode;
+    sqlite3_exec(
+        db, "PRAGMA journal_mode",
+        [](void *text, int, char **values, char **) {
+            *static_cast<QString *>(text) = QString::fromUtf8(values[0]);
+            return 0;
+        },
+        &mode, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(mode, "wal");
+    EXPECT_EQ(found, (QStringList{"Author_desk_link", "Author_name", "Book_author_link", "Book_title", "Desk_owner_link"}));
+}
