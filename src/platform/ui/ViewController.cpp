@@ -63,10 +63,13 @@ ViewController::ViewController(QObject *parent)
 ViewController::~ViewController()
 {
     if (presentation_) {
-        presentation_->overlay.reset();
-        if (presentation_->presented && !presentation_->owned)
+        if (presentation_->presented)
             presentation_->presented->presenting_ = nullptr;
+        presentation_.reset();
     }
+    // A presented screen that goes takes its cover off the window with it.
+    if (presenting_)
+        presenting_->finishPresentation(false, {});
     for (const auto &child : children_) {
         if (child) {
             child->parent_ = nullptr;

@@ -219,6 +219,23 @@ TEST(ViewController, ABorrowedPresentedScreenSurvivesItsPresenter)
     EXPECT_EQ(modal.presentingViewController(), nullptr);
 }
 
+TEST(ViewController, APresentedScreenDeletedWhileShownUncoversTheWindow)
+{
+    QStringList log;
+    RecordingScreen root(QStringLiteral("root"), &log);
+    ui::Window window;
+    window.setRootViewController(&root);
+    window.makeKeyAndVisible();
+    auto modal = std::make_unique<ViewController>();
+    root.presentViewController(modal.get(), false);
+    const int coveredChildren = int(window.children().size());
+    log.clear();
+    modal.reset();
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    EXPECT_EQ(log, (QStringList{"root.willAppear", "root.didAppear"}));
+    EXPECT_EQ(int(window.children().size()), coveredChildren - 1) << "the cover is gone";
+}
+
 TEST(ViewController, OnlyAScreenThatCanBecomeFirstResponderDoes)
 {
     class Responder : public ViewController {
