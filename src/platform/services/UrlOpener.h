@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace services {
+
+// Hands addresses to the desktop: web and mail addresses always, other schemes only when the
+// desktop has an application registered for them. Tests replace the hand-off so nothing really opens.
+class UrlOpener {
+public:
+    using Handler = std::function<bool(const QUrl &url)>;
+
+    // Answers whether the address was handed on.
+    static bool openUrl(const QUrl &url);
+    static bool canOpenUrl(const QUrl &url);
+    // Whether an application is registered for x-scheme-handler/<scheme> in the XDG desktop
+    // configuration (mimeapps.list files and the MimeType of installed .desktop files).
+    static bool canOpenUrlScheme(const QString &scheme);
+    // An empty handler restores the desktop hand-off. Answers the previous handler.
+    static Handler setHandler(Handler handler);
+};
+
+} // namespace services
