@@ -7,6 +7,16 @@ int TableDataSource::numberOfSections(TableView &)
     return 1;
 }
 
+int TableDataSource::numberOfRowsInSection(TableView &, int)
+{
+    return 0;
+}
+
+std::unique_ptr<TableViewCell> TableDataSource::cellForRow(TableView &, const IndexPath &)
+{
+    return nullptr;
+}
+
 QString TableDataSource::titleForHeader(TableView &, int)
 {
     return {};

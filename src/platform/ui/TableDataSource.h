@@ -18,9 +18,9 @@ public:
     virtual ~TableDataSource() = default;
 
     virtual int numberOfSections(TableView &tableView);
-    virtual int numberOfRowsInSection(TableView &tableView, int section) = 0;
+    virtual int numberOfRowsInSection(TableView &tableView, int section);
     // Usually dequeues a cell by its reuse identifier, or makes a new one, then fills it.
-    virtual std::unique_ptr<TableViewCell> cellForRow(TableView &tableView, const IndexPath &indexPath) = 0;
+    virtual std::unique_ptr<TableViewCell> cellForRow(TableView &tableView, const IndexPath &indexPath);
     virtual QString titleForHeader(TableView &tableView, int section);
     virtual QString titleForFooter(TableView &tableView, int section);
     // Rows are not editable unless the data source says so; an editable row offers "Delete".

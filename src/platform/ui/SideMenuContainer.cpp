@@ -1,0 +1,326 @@
+#include "ui/SideMenuContainer.h"
+
+#include "graphics/StackBlur.h"
+#include "ui/ContainerView.h"
+#include "ui/SideMenuContainerDelegate.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+constexpr int widestMenu = 270;
+constexpr int contentMarginBesideMenu = 50;
+const QColor lightFrosting(255, 255, 255, 178);
+const QColor darkFrosting(0, 0, 0, 150);
+constexpr qreal tintStrength = 0.6;
+constexpr int outsideDimAlpha = 50;
+
+// The layer over the content while the menu shows: the frosted panel at the left, the menu's view
+// on it, and a lightly dimmed rest of the screen that closes the menu when clicked.
+class MenuLayer : public ContainerView {
+public:
+    struct Look {
+        QImage background;
+        QColor frosting;
+        QRect panel;
+        qreal shown = 0;
+    };
+
+    MenuLayer(QWidget *parent, std::function<Look()> look, std::function<void()> close)
+        : ContainerView(parent), look_(std::move(look)), close_(std::move(close))
+    {
+        setObjectName(QStringLiteral("SideMenu"));
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Look look = look_();
+        if (look.shown <= 0)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(outsideDimAlpha * look.shown)));
+        painter.setClipRect(look.panel);
+        // The picture stays where the content is, so the sliding panel looks like frosted glass.
+        if (!look.background.isNull())
+            painter.drawImage(QRectF(rect()), look.background);
+        painter.fillRect(look.panel, look.frosting);
+        painter.setClipping(false);
+        painter.fillRect(QRect(look.panel.right() + 1, 0, 1, height()), QColor(0, 0, 0, 50));
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!look_().panel.contains(event->position().toPoint()))
+            close_();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            close_();
+        else
+            ContainerView::keyPressEvent(event);
+    }
+
+private:
+    std::function<Look()> look_;
+    std::function<void()> close_;
+};
+
+} // namespace
+
+SideMenuContainer::SideMenuContainer(QObject *parent) : ViewController(parent) {}
+
+SideMenuContainer::SideMenuContainer(std::unique_ptr<ViewController> content, std::unique_ptr<ViewController> menu,
+                                     QObject *parent)
+    : SideMenuContainer(parent)
+{
+    setContentViewController(std::move(content));
+    setMenuViewController(std::move(menu));
+}
+
+SideMenuContainer::~SideMenuContainer()
+{
+    if (animation_)
+        animation_->stop();
+}
+
+SideMenuContainer *SideMenuContainer::of(const ViewController *screen)
+{
+    return screen ? screen->nearestAncestor<SideMenuContainer>() : nullptr;
+}
+
+QColor SideMenuContainer::frostingColor() const
+{
+    if (blurTintColor_.isValid()) {
+        QColor tint = blurTintColor_;
+        tint.setAlphaF(static_cast<float>(tint.alphaF() * tintStrength));
+        return tint;
+    }
+    return blurStyle_ == SideMenuBlurStyle::Dark ? darkFrosting : lightFrosting;
+}
+
+int SideMenuContainer::menuWidth() const
+{
+    if (menuWidth_ > 0)
+        return menuWidth_;
+    const int width = container_ ? container_->width() : Window::mainScreenBounds().width();
+    return std::max(0, std::min(widestMenu, width - contentMarginBesideMenu));
+}
+
+void SideMenuContainer::setContentViewController(ViewController *content)
+{
+    replaceChild(content_, content, false, false);
+}
+
+void SideMenuContainer::setContentViewController(std::unique_ptr<ViewController> content)
+{
+    ViewController *screen = content.release();
+    if (screen) {
+        screen->setParent(this);
+        owned_.append(screen);
+    }
+    replaceChild(content_, screen, true, false);
+}
+
+void SideMenuContainer::setMenuViewController(ViewController *menu)
+{
+    replaceChild(menu_, menu, false, true);
+}
+
+void SideMenuContainer::setMenuViewController(std::unique_ptr<ViewController> menu)
+{
+    ViewController *screen = menu.release();
+    if (screen) {
+        screen->setParent(this);
+        owned_.append(screen);
+    }
+    replaceChild(menu_, screen, true, true);
+}
+
+bool SideMenuContainer::isOnScreen() const
+{
+    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
+}
+
+void SideMenuContainer::replaceChild(QPointer<ViewController> &slot, ViewController *replacement, bool owned,
+                                     bool isMenu)
+{
+    ViewController *previous = slot;
+    if (previous == replacement)
+        return;
+    ContainerView *host = isMenu ? menuLayer_.data() : container_.data();
+    const bool onScreen = isOnScreen() && (!isMenu || menuVisible_);
+    if (onScreen && previous)
+        previous->beginAppearanceTransition(false, false);
+    if (onScreen && replacement)
+        replacement->beginAppearanceTransition(true, false);
+    if (previous && previous->isViewLoaded() && host)
+        host->release(previous->view());
+    slot = replacement;
+    if (previous)
+        previous->removeFromParentViewController();
+    if (replacement) {
+        addChildViewController(replacement);
+        // The menu's view is in the view tree only while the menu shows, so it appears and
+        // disappears with the menu rather than with the container.
+        if (host && (!isMenu || menuVisible_))
+            host->host(replacement->view());
+        layoutViews();
+    }
+    if (onScreen && previous)
+        previous->endAppearanceTransition();
+    if (onScreen && replacement)
+        replacement->endAppearanceTransition();
+    if (!owned && replacement)
+        owned_.removeAll(replacement);
+}
+
+void SideMenuContainer::childRemoved(ViewController *child)
+{
+    for (QPointer<ViewController> *slot : {&content_, &menu_}) {
+        if (*slot != child)
+            continue;
+        ContainerView *host = slot == &menu_ ? menuLayer_.data() : container_.data();
+        if (host && child->isViewLoaded())
+            host->release(child->view());
+        *slot = nullptr;
+    }
+    owned_.removeIf([](const QPointer<ViewController> &entry) { return entry.isNull(); });
+    if (owned_.contains(child)) {
+        owned_.removeAll(child);
+        child->deleteLater();
+    }
+}
+
+void SideMenuContainer::loadView()
+{
+    auto *container = new ContainerView;
+    container->resize(Window::mainScreenBounds().size());
+    container_ = container;
+    setView(container);
+    menuLayer_ = new MenuLayer(
+        container,
+        [this] {
+            MenuLayer::Look look;
+            look.background = background_;
+            look.frosting = frostingColor();
+            const int width = menuWidth();
+            look.panel = QRect(static_cast<int>(std::lround((menuOffset_ - 1.0) * width)), 0, width,
+                               container_ ? container_->height() : 0);
+            look.shown = menuOffset_;
+            return look;
+        },
+        [this] { hideMenuViewController(); });
+    menuLayer_->hide();
+    container->setLayoutHandler([this] { layoutViews(); });
+    if (content_)
+        container->host(content_->view());
+    layoutViews();
+}
+
+void SideMenuContainer::layoutViews()
+{
+    if (!container_)
+        return;
+    const QRect area = container_->rect();
+    if (content_)
+        content_->view()->setGeometry(area);
+    menuLayer_->setGeometry(area);
+    menuLayer_->raise();
+    const int width = menuWidth();
+    if (menu_ && menu_->isViewLoaded())
+        menu_->view()->setGeometry(static_cast<int>(std::lround((menuOffset_ - 1.0) * width)), 0, width,
+                                   area.height());
+    menuLayer_->update();
+}
+
+void SideMenuContainer::setMenuOffset(qreal offset)
+{
+    menuOffset_ = offset;
+    layoutViews();
+}
+
+void SideMenuContainer::presentMenuViewController()
+{
+    if (menuVisible_ || !menu_)
+        return;
+    view();
+    if (SideMenuContainerDelegate *delegate = delegate_.get())
+        delegate->willShowMenuViewController(*this, menu_);
+    // Opening the menu ends any editing in the content, so a keyboard goes away.
+    if (QWidget *focus = QApplication::focusWidget(); focus && container_->isAncestorOf(focus))
+        focus->clearFocus();
+
+    const QColor plain = blurStyle_ == SideMenuBlurStyle::Dark ? QColor(Qt::black) : QColor(Qt::white);
+    if (content_ && content_->isViewLoaded()) {
+        background_ = graphics::stackBlur(content_->view()->grab().toImage(), blurRadius);
+    } else {
+        background_ = QImage(container_->size(), QImage::Format_RGB32);
+        background_.fill(plain);
+    }
+
+    menuVisible_ = true;
+    const bool onScreen = isOnScreen();
+    if (onScreen)
+        menu_->beginAppearanceTransition(true, true);
+    menuLayer_->host(menu_->view());
+    menuLayer_->show();
+    menuLayer_->setFocus(Qt::OtherFocusReason);
+    layoutViews();
+    animateMenu(true);
+    if (onScreen)
+        menu_->endAppearanceTransition();
+}
+
+void SideMenuContainer::hideMenuViewController()
+{
+    if (!menuVisible_)
+        return;
+    menuVisible_ = false;
+    const bool onScreen = isOnScreen() && menu_;
+    if (onScreen)
+        menu_->beginAppearanceTransition(false, true);
+    animateMenu(false);
+    if (onScreen)
+        menu_->endAppearanceTransition();
+}
+
+void SideMenuContainer::animateMenu(bool opening)
+{
+    if (animation_) {
+        animation_->stop();
+        animation_->deleteLater();
+    }
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(menuOffset_);
+    animation_->setEndValue(opening ? 1.0 : 0.0);
+    animation_->setDuration(animationMs);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setMenuOffset(value.toReal()); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, opening] {
+        setMenuOffset(opening ? 1.0 : 0.0);
+        if (!opening && menuLayer_) {
+            menuLayer_->hide();
+            if (menu_ && menu_->isViewLoaded())
+                menuLayer_->release(menu_->view());
+        }
+        animation_->deleteLater();
+        animation_ = nullptr;
+    });
+    animation_->start();
+}
+
+} // namespace ui
