@@ -12,7 +12,7 @@ class MP3SkullSearchAPIDelegate;
 // may go away once a request is sent; a delegate that is a QObject and goes away first hears nothing.
 class MP3SkullSearchAPI {
 public:
-    static constexpr QLatin1String baseAddressKey{"mp3SkullBaseAddress"};
+    static constexpr QLatin1String baseAddressKey{"mp3SkullBaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://mp3skull.com/"};
 
     // The artist and title read from a hit's label.

@@ -13,7 +13,7 @@ class MusicAddictSearchAPIDelegate;
 // hears nothing.
 class MusicAddictSearchAPI {
 public:
-    static constexpr QLatin1String baseAddressKey{"musicAddictBaseAddress"};
+    static constexpr QLatin1String baseAddressKey{"musicAddictBaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://www.musicaddict.com/"};
 
     MusicAddictSearchAPIDelegate *delegate() const { return delegate_; }

@@ -13,7 +13,7 @@ class Nmp3SearchAPIDelegate;
 // hears nothing.
 class Nmp3SearchAPI {
 public:
-    static constexpr QLatin1String baseAddressKey{"nmp3BaseAddress"};
+    static constexpr QLatin1String baseAddressKey{"nmp3BaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://nmp3.net/"};
 
     Nmp3SearchAPIDelegate *delegate() const { return delegate_; }

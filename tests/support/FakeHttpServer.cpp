@@ -85,10 +85,10 @@ FakeResponse FakeResponse::text(QByteArray body, QByteArray contentType, int sta
     return response;
 }
 
-FakeHttpServer::FakeHttpServer() : server_(new QTcpServer(this))
+FakeHttpServer::FakeHttpServer(quint16 port) : server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
-    if (!server_->listen(QHostAddress::LocalHost, 0))
+    if (!server_->listen(QHostAddress::LocalHost, port))
         qFatal("FakeHttpServer cannot listen: %s", qPrintable(server_->errorString()));
 }
 
@@ -183,9 +183,9 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
 FakeResponse FakeHttpServer::responseFor(const FakeRequest &request) const
 {
     const auto route = routes_.constFind(request.path);
-    if (route == routes_.constEnd())
+    if (route == routes_.constEnd() && !fallback_)
         return FakeResponse::text("no route for " + request.path.toUtf8(), "text/plain", 404);
-    FakeResponse response = (*route)(request);
+    FakeResponse response = route == routes_.constEnd() ? fallback_(request) : (*route)(request);
     applyRange(request, &response);
     return response;
 }

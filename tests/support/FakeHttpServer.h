@@ -56,7 +56,8 @@ class FakeHttpServer : public QObject {
 public:
     using Handler = std::function<FakeResponse(const FakeRequest &request)>;
 
-    FakeHttpServer();
+    // Listens on the port given, or on a free one for 0.
+    explicit FakeHttpServer(quint16 port = 0);
     ~FakeHttpServer() override;
 
     quint16 port() const;
@@ -68,6 +69,8 @@ public:
 
     void route(const QString &path, FakeResponse response);
     void route(const QString &path, Handler handler);
+    // Answers every path that has no route of its own (instead of 404).
+    void setFallback(Handler handler) { fallback_ = std::move(handler); }
 
     QList<FakeRequest> requests() const { return requests_; }
     QList<QByteArray> requestLines() const;
@@ -88,6 +91,7 @@ private:
 
     QTcpServer *server_;
     QHash<QString, Handler> routes_;
+    Handler fallback_;
     QHash<QTcpSocket *, QByteArray> pending_;
     QList<FakeRequest> requests_;
 };

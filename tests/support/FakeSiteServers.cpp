@@ -17,6 +17,16 @@ std::size_t indexOf(FakeSiteServers::Site site)
     return static_cast<std::size_t>(site);
 }
 
+QChar spaceInPageName(FakeSiteServers::Site site)
+{
+    return site == FakeSiteServers::Site::MP3Skull ? QLatin1Char('_') : QLatin1Char('-');
+}
+
+QString searchFolder(FakeSiteServers::Site site)
+{
+    return site == FakeSiteServers::Site::Nmp3 ? QStringLiteral("/en/download-music/") : QStringLiteral("/mp3/");
+}
+
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -90,10 +100,32 @@ void FakeSiteServers::useInSettings() const
 QString FakeSiteServers::searchPagePath(Site site, const QString &query)
 {
     QString pageName = query;
-    pageName.replace(QLatin1Char(' '), site == Site::MP3Skull ? QLatin1Char('_') : QLatin1Char('-'));
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(pageName));
-    const QString folder = site == Site::Nmp3 ? QStringLiteral("/en/download-music/") : QStringLiteral("/mp3/");
-    return folder + encoded + QStringLiteral(".html");
+    pageName.replace(QLatin1Char(' '), spaceInPageName(site));
+    return searchFolder(site) + QString::fromLatin1(QUrl::toPercentEncoding(pageName)) + QStringLiteral(".html");
+}
+
+std::optional<QString> FakeSiteServers::queryOfPath(Site site, const QString &path)
+{
+    const QString folder = searchFolder(site);
+    const QString suffix = QStringLiteral(".html");
+    if (!path.startsWith(folder) || !path.endsWith(suffix) || path.size() < folder.size() + suffix.size())
+        return std::nullopt;
+    const QString pageName = path.mid(folder.size(), path.size() - folder.size() - suffix.size());
+    if (pageName.contains(QLatin1Char('/')))
+        return std::nullopt;
+    QString query = QUrl::fromPercentEncoding(pageName.toLatin1());
+    query.replace(spaceInPageName(site), QLatin1Char(' '));
+    return query;
+}
+
+void FakeSiteServers::serveAnySearch(Site site, SongFinder finder)
+{
+    server(site).setFallback([site, finder = std::move(finder)](const FakeRequest &request) {
+        const std::optional<QString> query = queryOfPath(site, request.path);
+        if (!query)
+            return FakeResponse::text("no page at " + request.path.toUtf8(), "text/plain", 404);
+        return FakeResponse::text(searchPage(site, finder(*query)), "text/html; charset=utf-8");
+    });
 }
 
 void FakeSiteServers::serveSearchPage(Site site, const QString &query, FakeResponse response)

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -25,6 +27,8 @@ public:
         QString fileAddress; // as it goes into the page's link
     };
 
+    using SongFinder = std::function<QList<Song>(const QString &query)>;
+
     FakeSiteServers();
     ~FakeSiteServers();
 
@@ -37,8 +41,13 @@ public:
     // The path of the site's search page for a query ("/mp3/a_b.html"), percent-encoded as it
     // arrives in a request line.
     static QString searchPagePath(Site site, const QString &query);
+    // The query of a search-page path; nothing when the path is not one of the site's search pages.
+    static std::optional<QString> queryOfPath(Site site, const QString &path);
     void serveSearchPage(Site site, const QString &query, FakeResponse response);
     void serveSearchPage(Site site, const QString &query, const QList<Song> &songs);
+    // Answers the search page of every query that has no page of its own with a page of the songs
+    // that the finder picks for the query (read back from the page's address).
+    void serveAnySearch(Site site, SongFinder finder);
     void serveTopList(FakeResponse response);
 
     // A page in the site's shape listing the songs (top-list entries link to "/song/<n>.html").

@@ -331,3 +331,33 @@ TEST_F(SiteSearchProvidersTest, PagesBuiltFromSongsReadBackAsTheSameSongs)
         }
     }
 }
+
+TEST_F(SiteSearchProvidersTest, AnyQueryCanBeAnsweredFromAFinder)
+{
+    const QString query = QString::fromUtf8("Café Noir/2?");
+    for (Site site : FakeSiteServers::allSites) {
+        QStringList asked;
+        sites.serveAnySearch(site, [&asked](const QString &q) {
+            asked.append(q);
+            return QList<FakeSiteServers::Song>{{"Artist", q, "/files/found.mp3"}};
+        });
+        RecordingSiteDelegate listener;
+        searchSite(site, listener, query);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
+        EXPECT_EQ(asked, QStringList{query}) << nameOf(site);
+        ASSERT_EQ(listener.log().hits.size(), 1) << nameOf(site);
+        EXPECT_TRUE(listener.log().hits.first().title().contains(query)) << nameOf(site);
+        EXPECT_EQ(listener.log().hits.first().downloadLocation(), sites.baseAddress(site) + "files/found.mp3");
+    }
+}
+
+TEST_F(SiteSearchProvidersTest, SearchPagePathsReadBackAsTheirQuery)
+{
+    for (Site site : FakeSiteServers::allSites) {
+        for (const QString &query : {QString("plain"), QString("two words"), QString::fromUtf8("ä/?#%")}) {
+            EXPECT_EQ(FakeSiteServers::queryOfPath(site, FakeSiteServers::searchPagePath(site, query)), query);
+        }
+        EXPECT_FALSE(FakeSiteServers::queryOfPath(site, "/top.html").has_value());
+        EXPECT_FALSE(FakeSiteServers::queryOfPath(site, FakeSiteServers::searchPagePath(site, "x") + "/y.html"));
+    }
+}
