@@ -88,15 +88,14 @@ bool FetchedResultsController::performFetch(Error *error)
     if (!select.isValid())
         return false;
     query->bindParameters(select);
-    std::vector<Row> rows;
     const std::vector<KeyPath> &keys = query->sortKeys();
+    std::vector<qint64> ids;
+    std::vector<SortValue> values;
     SqliteStatement::Step step;
     while ((step = select.step()) == SqliteStatement::Step::Row) {
-        Row row{select.int64(0), {}};
-        row.key.reserve(keys.size());
+        ids.push_back(select.int64(0));
         for (std::size_t i = 0; i < keys.size(); ++i)
-            row.key.push_back(sortValueFromColumn(select, int(i) + 1, keys[i].type));
-        rows.push_back(std::move(row));
+            values.push_back(sortValueFromColumn(select, int(i) + 1, keys[i].type));
     }
     if (step == SqliteStatement::Step::Failed) {
         if (error)
@@ -104,15 +103,17 @@ bool FetchedResultsController::performFetch(Error *error)
         return false;
     }
     entity_ = *entity;
+    width_ = keys.size();
     query_ = std::move(query);
-    rows_ = std::move(rows);
+    ids_ = std::move(ids);
+    keys_ = std::move(values);
     fetched_ = true;
     return true;
 }
 
 int FetchedResultsController::numberOfObjectsInSection(int section) const
 {
-    return fetched_ && section == 0 ? int(rows_.size()) : 0;
+    return fetched_ && section == 0 ? int(ids_.size()) : 0;
 }
 
 ManagedObject *FetchedResultsController::objectFor(qint64 id) const
@@ -122,9 +123,9 @@ ManagedObject *FetchedResultsController::objectFor(qint64 id) const
 
 ManagedObject *FetchedResultsController::objectAtIndexPath(const IndexPath &indexPath) const
 {
-    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(rows_.size()))
+    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(ids_.size()))
         return nullptr;
-    return objectFor(rows_[std::size_t(indexPath.row)].id);
+    return objectFor(ids_[std::size_t(indexPath.row)]);
 }
 
 std::optional<IndexPath> FetchedResultsController::indexPathForObject(const ManagedObject *object) const
@@ -132,26 +133,31 @@ std::optional<IndexPath> FetchedResultsController::indexPathForObject(const Mana
     if (!fetched_ || !object || object->objectId().entityIndex() != entity_)
         return std::nullopt;
     const qint64 id = object->objectId().rowId();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].id == id)
-            return IndexPath{0, int(i)};
-    }
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    if (found != ids_.end())
+        return IndexPath{0, int(found - ids_.begin())};
     return std::nullopt;
 }
 
 std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
 {
     std::vector<ManagedObject *> objects;
-    objects.reserve(rows_.size());
-    for (const Row &row : rows_)
-        objects.push_back(objectFor(row.id));
+    objects.reserve(ids_.size());
+    for (const qint64 id : ids_)
+        objects.push_back(objectFor(id));
     return objects;
 }
 
 bool FetchedResultsController::before(const Row &a, const Row &b) const
 {
-    const int c = compareSortKeys(a.key, b.key, query_->ascending());
+    const int c = compareSortKeys(a.key.data(), b.key.data(), query_->ascending());
     return c != 0 ? c < 0 : a.id < b.id;
+}
+
+bool FetchedResultsController::before(const Row &row, std::size_t index) const
+{
+    const int c = compareSortKeys(row.key.data(), keyAt(index), query_->ascending());
+    return c != 0 ? c < 0 : row.id < ids_[index];
 }
 
 bool FetchedResultsController::currentRows(const std::vector<qint64> &ids, std::vector<Row> &found)
@@ -232,27 +238,28 @@ void FetchedResultsController::apply(const ChangeSet &changes)
         int newRank = 0;
     };
     std::vector<Addition> additions;
-    std::vector<bool> leaves(rows_.size(), false);
+    const std::size_t count = ids_.size();
+    std::vector<bool> leaves(count, false);
     std::unordered_map<qint64, int> stayingUpdates; // id -> old index
     std::vector<Report> reports;
     std::unordered_set<qint64> seen;
     int stableBefore = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const Row &row = rows_[i];
-        if (!filter.contains(row.id)) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const qint64 id = ids_[i];
+        if (!filter.contains(id)) {
             ++stableBefore;
             continue;
         }
-        seen.insert(row.id);
-        const auto current = nowById.find(row.id);
+        seen.insert(id);
+        const auto current = nowById.find(id);
         if (current == nowById.end()) { // deleted, or no longer matching
             leaves[i] = true;
-            reports.push_back({row.id, FetchedResultsChangeType::Delete, IndexPath{0, int(i)}, std::nullopt});
+            reports.push_back({id, FetchedResultsChangeType::Delete, IndexPath{0, int(i)}, std::nullopt});
             continue;
         }
         const Row &fresh = now[current->second];
-        if (compareSortKeys(fresh.key, row.key, query_->ascending()) == 0) {
-            stayingUpdates.emplace(row.id, int(i));
+        if (compareSortKeys(fresh.key.data(), keyAt(i), query_->ascending()) == 0) {
+            stayingUpdates.emplace(id, int(i));
             ++stableBefore;
             continue;
         }
@@ -267,30 +274,36 @@ void FetchedResultsController::apply(const ChangeSet &changes)
               [this](const Addition &a, const Addition &b) { return before(a.row, b.row); });
 
     // Merge the rows that stay with the ones that come in, in sort order.
-    std::vector<Row> merged;
-    merged.reserve(rows_.size() + additions.size());
+    std::vector<qint64> ids;
+    std::vector<SortValue> keys;
+    ids.reserve(count + additions.size());
+    keys.reserve((count + additions.size()) * width_);
     std::size_t next = 0;
     int stableEmitted = 0;
-    auto emitAdditionsBefore = [&](const Row *bound) {
+    auto emitAdditionsBefore = [&](std::optional<std::size_t> bound) {
         while (next < additions.size() && (!bound || before(additions[next].row, *bound))) {
-            additions[next].newIndex = int(merged.size());
-            additions[next].newRank = stableEmitted;
-            merged.push_back(additions[next].row);
-            ++next;
+            Addition &addition = additions[next++];
+            addition.newIndex = int(ids.size());
+            addition.newRank = stableEmitted;
+            ids.push_back(addition.row.id);
+            for (SortValue &value : addition.row.key)
+                keys.push_back(std::move(value));
         }
     };
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (leaves[i])
             continue;
-        emitAdditionsBefore(&rows_[i]);
-        if (const auto staying = stayingUpdates.find(rows_[i].id); staying != stayingUpdates.end()) {
-            reports.push_back({rows_[i].id, FetchedResultsChangeType::Update, IndexPath{0, staying->second},
-                               IndexPath{0, int(merged.size())}});
+        emitAdditionsBefore(i);
+        if (const auto staying = stayingUpdates.find(ids_[i]); staying != stayingUpdates.end()) {
+            reports.push_back({ids_[i], FetchedResultsChangeType::Update, IndexPath{0, staying->second},
+                               IndexPath{0, int(ids.size())}});
         }
-        merged.push_back(std::move(rows_[i]));
+        ids.push_back(ids_[i]);
+        for (std::size_t k = 0; k < width_; ++k)
+            keys.push_back(std::move(keys_[i * width_ + k]));
         ++stableEmitted;
     }
-    emitAdditionsBefore(nullptr);
+    emitAdditionsBefore(std::nullopt);
 
     for (const Addition &addition : additions) {
         if (!addition.oldIndex) {
@@ -303,7 +316,8 @@ void FetchedResultsController::apply(const ChangeSet &changes)
                                                                : FetchedResultsChangeType::Move;
         reports.push_back({addition.row.id, type, IndexPath{0, *addition.oldIndex}, IndexPath{0, addition.newIndex}});
     }
-    rows_ = std::move(merged);
+    ids_ = std::move(ids);
+    keys_ = std::move(keys);
     tell(reports);
 }
 

@@ -55,6 +55,9 @@ private:
 
     void apply(const ChangeSet &changes);
     bool currentRows(const std::vector<qint64> &ids, std::vector<Row> &found);
+    const SortValue *keyAt(std::size_t row) const { return keys_.data() + row * width_; }
+    // Whether a row comes before row `index` of the result (sort values, then id).
+    bool before(const Row &row, std::size_t index) const;
     bool before(const Row &a, const Row &b) const;
     ManagedObject *objectFor(qint64 id) const;
     void tell(const std::vector<Report> &reports);
@@ -65,7 +68,10 @@ private:
     int entity_ = -1;
     std::unique_ptr<QueryBuilder> query_;
     bool fetched_ = false;
-    std::vector<Row> rows_;
+    // The result as two flat arrays: row i is ids_[i] with sort values keys_[i * width_ ...].
+    std::size_t width_ = 0;
+    std::vector<qint64> ids_;
+    std::vector<SortValue> keys_;
     int listenerToken_ = 0;
 };
 

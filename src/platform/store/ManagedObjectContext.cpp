@@ -549,7 +549,7 @@ std::optional<std::vector<ManagedObject *>> ManagedObjectContext::executeFetchRe
 
     const std::vector<bool> &ascending = query.ascending();
     std::sort(candidates.begin(), candidates.end(), [&](const Candidate &a, const Candidate &b) {
-        const int c = compareSortKeys(a.key, b.key, ascending);
+        const int c = compareSortKeys(a.key.data(), b.key.data(), ascending);
         return c != 0 ? c < 0 : a.object->id_.rowId() < b.object->id_.rowId();
     });
     if (request.fetchLimit > 0 && candidates.size() > std::size_t(request.fetchLimit))
@@ -827,6 +827,8 @@ bool ManagedObjectContext::writeDelete(ManagedObject &object, std::vector<Object
     // left pointing at a row that is gone.
     for (std::size_t r = 0; r < object.entity().relationships().size(); ++r) {
         const ManagedObjectModel::Link &link = model_.link(entity, int(r));
+        if (link.inverseToMany)
+            continue; // the link is held on this side, and goes with the row
         const EntityDescription &holder = model_.entity(link.destination);
         const QString column = quoted(holder.relationships()[std::size_t(link.inverse)].name);
         {

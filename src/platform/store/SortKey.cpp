@@ -10,7 +10,7 @@ SortValue sortValueFrom(const QVariant &value, AttributeType type)
         return std::monostate();
     if (type == AttributeType::Integer)
         return qint64(value.toLongLong());
-    return value.toString().toUtf8();
+    return value.toString().toStdString();
 }
 
 SortValue sortValueFromColumn(const SqliteStatement &row, int column, AttributeType type)
@@ -19,7 +19,7 @@ SortValue sortValueFromColumn(const SqliteStatement &row, int column, AttributeT
         return std::monostate();
     if (type == AttributeType::Integer)
         return row.int64(column);
-    return row.utf8(column);
+    return row.utf8String(column);
 }
 
 int compareSortValues(const SortValue &a, const SortValue &b)
@@ -30,16 +30,16 @@ int compareSortValues(const SortValue &a, const SortValue &b)
         const qint64 y = std::get<qint64>(b);
         return *x < y ? -1 : (*x > y ? 1 : 0);
     }
-    if (const auto *x = std::get_if<QByteArray>(&a)) {
-        const int c = x->compare(std::get<QByteArray>(b));
+    if (const auto *x = std::get_if<std::string>(&a)) {
+        const int c = x->compare(std::get<std::string>(b)); // byte order, as memcmp
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return 0;
 }
 
-int compareSortKeys(const SortKey &a, const SortKey &b, const std::vector<bool> &ascending)
+int compareSortKeys(const SortValue *a, const SortValue *b, const std::vector<bool> &ascending)
 {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (std::size_t i = 0; i < ascending.size(); ++i) {
         const int c = compareSortValues(a[i], b[i]);
         if (c != 0)
             return ascending[i] ? c : -c;

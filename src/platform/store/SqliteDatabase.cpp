@@ -43,6 +43,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path, Error 
     // In WAL mode this keeps the file consistent after a crash; only the last commits before a
     // power loss may be lost, and each commit does not wait for the disk.
     sqlite3_exec(database->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Room for the indexes a long list walks (a 100,000-song list's index is a few MB).
+    sqlite3_exec(database->db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(database->db_, "store_fold", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                foldFunction, nullptr, nullptr, nullptr);
     return database;

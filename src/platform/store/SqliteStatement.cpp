@@ -124,10 +124,10 @@ QString SqliteStatement::text(int column) const
     return QString::fromUtf8(bytes, size);
 }
 
-QByteArray SqliteStatement::utf8(int column) const
+std::string SqliteStatement::utf8String(int column) const
 {
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
-    return QByteArray(bytes ? bytes : "", sqlite3_column_bytes(statement_, column));
+    return bytes ? std::string(bytes, std::size_t(sqlite3_column_bytes(statement_, column))) : std::string();
 }
 
 QByteArray SqliteStatement::blob(int column) const

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+
 struct sqlite3_stmt;
 
 namespace store {
@@ -38,7 +40,7 @@ public:
     bool isNull(int column) const;
     qint64 int64(int column) const;
     QString text(int column) const;      // null for NULL, "" for empty text
-    QByteArray utf8(int column) const;   // the stored text bytes
+    std::string utf8String(int column) const; // the stored text bytes
     QByteArray blob(int column) const;   // null for NULL, empty for an empty blob
     // The column as a variant: NULL -> invalid, integer -> qint64, text -> QString, blob -> QByteArray.
     QVariant value(int column) const;

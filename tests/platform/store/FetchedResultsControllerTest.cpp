@@ -1,0 +1,286 @@
+#include "StoreFixture.h"
+
+#include "store/FetchedResultsController.h"
+#include "store/FetchedResultsControllerDelegate.h"
+
+#include "support/Wait.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+using store::FetchedResultsChangeType;
+using store::FetchedResultsController;
+using store::FetchRequest;
+using store::IndexPath;
+using store::ManagedObject;
+using store::Predicate;
+
+namespace {
+
+struct Change {
+    FetchedResultsChangeType type;
+    QString title;
+    int oldRow; // -1: none
+    int newRow; // -1: none
+    bool operator==(const Change &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Change &c)
+{
+    return out << int(c.type) << ' ' << c.title.toStdString() << ' ' << c.oldRow << "->" << c.newRow;
+}
+
+// Records the rounds of changes and replays them on a copy of the rows, the way a table applies a
+// batch update: deletions and moves leave by old index, insertions and moves come in by new index,
+// updates refill the row in place.
+class Recorder : public store::FetchedResultsControllerDelegate {
+public:
+    explicit Recorder(QStringList initial) : rows(std::move(initial)) {}
+
+    void controllerWillChangeContent(FetchedResultsController &) override
+    {
+        ++rounds;
+        changes.clear();
+        open = true;
+    }
+    void controllerDidChangeObject(FetchedResultsController &, ManagedObject *object, FetchedResultsChangeType type,
+                                   std::optional<IndexPath> indexPath, std::optional<IndexPath> newIndexPath) override
+    {
+        EXPECT_TRUE(open);
+        // A deleted object still tells what it was.
+        changes.push_back({type, object->valueForKey("title").toString(), indexPath ? indexPath->row : -1,
+                           newIndexPath ? newIndexPath->row : -1});
+    }
+    void controllerDidChangeContent(FetchedResultsController &controller) override
+    {
+        open = false;
+        replay(controller);
+    }
+
+    void replay(FetchedResultsController &controller)
+    {
+        std::vector<int> leaving;
+        std::vector<int> coming;
+        for (const Change &c : changes) {
+            if (c.type == FetchedResultsChangeType::Delete || c.type == FetchedResultsChangeType::Move)
+                leaving.push_back(c.oldRow);
+            if (c.type == FetchedResultsChangeType::Insert || c.type == FetchedResultsChangeType::Move)
+                coming.push_back(c.newRow);
+        }
+        std::sort(leaving.rbegin(), leaving.rend());
+        for (const int row : leaving)
+            rows.removeAt(row);
+        std::sort(coming.begin(), coming.end());
+        for (const int row : coming)
+            rows.insert(row, titleAt(controller, row));
+        for (const Change &c : changes) {
+            if (c.type == FetchedResultsChangeType::Update)
+                rows[c.newRow] = titleAt(controller, c.newRow);
+        }
+    }
+
+    static QString titleAt(FetchedResultsController &controller, int row)
+    {
+        return controller.objectAtIndexPath({0, row})->valueForKey("title").toString();
+    }
+
+    QStringList rows;
+    std::vector<Change> changes;
+    int rounds = 0;
+    bool open = false;
+};
+
+class LiveQueryTest : public storetest::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ann = author("Ann");
+        bo = author("Bo");
+        for (const char *title : {"h", "b", "f", "d"})
+            book(title, ann);
+        book("c", bo);
+        ASSERT_TRUE(context->save());
+    }
+
+    std::unique_ptr<FetchedResultsController> annsBooks()
+    {
+        auto controller = std::make_unique<FetchedResultsController>(
+            FetchRequest("Book", Predicate::equal("author.name", QString("Ann")), {{"title", true}}), context.get());
+        store::Error error;
+        EXPECT_TRUE(controller->performFetch(&error)) << error.description().toStdString();
+        return controller;
+    }
+
+    static QStringList titles(const FetchedResultsController &controller)
+    {
+        return texts(controller.fetchedObjects(), "title");
+    }
+
+    ManagedObject *titled(const QString &title)
+    {
+        return fetch("Book", Predicate::equal("title", title)).front();
+    }
+
+    ManagedObject *ann = nullptr;
+    ManagedObject *bo = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveQueryTest, EachSaveIsReportedAsInsertionsDeletionsMovesAndUpdates)
+{
+    using T = FetchedResultsChangeType;
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        std::vector<Change> expected;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"insert first", [this] { book("a", ann); }, {{T::Insert, "a", -1, 0}},
+         {"a", "b", "d", "f", "h"}},
+        {"insert in the middle", [this] { book("e", ann); }, {{T::Insert, "e", -1, 2}},
+         {"b", "d", "e", "f", "h"}},
+        {"insert last", [this] { book("z", ann); }, {{T::Insert, "z", -1, 4}},
+         {"b", "d", "f", "h", "z"}},
+        {"insert outside the predicate", [this] { book("a", bo); }, {}, {"b", "d", "f", "h"}},
+        {"delete", [this] { context->deleteObject(titled("d")); }, {{T::Delete, "d", 1, -1}},
+         {"b", "f", "h"}},
+        {"new sort value further on", [this] { titled("d")->setValueForKey(QString("g"), "title"); },
+         {{T::Move, "g", 1, 2}}, {"b", "f", "g", "h"}},
+        {"new sort value, same place", [this] { titled("d")->setValueForKey(QString("e"), "title"); },
+         {{T::Update, "e", 1, 1}}, {"b", "e", "f", "h"}},
+        {"other value changed", [this] { titled("f")->setValueForKey(7, "pages"); },
+         {{T::Update, "f", 2, 2}}, {"b", "d", "f", "h"}},
+        {"comes into the predicate", [this] { titled("c")->setObjectForKey(ann, "author"); },
+         {{T::Insert, "c", -1, 1}}, {"b", "c", "d", "f", "h"}},
+        {"leaves the predicate", [this] { titled("d")->setObjectForKey(bo, "author"); },
+         {{T::Delete, "d", 1, -1}}, {"b", "f", "h"}},
+        {"several in one save",
+         [this] {
+             context->deleteObject(titled("b"));
+             book("a", ann);
+             titled("h")->setValueForKey(QString("c"), "title");
+         },
+         {{T::Delete, "b", 0, -1}, {T::Insert, "a", -1, 0}, {T::Move, "c", 3, 1}}, {"a", "c", "d", "f"}},
+        {"two swap places", [this] {
+             titled("d")->setValueForKey(QString("g"), "title");
+             titled("f")->setValueForKey(QString("c"), "title");
+         },
+         {{T::Update, "c", 2, 1}, {T::Update, "g", 1, 2}}, {"b", "c", "g", "h"}},
+        {"the author goes, and the links with it", [this] { context->deleteObject(ann); },
+         {{T::Delete, "b", 0, -1}, {T::Delete, "d", 1, -1}, {T::Delete, "f", 2, -1}, {T::Delete, "h", 3, -1}}, {}},
+    };
+    for (const Case &c : cases) {
+        auto controller = annsBooks();
+        ASSERT_EQ(titles(*controller), (QStringList{"b", "d", "f", "h"})) << c.what;
+        Recorder recorder(titles(*controller));
+        controller->setDelegate(&recorder);
+
+        c.change();
+        ASSERT_TRUE(context->save()) << c.what;
+
+        EXPECT_EQ(recorder.rounds, c.expected.empty() ? 0 : 1) << c.what;
+        auto sorted = [](std::vector<Change> list) {
+            std::sort(list.begin(), list.end(), [](const Change &a, const Change &b) {
+                return std::tie(a.oldRow, a.newRow) < std::tie(b.oldRow, b.newRow);
+            });
+            return list;
+        };
+        EXPECT_EQ(sorted(recorder.changes), sorted(c.expected)) << c.what;
+        EXPECT_EQ(titles(*controller), c.after) << c.what;
+        EXPECT_EQ(recorder.rows, c.after) << c.what << ": the reports replayed give the new rows";
+        EXPECT_EQ(titles(*annsBooks()), c.after) << c.what << ": same as a fresh fetch";
+
+        // Back to the starting rows for the next case.
+        controller.reset();
+        for (ManagedObject *object : fetch("Book"))
+            context->deleteObject(object);
+        for (ManagedObject *object : fetch("Author"))
+            context->deleteObject(object);
+        store::Error error;
+        ASSERT_TRUE(context->save(&error)) << c.what << error.userInfoDescription().toStdString();
+        SetUp();
+    }
+}
+
+TEST_F(LiveQueryTest, AnImportSavedInTheBackgroundShowsInTheMainThreadsList)
+{
+    auto controller = annsBooks();
+    Recorder recorder(titles(*controller));
+    controller->setDelegate(&recorder);
+    const store::ObjectId annId = ann->objectId();
+
+    std::atomic<bool> saved = false;
+    QThreadPool::globalInstance()->start([&, coordinator = coordinator] {
+        store::ManagedObjectContext background(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+        ManagedObject *writer = background.existingObjectWithId(annId);
+        ManagedObject *added = background.insertNewObject("Book");
+        added->setValueForKey(QString("e"), "title");
+        writer->addObjectForKey(added, "books");
+        saved = background.save();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.rounds == 1; }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{{FetchedResultsChangeType::Insert, "e", -1, 2}}));
+    EXPECT_EQ(recorder.rows, (QStringList{"b", "d", "e", "f", "h"}));
+}
+
+TEST_F(LiveQueryTest, ListsGiveOutFaultsAndNeverReadData)
+{
+    titled("b")->setValueForKey(QByteArray("cover of b"), "cover");
+    ASSERT_TRUE(context->save());
+    reopen();
+    auto controller = std::make_unique<FetchedResultsController>(FetchRequest("Book", {}, {{"title", false}}),
+                                                                 context.get());
+    ASSERT_TRUE(controller->performFetch());
+    EXPECT_EQ(controller->numberOfSections(), 1);
+    ASSERT_EQ(controller->numberOfObjectsInSection(0), 5);
+    EXPECT_EQ(controller->objectAtIndexPath({0, 5}), nullptr);
+    EXPECT_EQ(controller->objectAtIndexPath({1, 0}), nullptr);
+    ManagedObject *last = controller->objectAtIndexPath({0, 4});
+    EXPECT_TRUE(last->isFault());
+    EXPECT_EQ(controller->indexPathForObject(last), (IndexPath{0, 4}));
+    // The bytes change behind the list's back: the list has not read them, so the new ones show.
+    rawSql("UPDATE Book SET cover = x'6e6577' WHERE title = 'b'");
+    EXPECT_EQ(last->valueForKey("title").toString(), "b");
+    EXPECT_EQ(last->valueForKey("cover").toByteArray(), QByteArray("new"));
+}
+
+TEST_F(LiveQueryTest, EqualSortValuesKeepTheOrderTheObjectsWereSaved)
+{
+    for (const char *title : {"same", "same", "same"})
+        book(title, ann, 1);
+    ASSERT_TRUE(context->save());
+    FetchedResultsController controller(FetchRequest("Book", Predicate::equal("title", QString("same")),
+                                                     {{"author.name", true}}),
+                                        context.get());
+    ASSERT_TRUE(controller.performFetch());
+    const std::vector<ManagedObject *> objects = controller.fetchedObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_LT(objects[0]->objectId(), objects[1]->objectId());
+    EXPECT_LT(objects[1]->objectId(), objects[2]->objectId());
+    Recorder recorder(texts(objects, "title"));
+    controller.setDelegate(&recorder);
+    objects[0]->setValueForKey(2, "pages");
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{{FetchedResultsChangeType::Update, "same", 0, 0}}));
+}
+
+TEST_F(LiveQueryTest, AnInvalidRequestFailsToFetchAndReportsNothing)
+{
+    FetchedResultsController controller(FetchRequest("Book", Predicate::equal("nothing", 1)), context.get());
+    store::Error error;
+    EXPECT_FALSE(controller.performFetch(&error));
+    EXPECT_EQ(error.code(), store::Error::Code::InvalidRequest);
+    EXPECT_EQ(controller.numberOfSections(), 0);
+    Recorder recorder({});
+    controller.setDelegate(&recorder);
+    book("x", ann);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(recorder.rounds, 0);
+}
