@@ -25,10 +25,13 @@ QVariantAnimation *makeTranslationAnimation(QObject *parent, qreal from, qreal t
 
 } // namespace
 
-FPActivityView::FPActivityView(const QRect &frame, const QPixmap &activityBar, const QMargins &capInsets,
+FPActivityView::FPActivityView(const QRect &frame, const ui::Image &activityBar, const QMargins &capInsets,
                                QWidget *parent)
     : QWidget(parent), activityBar_(activityBar), capInsets_(capInsets)
 {
+    // Drawn at pixel ratio 1 with the insets scaled by hand, so @2x artwork keeps caps of the same size in points.
+    activityBarPixels_ = QPixmap::fromImage(activityBar.image());
+    activityBarPixels_.setDevicePixelRatio(1);
     setGeometry(frame);
     const int third = frame.width() / 3;
     activityImageFrame_ = QRect(third, 0, third, frame.height());
@@ -103,9 +106,13 @@ void FPActivityView::stopAnimations()
 
 void FPActivityView::paintEvent(QPaintEvent *)
 {
-    if (phase_ == Phase::Stopped || activityBar_.isNull())
+    if (phase_ == Phase::Stopped || activityBarPixels_.isNull())
         return;
+    const qreal scale = activityBar_.scale();
+    const QMargins sourceInsets(qRound(capInsets_.left() * scale), qRound(capInsets_.top() * scale),
+                                qRound(capInsets_.right() * scale), qRound(capInsets_.bottom() * scale));
     QPainter painter(this);
     painter.translate(translation_, 0);
-    qDrawBorderPixmap(&painter, activityImageFrame_, capInsets_, activityBar_);
+    qDrawBorderPixmap(&painter, activityImageFrame_, capInsets_, activityBarPixels_, activityBarPixels_.rect(),
+                      sourceInsets);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Image.h"
+
 #include <QMargins>
 #include <QPixmap>
 #include <QRect>
@@ -19,13 +21,16 @@ class FPActivityView : public QWidget {
 public:
     enum class Phase { Stopped, Entering, Sliding };
 
-    // The image is stretched across the bar's width keeping capInsets (left and right columns) as they are.
-    FPActivityView(const QRect &frame, const QPixmap &activityBar, const QMargins &capInsets, QWidget *parent = nullptr);
+    // The image is stretched across the sliding bar's width, keeping its cap insets (in points) as they are.
+    FPActivityView(const QRect &frame, const ui::Image &activityBar, const QMargins &capInsets,
+                   QWidget *parent = nullptr);
     ~FPActivityView() override;
 
     void start();
     void stop();
 
+    const ui::Image &activityBar() const { return activityBar_; }
+    QMargins capInsets() const { return capInsets_; }
     Phase phase() const { return phase_; }
     bool isActivityImageShown() const { return phase_ != Phase::Stopped; }
     // The image's frame before translation: (T, 0, T, h), T being a third of the width cut to a whole number.
@@ -43,7 +48,8 @@ private:
     void setTranslation(const QVariant &value);
     void stopAnimations();
 
-    QPixmap activityBar_;
+    ui::Image activityBar_;
+    QPixmap activityBarPixels_;
     QMargins capInsets_;
     QRect activityImageFrame_;
     qreal translation_ = 0;

@@ -14,14 +14,18 @@ const QColor leftCap(255, 0, 0);
 const QColor middle(0, 255, 0);
 const QColor rightCap(0, 0, 255);
 
-// A 3 x 1 bar: one cap column each side of a middle column that gets stretched.
-QPixmap threeColumnBar()
+// One cap column each side of a middle column that gets stretched; at scale 2 every column and
+// row is two pixels.
+ui::Image threeColumnBar(int scale = 1)
 {
-    QImage image(3, 1, QImage::Format_ARGB32);
-    image.setPixelColor(0, 0, leftCap);
-    image.setPixelColor(1, 0, middle);
-    image.setPixelColor(2, 0, rightCap);
-    return QPixmap::fromImage(image);
+    QImage image(3 * scale, scale, QImage::Format_ARGB32);
+    const QColor columns[] = {leftCap, middle, rightCap};
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixelColor(x, y, columns[x / scale]);
+    }
+    image.setDevicePixelRatio(scale);
+    return ui::Image(image, QStringLiteral("download-bar"));
 }
 
 class FPActivityViewTest : public ::testing::Test {
@@ -46,6 +50,8 @@ TEST_F(FPActivityViewTest, InitialisationKeepsTheFrameAndHidesTheImage)
     EXPECT_EQ(bar->activityImageFrame(), QRect(106, 0, 106, 4));
     EXPECT_FALSE(bar->isActivityImageShown());
     EXPECT_EQ(bar->phase(), FPActivityView::Phase::Stopped);
+    EXPECT_EQ(bar->activityBar().name(), "download-bar");
+    EXPECT_EQ(bar->capInsets(), QMargins(1, 0, 1, 0));
 }
 
 TEST_F(FPActivityViewTest, ImageIsAWholeThirdOfTheWidth)
@@ -135,4 +141,18 @@ TEST_F(FPActivityViewTest, DrawsTheStretchedImageOnlyWhereItStands)
     const QImage empty = drawn();
     for (int x : {0, 106, 160, 211, 319})
         EXPECT_EQ(empty.pixelColor(x, 2).alpha(), 0) << x;
+}
+
+TEST_F(FPActivityViewTest, DoubleScaleArtworkKeepsCapsOfOnePoint)
+{
+    FPActivityView sharp(QRect(0, 0, 30, 4), threeColumnBar(2), QMargins(1, 0, 1, 0), &screen);
+    sharp.start();
+    QImage image(sharp.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    sharp.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(10, 1), leftCap);
+    EXPECT_EQ(image.pixelColor(11, 1), middle);
+    EXPECT_EQ(image.pixelColor(18, 1), middle);
+    EXPECT_EQ(image.pixelColor(19, 1), rightCap);
+    EXPECT_EQ(image.pixelColor(20, 1).alpha(), 0);
 }
