@@ -1,0 +1,137 @@
+#include "ui/SegmentedContainer.h"
+
+#include "ui/ContainerView.h"
+#include "ui/NavigationItem.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Window.h"
+
+#include <QPalette>
+
+namespace ui {
+
+namespace {
+
+constexpr int controlWidth = 200;
+
+} // namespace
+
+SegmentedContainer::SegmentedContainer(QObject *parent)
+    : ViewController(parent), control_(new SegmentedControl)
+{
+    control_->resize(controlWidth, SegmentedControl::standardHeight);
+    navigationItem()->setTitleView(control_);
+    connect(control_, &SegmentedControl::valueChanged, this, &SegmentedContainer::setSelectedIndex);
+}
+
+SegmentedContainer::~SegmentedContainer() = default;
+
+bool SegmentedContainer::isOnScreen() const
+{
+    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
+}
+
+QList<ViewController *> SegmentedContainer::viewControllers() const
+{
+    QList<ViewController *> screens;
+    for (const auto &child : children_)
+        if (child)
+            screens.append(child);
+    return screens;
+}
+
+ViewController *SegmentedContainer::selectedViewController() const
+{
+    return selected_ >= 0 && selected_ < children_.size() ? children_[selected_].data() : nullptr;
+}
+
+void SegmentedContainer::setViewControllers(const QList<ViewController *> &children)
+{
+    show(-1);
+    const QList<ViewController *> previous = viewControllers();
+    children_.clear();
+    for (ViewController *old : previous)
+        if (!children.contains(old))
+            old->removeFromParentViewController();
+    control_->removeAllSegments();
+    for (ViewController *child : children) {
+        if (!child || children_.contains(child))
+            continue;
+        addChildViewController(child);
+        control_->insertSegment(child->title(), control_->numberOfSegments());
+        children_.append(child);
+    }
+    selected_ = -1;
+    setSelectedIndex(children_.isEmpty() ? -1 : 0);
+}
+
+void SegmentedContainer::setSelectedIndex(int index)
+{
+    if (index < -1 || index >= children_.size() || (index == selected_ && shown_ == selectedViewController()))
+        return;
+    selected_ = index;
+    control_->setSelectedSegmentIndex(index);
+    show(index);
+}
+
+void SegmentedContainer::show(int index)
+{
+    ViewController *next = index >= 0 && index < children_.size() ? children_[index].data() : nullptr;
+    ViewController *leaving = shown_;
+    if (next == leaving || !container_) {
+        if (!container_)
+            shown_ = nullptr;
+        return;
+    }
+    const bool onScreen = isOnScreen();
+    if (onScreen && leaving)
+        leaving->beginAppearanceTransition(false, false);
+    if (onScreen && next)
+        next->beginAppearanceTransition(true, false);
+    if (leaving && leaving->isViewLoaded())
+        container_->release(leaving->view());
+    shown_ = next;
+    if (next) {
+        container_->host(next->view());
+        layoutSelected();
+    }
+    if (onScreen && leaving)
+        leaving->endAppearanceTransition();
+    if (onScreen && next)
+        next->endAppearanceTransition();
+}
+
+void SegmentedContainer::loadView()
+{
+    auto *container = new ContainerView;
+    container->setAutoFillBackground(true);
+    QPalette palette = container->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    container->setPalette(palette);
+    container->resize(Window::mainScreenBounds().size());
+    container->setLayoutHandler([this] { layoutSelected(); });
+    container_ = container;
+    setView(container);
+    show(selected_);
+}
+
+void SegmentedContainer::layoutSelected()
+{
+    if (container_ && shown_ && shown_->isViewLoaded())
+        shown_->view()->setGeometry(container_->rect());
+}
+
+void SegmentedContainer::childRemoved(ViewController *child)
+{
+    const qsizetype index = children_.indexOf(child);
+    if (child == shown_) {
+        if (container_ && child->isViewLoaded())
+            container_->release(child->view());
+        shown_ = nullptr;
+    }
+    if (index < 0)
+        return;
+    // A child taken away by another container leaves its segment behind, showing nothing.
+    children_[index] = nullptr;
+}
+
+} // namespace ui

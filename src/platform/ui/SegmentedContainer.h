@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/ViewController.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace ui {
+
+class ContainerView;
+class SegmentedControl;
+
+// Shows one of its child screens at a time, switched by a segmented control that is the title view
+// of its navigation item (so the navigation bar above shows it). The children are borrowed; a
+// segment's title starts as its child's title.
+class SegmentedContainer : public ViewController {
+    Q_OBJECT
+
+public:
+    explicit SegmentedContainer(QObject *parent = nullptr);
+    ~SegmentedContainer() override;
+
+    void setViewControllers(const QList<ViewController *> &children);
+    QList<ViewController *> viewControllers() const;
+    // -1 while there are no children.
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    ViewController *selectedViewController() const;
+
+    SegmentedControl *segmentedControl() const { return control_; }
+
+protected:
+    void loadView() override;
+    void childRemoved(ViewController *child) override;
+
+private:
+    void show(int index);
+    void layoutSelected();
+    bool isOnScreen() const;
+
+    QList<QPointer<ViewController>> children_;
+    int selected_ = -1;
+    QPointer<ViewController> shown_;
+    QPointer<SegmentedControl> control_;
+    QPointer<ContainerView> container_;
+};
+
+} // namespace ui
