@@ -130,8 +130,22 @@ void SegmentedContainer::childRemoved(ViewController *child)
     }
     if (index < 0)
         return;
-    // A child taken away by another container leaves its segment behind, showing nothing.
-    children_[index] = nullptr;
+    // A child taken away by another container takes its segment with it.
+    children_.removeAt(index);
+    const int removed = static_cast<int>(index);
+    QStringList titles;
+    for (int segment = 0; segment < control_->numberOfSegments(); ++segment)
+        if (segment != removed)
+            titles << control_->titleForSegment(segment);
+    control_->removeAllSegments();
+    for (const QString &title : titles)
+        control_->insertSegment(title, control_->numberOfSegments());
+    if (selected_ > removed || selected_ >= children_.size())
+        --selected_;
+    if (selected_ < 0 && !children_.isEmpty())
+        selected_ = 0;
+    control_->setSelectedSegmentIndex(selected_);
+    show(selected_);
 }
 
 } // namespace ui

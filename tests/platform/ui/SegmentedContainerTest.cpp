@@ -131,3 +131,17 @@ TEST(SegmentedContainer, NewChildrenReplaceTheOldOnes)
     EXPECT_EQ(container.selectedIndex(), -1);
     EXPECT_EQ(container.selectedViewController(), nullptr);
 }
+
+TEST(SegmentedContainer, AChildTakenElsewhereTakesItsSegmentAlong)
+{
+    OnScreen screen;
+    screen.container.setSelectedIndex(1);
+    ui::NavigationController elsewhere;
+    elsewhere.pushViewController(&screen.featured, false);
+    EXPECT_EQ(screen.container.viewControllers(), QList<ui::ViewController *>{&screen.charts});
+    ASSERT_EQ(screen.container.segmentedControl()->numberOfSegments(), 1);
+    EXPECT_EQ(screen.container.segmentedControl()->titleForSegment(0), QStringLiteral("Top Charts"));
+    EXPECT_EQ(screen.container.selectedIndex(), 0);
+    EXPECT_EQ(screen.container.selectedViewController(), &screen.charts);
+    EXPECT_TRUE(screen.charts.view()->isVisible());
+}

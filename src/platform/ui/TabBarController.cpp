@@ -1,0 +1,214 @@
+#include "ui/TabBarController.h"
+
+#include "ui/ContainerView.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarItem.h"
+#include "ui/Window.h"
+
+#include <QPalette>
+
+namespace ui {
+
+namespace {
+
+template <typename Value, typename Empty>
+Value firstOf(std::initializer_list<Value> candidates, Empty isEmpty)
+{
+    for (const Value &candidate : candidates)
+        if (!isEmpty(candidate))
+            return candidate;
+    return {};
+}
+
+TabBar::Tab tabFor(ViewController *screen)
+{
+    TabBarItem *own = TabBarItem::of(screen);
+    auto *navigation = qobject_cast<NavigationController *>(screen);
+    ViewController *root = navigation ? navigation->viewControllers().value(0) : nullptr;
+    TabBarItem *rootItem = root ? TabBarItem::of(root) : nullptr;
+    const auto emptyText = [](const QString &text) { return text.isEmpty(); };
+    TabBar::Tab tab;
+    tab.title = firstOf<QString>({own->title(), screen->title(), rootItem ? rootItem->title() : QString(),
+                                  root ? root->title() : QString()},
+                                 emptyText);
+    tab.image = firstOf<QImage>({own->image().image(), rootItem ? rootItem->image().image() : QImage()},
+                                [](const QImage &image) { return image.isNull(); });
+    tab.badgeValue = firstOf<QString>({own->badgeValue(), rootItem ? rootItem->badgeValue() : QString()}, emptyText);
+    return tab;
+}
+
+} // namespace
+
+TabBarController::TabBarController(QObject *parent) : ViewController(parent), tabBar_(new TabBar)
+{
+    connect(tabBar_, &TabBar::tabTapped, this, &TabBarController::setSelectedIndex);
+}
+
+TabBarController::~TabBarController()
+{
+    delete tabBar_;
+}
+
+bool TabBarController::isOnScreen() const
+{
+    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
+}
+
+QList<ViewController *> TabBarController::viewControllers() const
+{
+    QList<ViewController *> screens;
+    for (const auto &screen : screens_)
+        if (screen)
+            screens.append(screen);
+    return screens;
+}
+
+ViewController *TabBarController::selectedViewController() const
+{
+    return selected_ >= 0 && selected_ < screens_.size() ? screens_[selected_].data() : nullptr;
+}
+
+void TabBarController::setViewControllers(const QList<ViewController *> &screens, bool)
+{
+    show(-1);
+    const QList<ViewController *> previous = viewControllers();
+    screens_.clear();
+    for (ViewController *old : previous)
+        if (!screens.contains(old))
+            old->removeFromParentViewController();
+    for (ViewController *screen : screens) {
+        if (!screen || screens_.contains(screen))
+            continue;
+        addChildViewController(screen);
+        screens_.append(screen);
+        // Whatever a tab shows may change later: its items, and the titles its screens are given.
+        const auto watch = [this](ViewController *watched) {
+            connect(TabBarItem::of(watched), &TabBarItem::changed, this, &TabBarController::refreshTabs,
+                    Qt::UniqueConnection);
+            connect(watched->navigationItem(), &NavigationItem::changed, this, &TabBarController::refreshTabs,
+                    Qt::UniqueConnection);
+        };
+        watch(screen);
+        if (auto *navigation = qobject_cast<NavigationController *>(screen); navigation && navigation->topViewController())
+            watch(navigation->viewControllers().first());
+    }
+    selected_ = -1;
+    refreshTabs();
+    setSelectedIndex(screens_.isEmpty() ? -1 : 0);
+}
+
+void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewController>> screens, bool animated)
+{
+    QList<ViewController *> borrowed;
+    for (auto &screen : screens) {
+        if (!screen)
+            continue;
+        screen->setParent(this);
+        owned_.append(screen.get());
+        borrowed.append(screen.release());
+    }
+    setViewControllers(borrowed, animated);
+}
+
+void TabBarController::setSelectedIndex(int index)
+{
+    if (index < -1 || index >= screens_.size())
+        return;
+    selected_ = index;
+    tabBar_->setSelectedIndex(index);
+    show(index);
+}
+
+void TabBarController::refreshTabs()
+{
+    QList<TabBar::Tab> tabs;
+    for (ViewController *screen : viewControllers())
+        tabs.append(tabFor(screen));
+    tabBar_->setTabs(tabs);
+}
+
+void TabBarController::show(int index)
+{
+    ViewController *next = index >= 0 && index < screens_.size() ? screens_[index].data() : nullptr;
+    ViewController *leaving = shown_;
+    if (!container_) {
+        shown_ = nullptr;
+        return;
+    }
+    if (next == leaving)
+        return;
+    const bool onScreen = isOnScreen();
+    if (onScreen && leaving)
+        leaving->beginAppearanceTransition(false, false);
+    if (onScreen && next)
+        next->beginAppearanceTransition(true, false);
+    if (leaving && leaving->isViewLoaded())
+        container_->release(leaving->view());
+    shown_ = next;
+    if (next) {
+        container_->host(next->view());
+        layoutViews();
+    }
+    if (onScreen && leaving)
+        leaving->endAppearanceTransition();
+    if (onScreen && next)
+        next->endAppearanceTransition();
+}
+
+void TabBarController::loadView()
+{
+    auto *container = new ContainerView;
+    container->setAutoFillBackground(true);
+    QPalette palette = container->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    container->setPalette(palette);
+    container->resize(Window::mainScreenBounds().size());
+    container_ = container;
+    setView(container);
+    tabBar_->setParent(container);
+    tabBar_->show();
+    container->setLayoutHandler([this] { layoutViews(); });
+    show(selected_);
+    layoutViews();
+}
+
+void TabBarController::layoutViews()
+{
+    if (!container_)
+        return;
+    const int barTop = container_->height() - TabBar::standardHeight;
+    tabBar_->setGeometry(0, barTop, container_->width(), TabBar::standardHeight);
+    tabBar_->raise();
+    if (shown_ && shown_->isViewLoaded())
+        shown_->view()->setGeometry(0, 0, container_->width(), std::max(0, barTop));
+}
+
+void TabBarController::childRemoved(ViewController *child)
+{
+    if (child == shown_) {
+        if (container_ && child->isViewLoaded())
+            container_->release(child->view());
+        shown_ = nullptr;
+    }
+    // A screen taken away by another container takes its tab with it.
+    if (const qsizetype index = screens_.indexOf(child); index >= 0) {
+        screens_.removeAt(index);
+        refreshTabs();
+        const int removed = static_cast<int>(index);
+        if (selected_ > removed || selected_ >= screens_.size())
+            --selected_;
+        if (selected_ < 0 && !screens_.isEmpty())
+            selected_ = 0;
+        tabBar_->setSelectedIndex(selected_);
+        show(selected_);
+    }
+    owned_.removeIf([](const QPointer<ViewController> &entry) { return entry.isNull(); });
+    if (owned_.contains(child)) {
+        owned_.removeAll(child);
+        child->deleteLater();
+    }
+}
+
+} // namespace ui
