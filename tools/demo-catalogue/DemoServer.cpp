@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 
+#include "catalogue/CatalogueSettings.h"
 #include "catalogue/MP3SkullSearchAPI.h"
 #include "catalogue/MusicAddictSearchAPI.h"
 #include "catalogue/Nmp3SearchAPI.h"
@@ -80,8 +81,8 @@ DemoServer::DemoServer(const DemoLibrary &library, quint16 port) : library_(libr
 QList<QPair<QString, QString>> DemoServer::settings() const
 {
     return {
-        {"catalogueBaseURL", baseAddress()},
-        {"albumSearchBaseURL", baseAddress()},
+        {CatalogueSettings::catalogueBaseURLKey, baseAddress()},
+        {CatalogueSettings::albumSearchBaseURLKey, baseAddress()},
         {MP3SkullSearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::MP3Skull)},
         {MusicAddictSearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::MusicAddict)},
         {Nmp3SearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::Nmp3)},
