@@ -1,0 +1,248 @@
+#include "shell/CoreDataStack.h"
+
+#include "library/model/Album.h"
+#include "library/model/Artist.h"
+#include "library/model/Song.h"
+
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+
+#include "store/FetchedResultsController.h"
+#include "store/FetchedResultsControllerDelegate.h"
+#include "store/ManagedObjectContext.h"
+#include "store/ManagedObjectModel.h"
+#include "store/PersistentStoreCoordinator.h"
+
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+class CoreDataStackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearDocuments();
+        previousSink = foundation::Log::setSink([this](const QString &line) { log << line; });
+    }
+    void TearDown() override
+    {
+        foundation::Log::setSink(previousSink);
+        clearDocuments();
+    }
+
+    static void clearDocuments() { QDir(foundation::Paths::documentsDirectory()).removeRecursively(); }
+
+    static QStringList documents()
+    {
+        return QDir(foundation::Paths::documentsDirectory()).entryList(QDir::Files, QDir::Name);
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static Song *addSong(store::ManagedObjectContext *context, const QString &title)
+    {
+        auto *artist = context->insertNewObject<Artist>("Artist");
+        artist->setName("Ann");
+        auto *album = context->insertNewObject<Album>("Album");
+        album->setName("Blue");
+        artist->addAlbumsObject(album);
+        auto *song = context->insertNewObject<Song>("Song");
+        song->setName(title);
+        song->setSongPath("/music/" + title + ".mp3");
+        artist->addSongsObject(song);
+        album->addSongsObject(song);
+        return song;
+    }
+
+    QStringList log;
+    foundation::Log::Sink previousSink;
+};
+
+struct FileState {
+    qint64 size;
+    QDateTime modified;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+} // namespace
+
+TEST_F(CoreDataStackTest, TheStackOpensOnFirstReadAndGivesTheSameObjectsAfterwards)
+{
+    CoreDataStack stack;
+    EXPECT_FALSE(QFile::exists(CoreDataStack::storePath())) << "nothing is opened before the first read";
+    EXPECT_EQ(CoreDataStack::storePath(), foundation::Paths::documentsDirectory() + "/Melodrift.sqlite");
+
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(stack.managedObjectContext(), context);
+    EXPECT_EQ(stack.persistentStoreCoordinator(), context->persistentStoreCoordinator());
+    EXPECT_EQ(stack.managedObjectModel(), &context->managedObjectModel());
+    EXPECT_EQ(stack.managedObjectModel()->name(), "Melodrift");
+    EXPECT_EQ(stack.persistentStoreCoordinator()->storePath(), CoreDataStack::storePath());
+    EXPECT_TRUE(QFile::exists(CoreDataStack::storePath()));
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 0);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(CoreDataStackTest, SaveContextWritesOnlyWhenThereAreChangesAndTheyLastAcrossLaunches)
+{
+    {
+        CoreDataStack stack;
+        store::ManagedObjectContext *context = stack.managedObjectContext();
+        addSong(context, "Kept");
+        stack.saveContext();
+        EXPECT_FALSE(context->hasChanges());
+
+        const QString path = CoreDataStack::storePath();
+        const FileState store = stateOf(path);
+        const FileState wal = stateOf(path + "-wal");
+        stack.saveContext();
+        stack.saveContext();
+        EXPECT_EQ(stateOf(path), store);
+        EXPECT_EQ(stateOf(path + "-wal"), wal);
+    }
+    CoreDataStack nextLaunch;
+    auto songs = nextLaunch.managedObjectContext()->executeFetchRequest(store::FetchRequest("Song"));
+    ASSERT_TRUE(songs.has_value());
+    ASSERT_EQ(songs->size(), 1u);
+    auto *song = dynamic_cast<Song *>(songs->front());
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->name(), "Kept");
+    EXPECT_EQ(song->album()->artist()->name(), "Ann");
+}
+
+TEST_F(CoreDataStackTest, AStoreThatCannotBeOpenedIsKeptAsideAndReplaced)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> damage;
+    };
+    const Case cases[] = {
+        {"garbage", [](const QString &path) {
+             writeFile(path, QByteArray(8192, '\x5a'));
+             writeFile(path + "-wal", "stale wal"); // junk that the engine itself drops
+         }},
+        {"another program's database", [](const QString &path) {
+             QDir().mkpath(QFileInfo(path).path());
+             sqlite3 *db = nullptr;
+             sqlite3_open(path.toUtf8().constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE invoices (total REAL)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case &c : cases) {
+        clearDocuments();
+        log.clear();
+        const QString path = CoreDataStack::storePath();
+        c.damage(path);
+        const QByteArray damaged = readFile(path);
+
+        CoreDataStack stack;
+        store::ManagedObjectContext *context = stack.managedObjectContext();
+        ASSERT_EQ(log.size(), 1) << c.what;
+        EXPECT_TRUE(log[0].startsWith("Unresolved error Error ")) << c.what << ": " << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(", {")) << c.what;
+        EXPECT_TRUE(log[0].contains(path)) << c.what;
+
+        // The old file is kept, whole, under a time-stamped name.
+        QStringList aside = documents().filter(QRegularExpression("^Melodrift\\.sqlite\\.damaged-\\d{8}-\\d{6}-\\d{3}$"));
+        ASSERT_EQ(aside.size(), 1) << c.what << ": " << documents().join(", ").toStdString();
+        const QString keptPath = foundation::Paths::documentsDirectory() + "/" + aside[0];
+        EXPECT_EQ(readFile(keptPath), damaged) << c.what;
+        EXPECT_NE(readFile(path + "-wal"), QByteArray("stale wal")) << c.what << ": nothing old beside the new store";
+
+        // A new, empty library that works.
+        EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 0) << c.what;
+        addSong(context, "After");
+        stack.saveContext();
+        EXPECT_EQ(log.size(), 1) << c.what;
+        CoreDataStack nextLaunch;
+        EXPECT_EQ(nextLaunch.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song")), 1) << c.what;
+        EXPECT_EQ(log.size(), 1) << c.what << ": the next launch opens the new store without complaint";
+    }
+}
+
+TEST_F(CoreDataStackTest, AFailedSaveIsLoggedRolledBackAndTheApplicationGoesOn)
+{
+    CoreDataStack stack;
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(CoreDataStack::storePath().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON Song WHEN NEW.name = 'boom' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    addSong(context, "boom");
+    stack.saveContext();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("Unresolved error Error SaveFailed: "));
+    EXPECT_TRUE(log[0].contains("disk says no"));
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Artist")), 0);
+
+    addSong(context, "fine");
+    stack.saveContext();
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 1);
+}
+
+TEST_F(CoreDataStackTest, ABackgroundContextsSaveReachesTheMainContextsLists)
+{
+    CoreDataStack stack;
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    store::FetchedResultsController songs(store::FetchRequest("Song", {}, {{"name", true}}), context);
+    ASSERT_TRUE(songs.performFetch());
+    struct Inserted : store::FetchedResultsControllerDelegate {
+        void controllerDidChangeObject(store::FetchedResultsController &, store::ManagedObject *object,
+                                       store::FetchedResultsChangeType type, std::optional<store::IndexPath>,
+                                       std::optional<store::IndexPath> newIndexPath) override
+        {
+            if (type == store::FetchedResultsChangeType::Insert && newIndexPath)
+                names << dynamic_cast<Song *>(object)->name();
+        }
+        QStringList names;
+    } delegate;
+    songs.setDelegate(&delegate);
+
+    std::atomic<bool> saved = false;
+    QThreadPool::globalInstance()->start([&] {
+        std::unique_ptr<store::ManagedObjectContext> background = stack.newBackgroundContext();
+        addSong(background.get(), "From the scan");
+        saved = background->save();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.names.isEmpty(); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(delegate.names, QStringList{"From the scan"});
+    EXPECT_EQ(songs.numberOfObjectsInSection(0), 1);
+}
