@@ -1,0 +1,398 @@
+#include "shell/SettingsViewController.h"
+
+#include "foundation/Settings.h"
+#include "services/Analytics.h"
+#include "services/SkinManager.h"
+#include "services/UrlOpener.h"
+#include "shell/SocialGlyphButton.h"
+#include "shell/ThemeController.h"
+#include "ui/ActionSheet.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/Switch.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Section { SkinsSection = 0, LibrarySection = 1, TaggingSection = 2, ContactSection = 3, SectionCount };
+
+const QString taggingFooter = QStringLiteral(
+    "Turned on, this setting will tag and store files downloaded with the track you selected from an "
+    "album. Be sure to select a download that matches the track.");
+
+// The maker's accounts: the settings keys and their defaults.
+struct MakerSetting {
+    const char *key;
+    const char *fallback;
+};
+const MakerSetting twitterHandleSetting{"makerTwitterHandle", "melodrift_app"};
+const MakerSetting developerHandleSetting{"developerTwitterHandle", "melodrift_dev"};
+const MakerSetting facebookProfileSetting{"makerFacebookProfileId", "100004217300001"};
+const MakerSetting googlePlusProfileSetting{"makerGooglePlusProfileId", "104217300000000000001"};
+const MakerSetting twitterHostSetting{"twitterWebHost", "twitter.com"};
+const MakerSetting facebookHostSetting{"facebookWebHost", "www.facebook.com"};
+const MakerSetting googlePlusHostSetting{"googlePlusWebHost", "plus.google.com"};
+const MakerSetting supportAddressSetting{"makerSupportAddress", "support@melodrift.example"};
+const MakerSetting donationButtonSetting{"donationButtonId", "MDRFT7EXAMPLE42"};
+const MakerSetting paymentHostSetting{"paymentHost", "www.paypal.com"};
+
+const QString thanksLine = QStringLiteral("Mira Okafor and the beta testers");
+
+QString valueOf(const foundation::Settings &settings, const MakerSetting &setting)
+{
+    const QString value = settings.stringForKey(QLatin1String(setting.key));
+    return value.isEmpty() ? QString::fromLatin1(setting.fallback) : value;
+}
+
+// Values from the settings go into addresses as data: each path segment and query value is
+// encoded whole, so it can never add a segment, a query item or a fragment of its own.
+QUrl address(const QString &scheme, const QString &host, const QStringList &segments,
+             const QList<std::pair<QString, QString>> &query = {})
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(host);
+    QString path;
+    for (const QString &segment : segments)
+        path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    url.setPath(path, QUrl::TolerantMode);
+    if (!query.isEmpty()) {
+        QUrlQuery items;
+        for (const auto &[key, value] : query)
+            items.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                               QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        url.setQuery(items);
+    }
+    return url;
+}
+
+// Steps of the bar look under the skin in force.
+bool isDarkSkin()
+{
+    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String("Dark");
+}
+
+void setLightStatusBar()
+{
+    if (ui::Application *application = ui::Application::shared())
+        application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
+}
+
+ui::NavigationBar *barOf(const ui::ViewController &screen)
+{
+    ui::NavigationController *navigation = screen.navigationController();
+    return navigation ? navigation->navigationBar() : nullptr;
+}
+
+void applyDarkBarStyle(const ui::ViewController &screen)
+{
+    ui::NavigationBar *bar = barOf(screen);
+    if (bar && isDarkSkin()) {
+        bar->setBarStyle(ui::BarStyle::Black);
+        bar->setTranslucent(true);
+    }
+}
+
+void applyTitleColor(const ui::ViewController &screen)
+{
+    if (ui::NavigationBar *bar = barOf(screen)) {
+        ui::TextAttributes attributes;
+        attributes.foregroundColor = services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationText"));
+        bar->setTitleTextAttributes(attributes);
+    }
+}
+
+} // namespace
+
+SettingsViewController::MakerAccounts SettingsViewController::MakerAccounts::fromSettings(const foundation::Settings &settings)
+{
+    MakerAccounts maker;
+    maker.twitterHandle = valueOf(settings, twitterHandleSetting);
+    maker.developerHandle = valueOf(settings, developerHandleSetting);
+    maker.facebookProfileId = valueOf(settings, facebookProfileSetting);
+    maker.googlePlusProfileId = valueOf(settings, googlePlusProfileSetting);
+    maker.twitterWebHost = valueOf(settings, twitterHostSetting);
+    maker.facebookWebHost = valueOf(settings, facebookHostSetting);
+    maker.googlePlusWebHost = valueOf(settings, googlePlusHostSetting);
+    maker.supportAddress = valueOf(settings, supportAddressSetting);
+    maker.donationButtonId = valueOf(settings, donationButtonSetting);
+    maker.paymentHost = valueOf(settings, paymentHostSetting);
+    return maker;
+}
+
+SettingsViewController::SettingsViewController(LibraryScanner libraryScanner, QObject *parent)
+    : ui::ViewController(parent)
+    , libraryScanner_(std::move(libraryScanner))
+{
+    QWidget *root = view();
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tableView_ = new ui::TableView(ui::TableViewStyle::Grouped, root);
+    layout->addWidget(tableView_);
+    tableView_->setDelegate(this);
+    tableView_->setDataSource(this);
+    tableView_->setAllowsSelection(true);
+    tableView_->setTableFooterView(makeFooter());
+
+    auto *more = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Action, this);
+    more->setAction(this, [this] { moreSupport(); });
+    navigationItem()->setRightBarButtonItem(more);
+}
+
+SettingsViewController::~SettingsViewController() = default;
+
+void SettingsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setTitle(tr("Settings"));
+    setLightStatusBar();
+
+    // The menu button: the bar button item owns the button as its custom view.
+    auto *menuButton = new ui::Button(ui::Button::Type::Custom);
+    menuButton->setFixedSize(20, 20);
+    menuButton->setBackgroundImage(ui::Image::named(QStringLiteral("iconSlide")));
+    menuButton->setTintColor(Qt::black);
+    menuButton->setAccessibleName(tr("Menu"));
+    connect(menuButton, &ui::Button::touchUpInside, this, &SettingsViewController::showMenu);
+    navigationItem()->setLeftBarButtonItem(new ui::BarButtonItem(menuButton, this));
+}
+
+void SettingsViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    services::Analytics::shared().sendScreenView(QStringLiteral("Settings"));
+    applyDarkBarStyle(*this);
+    setLightStatusBar();
+    applyTitleColor(*this);
+    // Rebuilding the cells re-reads the tagging flag, which may have changed elsewhere.
+    for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
+        table->reloadData();
+}
+
+void SettingsViewController::showMenu()
+{
+    if (ui::SideMenuContainer *container = ui::SideMenuContainer::of(this))
+        container->presentMenuViewController();
+}
+
+int SettingsViewController::numberOfSections(ui::TableView &)
+{
+    return SectionCount;
+}
+
+int SettingsViewController::numberOfRowsInSection(ui::TableView &, int)
+{
+    return 1;
+}
+
+QString SettingsViewController::titleForHeader(ui::TableView &, int)
+{
+    return QString();
+}
+
+QString SettingsViewController::titleForFooter(ui::TableView &, int section)
+{
+    return section == TaggingSection ? taggingFooter : QString();
+}
+
+std::unique_ptr<ui::TableViewCell> SettingsViewController::cellForRow(ui::TableView &, const ui::IndexPath &indexPath)
+{
+    auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default);
+    switch (indexPath.section) {
+    case SkinsSection:
+        cell->textLabel()->setText(tr("Skins"));
+        break;
+    case LibrarySection:
+        cell->textLabel()->setText(tr("Update Library"));
+        break;
+    case TaggingSection: {
+        cell->textLabel()->setText(QStringLiteral("zEziroz Tagging"));
+        auto *toggle = new ui::Switch;
+        assumeSwitch_ = toggle;
+        connect(toggle, &ui::Switch::valueChanged, this, [this, toggle] { switchChanged(toggle); });
+        cell->setAccessoryView(toggle);
+        toggle->setOn(foundation::Settings::standard().boolForKey(searchAssumeKey));
+        switchChanged(toggle);
+        break;
+    }
+    default:
+        cell->textLabel()->setText(tr("Contact Us"));
+        cell->textLabel()->setTextAlignment(Qt::AlignHCenter);
+        break;
+    }
+    return cell;
+}
+
+void SettingsViewController::switchChanged(ui::Switch *sender)
+{
+    if (sender && sender == assumeSwitch_)
+        foundation::Settings::standard().setBool(searchAssumeKey, sender->isOn());
+}
+
+void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
+{
+    switch (indexPath.section) {
+    case SkinsSection:
+        if (ui::NavigationController *navigation = navigationController())
+            navigation->pushViewController(std::make_unique<ThemeController>(), true);
+        break;
+    case LibrarySection:
+        if (libraryScanner_)
+            libraryScanner_();
+        break;
+    case ContactSection:
+        // Hands a message to the maker's support address to the desktop's mail client.
+        services::UrlOpener::openUrl(contactAddress(MakerAccounts::fromSettings(foundation::Settings::standard())));
+        break;
+    default:
+        break;
+    }
+}
+
+void SettingsViewController::openAccount(const AccountAddresses &account)
+{
+    if (services::UrlOpener::canOpenUrl(account.probe))
+        services::UrlOpener::openUrl(account.inApplication);
+    else
+        services::UrlOpener::openUrl(account.onTheWeb);
+}
+
+void SettingsViewController::twitter()
+{
+    openAccount(twitterAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+}
+
+void SettingsViewController::facebookprofile()
+{
+    openAccount(facebookAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+}
+
+void SettingsViewController::googlePlus()
+{
+    openAccount(googlePlusAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+}
+
+void SettingsViewController::paypalURL()
+{
+    // The desktop's browser stands in for the in-app one.
+    services::UrlOpener::openUrl(donationPage(MakerAccounts::fromSettings(foundation::Settings::standard())));
+}
+
+void SettingsViewController::moreSupport()
+{
+    const MakerAccounts maker = MakerAccounts::fromSettings(foundation::Settings::standard());
+    auto sheet = std::make_unique<ui::ActionSheet>(tr("Developer Info"), this, tr("Cancel"), QString(),
+                                                   QStringList{tr("Follow") + QStringLiteral(" @") + maker.developerHandle});
+    ui::ActionSheet::showInView(std::move(sheet), view());
+}
+
+void SettingsViewController::actionSheetClickedButton(ui::ActionSheet &, int buttonIndex)
+{
+    if (buttonIndex == 0)
+        openAccount(developerAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+}
+
+ui::TableView *SettingsViewController::tableView() const
+{
+    return tableView_;
+}
+
+ui::Switch *SettingsViewController::assumeSwitch() const
+{
+    return assumeSwitch_;
+}
+
+SettingsViewController::AccountAddresses SettingsViewController::twitterAccount(const MakerAccounts &maker)
+{
+    return {QUrl(QStringLiteral("twitter://")),
+            address(QStringLiteral("twitter"), QStringLiteral("user"), {},
+                    {{QStringLiteral("screen_name"), maker.twitterHandle}}),
+            address(QStringLiteral("https"), maker.twitterWebHost, {maker.twitterHandle})};
+}
+
+SettingsViewController::AccountAddresses SettingsViewController::developerAccount(const MakerAccounts &maker)
+{
+    MakerAccounts developer = maker;
+    developer.twitterHandle = maker.developerHandle;
+    return twitterAccount(developer);
+}
+
+SettingsViewController::AccountAddresses SettingsViewController::facebookAccount(const MakerAccounts &maker)
+{
+    return {QUrl(QStringLiteral("fb://")),
+            address(QStringLiteral("fb"), QStringLiteral("profile"), {maker.facebookProfileId}),
+            address(QStringLiteral("https"), maker.facebookWebHost, {QStringLiteral("profile.php")},
+                    {{QStringLiteral("id"), maker.facebookProfileId}})};
+}
+
+SettingsViewController::AccountAddresses SettingsViewController::googlePlusAccount(const MakerAccounts &maker)
+{
+    return {QUrl(QStringLiteral("gplus://")),
+            address(QStringLiteral("gplus"), maker.googlePlusWebHost,
+                    {QStringLiteral("u"), maker.googlePlusProfileId, QString()}),
+            address(QStringLiteral("https"), maker.googlePlusWebHost, {maker.googlePlusProfileId})};
+}
+
+QUrl SettingsViewController::donationPage(const MakerAccounts &maker)
+{
+    return address(QStringLiteral("https"), maker.paymentHost, {QStringLiteral("cgi-bin"), QStringLiteral("webscr")},
+                   {{QStringLiteral("cmd"), QStringLiteral("_s-xclick")},
+                    {QStringLiteral("hosted_button_id"), maker.donationButtonId}});
+}
+
+QUrl SettingsViewController::contactAddress(const MakerAccounts &maker)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(maker.supportAddress, QUrl::DecodedMode);
+    return url;
+}
+
+QWidget *SettingsViewController::makeFooter()
+{
+    auto *footer = new QWidget;
+    footer->resize(320, 250);
+
+    struct GlyphButton {
+        int index;
+        int x;
+        QColor fill;
+        void (SettingsViewController::*action)();
+    };
+    const GlyphButton glyphButtons[] = {
+        {5, 25, QColor::fromRgbF(0.251f, 0.6f, 1.0f), &SettingsViewController::twitter},
+        {8, 135, QColor::fromRgbF(0.827f, 0.282f, 0.212f), &SettingsViewController::googlePlus},
+        {2, 245, QColor::fromRgbF(0.231f, 0.349f, 0.596f), &SettingsViewController::facebookprofile},
+    };
+    for (const GlyphButton &glyph : glyphButtons) {
+        auto button = makeSocialGlyphButton(glyph.index, glyph.x, 0, 50, this,
+                                            [this, action = glyph.action] { (this->*action)(); }, glyph.fill, 0);
+        button->setParent(footer);
+        button.release();
+    }
+
+    auto *donation = new ui::Button(ui::Button::Type::Custom, footer);
+    donation->setGeometry(80, 75, 164, 62);
+    donation->setBackgroundImage(ui::Image::named(QStringLiteral("paypal")));
+    donation->setAccessibleName(tr("Donate"));
+    connect(donation, &ui::Button::touchDown, this, &SettingsViewController::paypalURL);
+
+    auto *thanksTitle = new ui::Label(tr("Special Thanks:"), footer);
+    thanksTitle->setGeometry(0, 150, 320, 30);
+    thanksTitle->setTextAlignment(Qt::AlignHCenter);
+    auto *thanks = new ui::Label(thanksLine, footer);
+    thanks->setGeometry(0, 170, 320, 30);
+    thanks->setTextAlignment(Qt::AlignHCenter);
+    return footer;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ui/ActionSheetDelegate.h"
+#include "ui/TableDataSource.h"
+#include "ui/TableDelegate.h"
+#include "ui/ViewController.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace foundation {
+class Settings;
+}
+namespace ui {
+class Switch;
+class TableView;
+} // namespace ui
+
+// The settings screen: a grouped table of skins, library rescan, the tagging switch and contact,
+// a footer with three social-network buttons, a donation button and a thanks line, and a bar
+// button that offers to follow the developer's account. The application delegate keeps the one
+// instance for the life of the process.
+class SettingsViewController : public ui::ViewController,
+                               public ui::TableDataSource,
+                               public ui::TableDelegate,
+                               public ui::ActionSheetDelegate {
+    Q_OBJECT
+public:
+    // The flag that the tagging switch shows and sets.
+    inline static const QString searchAssumeKey = QStringLiteral("searchAssume");
+
+    // Where the maker can be found: settings under their own keys, with defaults used while a key
+    // holds no text.
+    struct MakerAccounts {
+        QString twitterHandle;
+        QString developerHandle;
+        QString facebookProfileId;
+        QString googlePlusProfileId;
+        QString twitterWebHost;
+        QString facebookWebHost;
+        QString googlePlusWebHost;
+        QString supportAddress;
+        QString donationButtonId;
+        QString paymentHost;
+
+        static MakerAccounts fromSettings(const foundation::Settings &settings);
+    };
+
+    // An account on a network: the address that tells whether the network's application is
+    // there, the account in that application, and the account's web page.
+    struct AccountAddresses {
+        QUrl probe;
+        QUrl inApplication;
+        QUrl onTheWeb;
+    };
+
+    // Starts a background rescan of the music folder (the application delegate's libraryScanner).
+    using LibraryScanner = std::function<void()>;
+
+    explicit SettingsViewController(LibraryScanner libraryScanner, QObject *parent = nullptr);
+    ~SettingsViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    int numberOfSections(ui::TableView &tableView) override;
+    int numberOfRowsInSection(ui::TableView &tableView, int section) override;
+    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+    QString titleForHeader(ui::TableView &tableView, int section) override;
+    QString titleForFooter(ui::TableView &tableView, int section) override;
+    void didSelectRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+    void actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex) override;
+
+    void showMenu();
+    void switchChanged(ui::Switch *sender);
+    void twitter();
+    void facebookprofile();
+    void googlePlus();
+    void paypalURL();
+    void moreSupport();
+
+    ui::TableView *tableView() const;
+    // The switch of the tagging row, replaced each time that row's cell is built.
+    ui::Switch *assumeSwitch() const;
+
+    // The addresses the buttons open, built from the settings.
+    static AccountAddresses twitterAccount(const MakerAccounts &maker);
+    static AccountAddresses developerAccount(const MakerAccounts &maker);
+    static AccountAddresses facebookAccount(const MakerAccounts &maker);
+    static AccountAddresses googlePlusAccount(const MakerAccounts &maker);
+    static QUrl donationPage(const MakerAccounts &maker);
+    static QUrl contactAddress(const MakerAccounts &maker);
+
+private:
+    QWidget *makeFooter();
+    static void openAccount(const AccountAddresses &account);
+
+    LibraryScanner libraryScanner_;
+    QPointer<ui::TableView> tableView_;
+    QPointer<ui::Switch> assumeSwitch_;
+};

@@ -1,0 +1,177 @@
+#include "shell/ThemeController.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
+#include "services/SkinManager.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+struct SkinRow {
+    const char *title;
+    const char *skinName;
+};
+constexpr std::array<SkinRow, 2> skinRows{{{"1. Quaverly (Default)", "Dark"}, {"2. White", "iTunes"}}};
+
+bool isDarkSkin()
+{
+    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String("Dark");
+}
+
+void setLightStatusBar()
+{
+    if (ui::Application *application = ui::Application::shared())
+        application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
+}
+
+ui::NavigationBar *barOf(const ui::ViewController &screen)
+{
+    ui::NavigationController *navigation = screen.navigationController();
+    return navigation ? navigation->navigationBar() : nullptr;
+}
+
+void applyDarkBarStyle(const ui::ViewController &screen)
+{
+    ui::NavigationBar *bar = barOf(screen);
+    if (bar && isDarkSkin()) {
+        bar->setBarStyle(ui::BarStyle::Black);
+        bar->setTranslucent(true);
+    }
+}
+
+void applyTitleColor(const ui::ViewController &screen)
+{
+    if (ui::NavigationBar *bar = barOf(screen)) {
+        ui::TextAttributes attributes;
+        attributes.foregroundColor = services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationText"));
+        bar->setTitleTextAttributes(attributes);
+    }
+}
+
+} // namespace
+
+ThemeController::RestartHooks &ThemeController::restartHooks()
+{
+    static RestartHooks hooks;
+    return hooks;
+}
+
+ThemeController::ThemeController(QObject *parent)
+    : ui::ViewController(parent)
+{
+    QWidget *root = view();
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tableView_ = new ui::TableView(ui::TableViewStyle::Grouped, root);
+    layout->addWidget(tableView_);
+    tableView_->setDelegate(this);
+    tableView_->setDataSource(this);
+    tableView_->setAllowsSelection(true);
+}
+
+ThemeController::~ThemeController()
+{
+    // Taken off before anything of the picker goes, so no notification reaches it half destroyed.
+    foundation::NotificationCenter::defaultCenter().removeObserver(observerToken_);
+}
+
+void ThemeController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setTitle(tr("Settings"));
+    setLightStatusBar();
+    observerToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        this, QString(), [this](const foundation::Notification &) { applyTheme(); });
+}
+
+void ThemeController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    applyDarkBarStyle(*this);
+    if (isDarkSkin())
+        setLightStatusBar();
+    for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
+        table->reloadData();
+}
+
+void ThemeController::applyTheme()
+{
+    applyDarkBarStyle(*this);
+    setLightStatusBar();
+    applyTitleColor(*this);
+}
+
+int ThemeController::numberOfSections(ui::TableView &)
+{
+    return 1;
+}
+
+int ThemeController::numberOfRowsInSection(ui::TableView &, int)
+{
+    return static_cast<int>(skinRows.size());
+}
+
+std::unique_ptr<ui::TableViewCell> ThemeController::cellForRow(ui::TableView &, const ui::IndexPath &indexPath)
+{
+    auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default);
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(skinRows.size()))
+        cell->textLabel()->setText(QString::fromLatin1(skinRows[static_cast<std::size_t>(indexPath.row)].title));
+    return cell;
+}
+
+QString ThemeController::titleForHeader(ui::TableView &, int)
+{
+    return QString();
+}
+
+void ThemeController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(skinRows.size()))
+        return;
+    ui::AlertView::show(tr("Acknowledgement"),
+                        tr("Are you sure you want to switch to this skin? Due to early development, you must "
+                           "restart this application."),
+                        this, tr("Cancel"), {tr("Restart")});
+    foundation::Settings::standard().setString(
+        themeKey, QString::fromLatin1(skinRows[static_cast<std::size_t>(indexPath.row)].skinName));
+}
+
+void ThemeController::alertViewClickedButton(ui::AlertView &, int buttonIndex)
+{
+    if (buttonIndex != 0)
+        restart();
+}
+
+ui::TableView *ThemeController::tableView() const
+{
+    return tableView_;
+}
+
+void ThemeController::restart()
+{
+    services::SkinManager::sharedManager().switchToTheme(foundation::Settings::standard().stringForKey(themeKey));
+    applyTheme();
+
+    // The process ends only once nothing would be lost: the settings on disk, the store saved, and
+    // no download left half written.
+    foundation::Settings::standard().synchronize();
+    const RestartHooks &hooks = restartHooks();
+    if (hooks.saveStore)
+        hooks.saveStore();
+    if (hooks.cancelDownloads)
+        hooks.cancelDownloads();
+    if (hooks.exit)
+        hooks.exit(0);
+    else
+        QCoreApplication::exit(0);
+}

@@ -1,0 +1,424 @@
+#include "shell/SettingsViewController.h"
+#include "shell/ThemeController.h"
+
+#include "foundation/Settings.h"
+#include "services/Analytics.h"
+#include "services/SkinManager.h"
+#include "services/UrlOpener.h"
+#include "ui/ActionSheet.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/DialogHook.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/Switch.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failures.
+[[maybe_unused]] static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using foundation::Settings;
+using Maker = SettingsViewController::MakerAccounts;
+
+// Every address handed to the desktop, and which schemes have an application: a private XDG
+// configuration in which an application can be installed for a scheme.
+class Desktop {
+public:
+    Desktop()
+    {
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+            saved_.emplace_back(name, qgetenv(name));
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+        qputenv("XDG_DATA_DIRS", dir_.filePath("none").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", dir_.filePath("none").toUtf8());
+        QDir().mkpath(dir_.filePath("data/applications"));
+        previous_ = services::UrlOpener::setHandler([this](const QUrl &url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~Desktop()
+    {
+        services::UrlOpener::setHandler(previous_);
+        for (const auto &[name, value] : saved_)
+            qputenv(name, value);
+    }
+
+    void installApplicationFor(const QString &scheme)
+    {
+        QFile file(dir_.filePath("data/applications/" + scheme + "-client.desktop"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Client\nExec=client %u\nMimeType=x-scheme-handler/" +
+                   scheme.toUtf8() + ";\n");
+    }
+
+    std::vector<QUrl> opened;
+
+private:
+    QTemporaryDir dir_;
+    std::vector<std::pair<const char *, QByteArray>> saved_;
+    services::UrlOpener::Handler previous_;
+};
+
+// The settings screen in a navigation controller on screen, as the side menu shows it.
+struct OnScreen {
+    ui::Application application;
+    int rescans = 0;
+    SettingsViewController settings{[this] { ++rescans; }};
+    ui::NavigationController navigation{&settings};
+    ui::Window window;
+
+    OnScreen()
+    {
+        window.setRootViewController(&navigation);
+        window.makeKeyAndVisible();
+    }
+
+    // Shows the screen again, as a later visit does.
+    void reappear()
+    {
+        window.hide();
+        window.show();
+    }
+
+    ui::TableView &table() { return *settings.tableView(); }
+    ui::TableViewCell *cell(int section) { return table().cellForRowAtIndexPath({section, 0}); }
+    void tap(int section) { settings.didSelectRow(table(), {section, 0}); }
+};
+
+class SettingsViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings &settings = Settings::standard();
+        for (const char *key : {"searchAssume", "theme", "makerTwitterHandle", "developerTwitterHandle",
+                                "twitterWebHost", "makerSupportAddress"})
+            settings.remove(QLatin1String(key));
+        services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
+        ui::DialogHook::instance().clear();
+    }
+    void TearDown() override
+    {
+        while (ui::DialogHook::instance().openCount() > 0)
+            ui::DialogHook::instance().pressButton(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Desktop desktop;
+};
+
+TEST_F(SettingsViewControllerTest, ListsFourOneRowSectionsWithTheTaggingNoteUnderTheSwitch)
+{
+    OnScreen screen;
+    ui::TableView &table = screen.table();
+    EXPECT_EQ(table.style(), ui::TableViewStyle::Grouped);
+    ASSERT_EQ(table.numberOfSections(), 4);
+    const QStringList texts{"Skins", "Update Library", "zEziroz Tagging", "Contact Us"};
+    for (int section = 0; section < 4; ++section) {
+        SCOPED_TRACE(texts[section].toStdString());
+        EXPECT_EQ(table.numberOfRowsInSection(section), 1);
+        ASSERT_NE(screen.cell(section), nullptr);
+        EXPECT_EQ(screen.cell(section)->textLabel()->text(), texts[section]);
+        EXPECT_TRUE(table.headerTitleForSection(section).isEmpty());
+        EXPECT_EQ(table.footerTitleForSection(section).isEmpty(), section != 2);
+    }
+    EXPECT_TRUE(table.footerTitleForSection(2).startsWith("Turned on, this setting will tag and store files"));
+    EXPECT_EQ(screen.cell(3)->textLabel()->textAlignment(), Qt::AlignHCenter);
+    EXPECT_EQ(screen.cell(2)->accessoryView(), screen.settings.assumeSwitch());
+    EXPECT_EQ(screen.settings.title(), "Settings");
+}
+
+TEST_F(SettingsViewControllerTest, TheSwitchShowsTheStoredFlagAtEachAppearance)
+{
+    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    OnScreen screen;
+    QPointer<ui::Switch> first = screen.settings.assumeSwitch();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isOn());
+
+    // Changed elsewhere while the screen was away: the next visit shows the new value.
+    Settings::standard().setBool(SettingsViewController::searchAssumeKey, false);
+    screen.reappear();
+    ui::Switch *second = screen.settings.assumeSwitch();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data()) << "each build of the row makes a new switch";
+    EXPECT_FALSE(second->isOn());
+
+    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    screen.reappear();
+    EXPECT_TRUE(screen.settings.assumeSwitch()->isOn());
+}
+
+TEST_F(SettingsViewControllerTest, FlippingTheSwitchWritesTheFlagAtOnce)
+{
+    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    OnScreen screen;
+    ui::Switch *toggle = screen.settings.assumeSwitch();
+    ASSERT_NE(toggle, nullptr);
+
+    toggle->click();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(Settings::standard().boolForKey(SettingsViewController::searchAssumeKey));
+    // Already on disk, while the screen is still shown.
+    Settings onDisk(Settings::standard().filePath());
+    EXPECT_TRUE(onDisk.contains(SettingsViewController::searchAssumeKey));
+    EXPECT_FALSE(onDisk.boolForKey(SettingsViewController::searchAssumeKey));
+
+    toggle->click();
+    EXPECT_TRUE(Settings(Settings::standard().filePath()).boolForKey(SettingsViewController::searchAssumeKey));
+}
+
+TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
+{
+    OnScreen screen;
+    const bool flagBefore = Settings::standard().boolForKey(SettingsViewController::searchAssumeKey);
+
+    screen.tap(2); // the tagging row itself
+    EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
+    EXPECT_EQ(Settings::standard().boolForKey(SettingsViewController::searchAssumeKey), flagBefore);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(screen.rescans, 0);
+
+    screen.tap(1);
+    EXPECT_EQ(screen.rescans, 1);
+    EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
+
+    screen.tap(0);
+    EXPECT_NE(qobject_cast<ThemeController *>(screen.navigation.topViewController()), nullptr);
+}
+
+TEST_F(SettingsViewControllerTest, ContactHandsAMessageToTheSupportAddressOnEveryTap)
+{
+    Settings::standard().setString(QStringLiteral("makerSupportAddress"), QStringLiteral("help@maker.example"));
+    OnScreen screen;
+    screen.tap(3);
+    screen.tap(3);
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    for (const QUrl &url : desktop.opened) {
+        EXPECT_EQ(url.scheme(), "mailto");
+        EXPECT_EQ(url.path(), "help@maker.example");
+    }
+}
+
+ui::Button *glyphButtonAt(QWidget *footer, int x)
+{
+    for (auto *button : footer->findChildren<ui::Button *>())
+        if (button->geometry() == QRect(x, 0, 50, 50))
+            return button;
+    return nullptr;
+}
+
+TEST_F(SettingsViewControllerTest, TheFooterHoldsThreeGlyphButtonsADonationButtonAndTheThanks)
+{
+    OnScreen screen;
+    QWidget *footer = screen.table().tableFooterView();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->height(), 250);
+    for (int x : {25, 135, 245}) {
+        ui::Button *button = glyphButtonAt(footer, x);
+        ASSERT_NE(button, nullptr) << x;
+        EXPECT_FALSE(button->backgroundImage(ui::ControlState::Normal).isNull());
+        EXPECT_FALSE(button->backgroundImage(ui::ControlState::Highlighted).isNull());
+    }
+    // The bird's disc in its blue, at the left of the disc (grid x 40, y 256).
+    const QImage bird = glyphButtonAt(footer, 25)->backgroundImage(ui::ControlState::Normal).image();
+    const double scale = (bird.width() - 1) / 512.0;
+    EXPECT_EQ(bird.pixelColor(int(1 + 40 * scale), int(1 + 256 * scale)).rgb(), QColor::fromRgbF(0.251f, 0.6f, 1.0f).rgb());
+
+    QStringList labels;
+    for (auto *label : footer->findChildren<ui::Label *>())
+        labels << label->text();
+    EXPECT_EQ(labels.size(), 2);
+    EXPECT_TRUE(labels.contains("Special Thanks:"));
+
+    ui::Button *donation = nullptr;
+    for (auto *button : footer->findChildren<ui::Button *>())
+        if (button->geometry() == QRect(80, 75, 164, 62))
+            donation = button;
+    ASSERT_NE(donation, nullptr);
+    EXPECT_EQ(donation->backgroundImage(ui::ControlState::Normal).name(), "paypal");
+}
+
+TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrElseOnTheWeb)
+{
+    struct Network {
+        int x;
+        QString scheme;
+        QUrl application;
+        QUrl web;
+    };
+    const Maker maker = Maker::fromSettings(Settings::standard());
+    const std::vector<Network> networks{
+        {25, "twitter", QUrl("twitter://user?screen_name=" + maker.twitterHandle),
+         QUrl("https://twitter.com/" + maker.twitterHandle)},
+        {135, "gplus", QUrl("gplus://plus.google.com/u/" + maker.googlePlusProfileId + "/"),
+         QUrl("https://plus.google.com/" + maker.googlePlusProfileId)},
+        {245, "fb", QUrl("fb://profile/" + maker.facebookProfileId),
+         QUrl("https://www.facebook.com/profile.php?id=" + maker.facebookProfileId)},
+    };
+    OnScreen screen;
+    QWidget *footer = screen.table().tableFooterView();
+    for (const Network &network : networks) {
+        SCOPED_TRACE(network.scheme.toStdString());
+        ui::Button *button = glyphButtonAt(footer, network.x);
+        ASSERT_NE(button, nullptr);
+        desktop.opened.clear();
+        button->click();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened[0], network.web);
+
+        desktop.installApplicationFor(network.scheme);
+        desktop.opened.clear();
+        button->click();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened[0], network.application);
+    }
+}
+
+TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
+{
+    OnScreen screen;
+    QWidget *footer = screen.table().tableFooterView();
+    ui::Button *donation = nullptr;
+    for (auto *button : footer->findChildren<ui::Button *>())
+        if (button->geometry() == QRect(80, 75, 164, 62))
+            donation = button;
+    ASSERT_NE(donation, nullptr);
+
+    QTest::mousePress(donation, Qt::LeftButton, {}, QPoint(80, 30));
+    ASSERT_EQ(desktop.opened.size(), 1u) << "before the finger lifts";
+    const QUrl page = desktop.opened[0];
+    EXPECT_EQ(page.scheme(), "https");
+    EXPECT_EQ(page.host(), "www.paypal.com");
+    EXPECT_EQ(page.path(), "/cgi-bin/webscr");
+    const QUrlQuery query(page);
+    EXPECT_EQ(query.queryItemValue("cmd"), "_s-xclick");
+    EXPECT_EQ(query.queryItemValue("hosted_button_id"), Maker::fromSettings(Settings::standard()).donationButtonId);
+    QTest::mouseRelease(donation, Qt::LeftButton, {}, QPoint(80, 30));
+    EXPECT_EQ(desktop.opened.size(), 1u) << "the release does nothing more";
+}
+
+TEST_F(SettingsViewControllerTest, TheDeveloperSheetFollowsTheDeveloperOrCancels)
+{
+    Settings::standard().setString(QStringLiteral("developerTwitterHandle"), QStringLiteral("dev_person"));
+    OnScreen screen;
+    ui::BarButtonItem *more = screen.settings.navigationItem()->rightBarButtonItem();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->systemItem(), ui::BarButtonItem::SystemItem::Action);
+
+    more->trigger();
+    auto sheet = ui::DialogHook::instance().last();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->kind, ui::DialogHook::Kind::ActionSheet);
+    EXPECT_EQ(sheet->title, "Developer Info");
+    EXPECT_EQ(sheet->buttonTitles, (QStringList{"Follow @dev_person", "Cancel"}));
+    EXPECT_EQ(sheet->destructiveButtonIndex, -1);
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(sheet->cancelButtonIndex));
+    EXPECT_TRUE(desktop.opened.empty());
+
+    more->trigger();
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], QUrl("https://twitter.com/dev_person"));
+}
+
+// Handles and addresses come from the settings; whatever they hold stays one path segment or one
+// query value.
+TEST_F(SettingsViewControllerTest, SettingsValuesCannotReshapeTheAddresses)
+{
+    Maker maker = Maker::fromSettings(Settings::standard());
+    maker.twitterHandle = QStringLiteral("evil/../x?y=1#z");
+    maker.donationButtonId = QStringLiteral("id&cmd=other");
+    maker.supportAddress = QStringLiteral("a@b.example?cc=c@d.example");
+
+    const auto twitter = SettingsViewController::twitterAccount(maker);
+    EXPECT_EQ(twitter.onTheWeb.host(), "twitter.com");
+    EXPECT_EQ(twitter.onTheWeb.path(QUrl::FullyEncoded).count('/'), 1);
+    EXPECT_EQ(QUrl::fromPercentEncoding(twitter.onTheWeb.path(QUrl::FullyEncoded).toUtf8()), "/" + maker.twitterHandle);
+    EXPECT_FALSE(twitter.onTheWeb.hasQuery());
+    EXPECT_FALSE(twitter.onTheWeb.hasFragment());
+    const QUrlQuery inApp(twitter.inApplication);
+    EXPECT_EQ(inApp.queryItems().size(), 1);
+    EXPECT_EQ(inApp.queryItemValue("screen_name", QUrl::FullyDecoded), maker.twitterHandle);
+    EXPECT_FALSE(twitter.inApplication.hasFragment());
+
+    const QUrlQuery donation(SettingsViewController::donationPage(maker));
+    EXPECT_EQ(donation.queryItems().size(), 2);
+    EXPECT_EQ(donation.queryItemValue("cmd"), "_s-xclick");
+    EXPECT_EQ(donation.queryItemValue("hosted_button_id", QUrl::FullyDecoded), maker.donationButtonId);
+
+    const QUrl mail = SettingsViewController::contactAddress(maker);
+    EXPECT_FALSE(mail.hasQuery());
+    EXPECT_EQ(mail.path(), maker.supportAddress);
+}
+
+TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCountsAScreenView)
+{
+    struct Case {
+        QString skin;
+        ui::BarStyle barStyle;
+    };
+    for (const Case &c : {Case{"Dark", ui::BarStyle::Black}, Case{"iTunes", ui::BarStyle::Default}}) {
+        SCOPED_TRACE(c.skin.toStdString());
+        services::SkinManager &skins = services::SkinManager::sharedManager();
+        skins.switchToTheme(c.skin);
+        const int viewsBefore = static_cast<int>(services::Analytics::shared().recordedScreenViews().count("Settings"));
+        OnScreen screen;
+        screen.application.setStatusBarStyle(ui::Application::StatusBarStyle::Default);
+        screen.reappear();
+        ui::NavigationBar *bar = screen.navigation.navigationBar();
+        EXPECT_EQ(bar->barStyle(), c.barStyle);
+        EXPECT_EQ(bar->titleTextAttributes().foregroundColor, skins.colorForKey("navigationText"));
+        EXPECT_EQ(screen.application.statusBarStyle(), ui::Application::StatusBarStyle::LightContent);
+        EXPECT_EQ(services::Analytics::shared().recordedScreenViews().count("Settings"), viewsBefore + 2);
+    }
+}
+
+TEST_F(SettingsViewControllerTest, TheMenuButtonOpensTheSideMenu)
+{
+    ui::Application application;
+    SettingsViewController settings{[] {}};
+    auto navigation = std::make_unique<ui::NavigationController>(&settings);
+    auto menu = std::make_unique<ui::ViewController>();
+    ui::SideMenuContainer container(std::move(navigation), std::move(menu));
+    ui::Window window;
+    window.setRootViewController(&container);
+    window.makeKeyAndVisible();
+
+    ui::BarButtonItem *left = settings.navigationItem()->leftBarButtonItem();
+    ASSERT_NE(left, nullptr);
+    auto *button = qobject_cast<ui::Button *>(left->customView());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), QSize(20, 20));
+    EXPECT_EQ(button->backgroundImage(ui::ControlState::Normal).name(), "iconSlide");
+    EXPECT_FALSE(container.isMenuVisible());
+    button->click();
+    EXPECT_TRUE(container.isMenuVisible());
+}
+
+} // namespace
