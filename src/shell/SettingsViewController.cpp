@@ -2,8 +2,10 @@
 
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
+#include "services/FeedbackForm.h"
 #include "services/SkinManager.h"
 #include "services/UrlOpener.h"
+#include "services/WebBrowser.h"
 #include "shell/SocialGlyphButton.h"
 #include "shell/ThemeController.h"
 #include "ui/ActionSheet.h"
@@ -252,8 +254,7 @@ void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &
             libraryScanner_();
         break;
     case ContactSection:
-        // Hands a message to the maker's support address to the desktop's mail client.
-        services::UrlOpener::openUrl(contactAddress(MakerAccounts::fromSettings(foundation::Settings::standard())));
+        showFeedbackForm();
         break;
     default:
         break;
@@ -283,10 +284,21 @@ void SettingsViewController::googlePlus()
     openAccount(googlePlusAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
 }
 
+void SettingsViewController::showFeedbackForm()
+{
+    auto form = std::make_unique<services::FeedbackForm>(services::FeedbackForm::defaultTopics(),
+                                                         services::FeedbackForm::defaultLocalizedTopics());
+    form->setToRecipients({MakerAccounts::fromSettings(foundation::Settings::standard()).supportAddress});
+    feedbackViewController_ = form.get();
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::move(form), true);
+}
+
 void SettingsViewController::paypalURL()
 {
-    // The desktop's browser stands in for the in-app one.
-    services::UrlOpener::openUrl(donationPage(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    auto browser = std::make_unique<services::WebBrowser>(donationPage(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::move(browser), true);
 }
 
 void SettingsViewController::moreSupport()
@@ -311,6 +323,11 @@ ui::TableView *SettingsViewController::tableView() const
 ui::Switch *SettingsViewController::assumeSwitch() const
 {
     return assumeSwitch_;
+}
+
+services::FeedbackForm *SettingsViewController::feedbackViewController() const
+{
+    return feedbackViewController_;
 }
 
 SettingsViewController::AccountAddresses SettingsViewController::twitterAccount(const MakerAccounts &maker)
@@ -349,14 +366,6 @@ QUrl SettingsViewController::donationPage(const MakerAccounts &maker)
     return address(QStringLiteral("https"), maker.paymentHost, {QStringLiteral("cgi-bin"), QStringLiteral("webscr")},
                    {{QStringLiteral("cmd"), QStringLiteral("_s-xclick")},
                     {QStringLiteral("hosted_button_id"), maker.donationButtonId}});
-}
-
-QUrl SettingsViewController::contactAddress(const MakerAccounts &maker)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(maker.supportAddress, QUrl::DecodedMode);
-    return url;
 }
 
 QWidget *SettingsViewController::makeFooter()

@@ -14,6 +14,9 @@
 namespace foundation {
 class Settings;
 }
+namespace services {
+class FeedbackForm;
+}
 namespace ui {
 class Switch;
 class TableView;
@@ -85,6 +88,8 @@ public:
     ui::TableView *tableView() const;
     // The switch of the tagging row, replaced each time that row's cell is built.
     ui::Switch *assumeSwitch() const;
+    // The form made by the last tap on the contact row, while its navigation controller keeps it.
+    services::FeedbackForm *feedbackViewController() const;
 
     // The addresses the buttons open, built from the settings.
     static AccountAddresses twitterAccount(const MakerAccounts &maker);
@@ -92,13 +97,14 @@ public:
     static AccountAddresses facebookAccount(const MakerAccounts &maker);
     static AccountAddresses googlePlusAccount(const MakerAccounts &maker);
     static QUrl donationPage(const MakerAccounts &maker);
-    static QUrl contactAddress(const MakerAccounts &maker);
 
 private:
     QWidget *makeFooter();
+    void showFeedbackForm();
     static void openAccount(const AccountAddresses &account);
 
     LibraryScanner libraryScanner_;
     QPointer<ui::TableView> tableView_;
     QPointer<ui::Switch> assumeSwitch_;
+    QPointer<services::FeedbackForm> feedbackViewController_;
 };

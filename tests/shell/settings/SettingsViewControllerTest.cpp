@@ -3,8 +3,10 @@
 
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
+#include "services/FeedbackForm.h"
 #include "services/SkinManager.h"
 #include "services/UrlOpener.h"
+#include "services/WebBrowser.h"
 #include "ui/ActionSheet.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -212,17 +214,25 @@ TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
     EXPECT_NE(qobject_cast<ThemeController *>(screen.navigation.topViewController()), nullptr);
 }
 
-TEST_F(SettingsViewControllerTest, ContactHandsAMessageToTheSupportAddressOnEveryTap)
+TEST_F(SettingsViewControllerTest, EachContactTapOpensANewFormToTheSupportAddress)
 {
     Settings::standard().setString(QStringLiteral("makerSupportAddress"), QStringLiteral("help@maker.example"));
     OnScreen screen;
     screen.tap(3);
+    QPointer<services::FeedbackForm> first = screen.settings.feedbackViewController();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(screen.navigation.topViewController(), first.data());
+    EXPECT_EQ(first->toRecipients(), QStringList{"help@maker.example"});
+    EXPECT_EQ(first->topics(), services::FeedbackForm::defaultTopics());
+
+    screen.navigation.popViewController(false);
     screen.tap(3);
-    ASSERT_EQ(desktop.opened.size(), 2u);
-    for (const QUrl &url : desktop.opened) {
-        EXPECT_EQ(url.scheme(), "mailto");
-        EXPECT_EQ(url.path(), "help@maker.example");
-    }
+    services::FeedbackForm *second = screen.settings.feedbackViewController();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(screen.navigation.topViewController(), second);
+    EXPECT_EQ(second->toRecipients(), QStringList{"help@maker.example"});
+    EXPECT_TRUE(desktop.opened.empty()) << "the form sends nothing by itself";
 }
 
 ui::Button *glyphButtonAt(QWidget *footer, int x)
@@ -311,8 +321,11 @@ TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
     ASSERT_NE(donation, nullptr);
 
     QTest::mousePress(donation, Qt::LeftButton, {}, QPoint(80, 30));
-    ASSERT_EQ(desktop.opened.size(), 1u) << "before the finger lifts";
-    const QUrl page = desktop.opened[0];
+    auto *browser = qobject_cast<services::WebBrowser *>(screen.navigation.topViewController());
+    ASSERT_NE(browser, nullptr) << "before the finger lifts";
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    const QUrl page = browser->url();
+    EXPECT_EQ(desktop.opened[0], page);
     EXPECT_EQ(page.scheme(), "https");
     EXPECT_EQ(page.host(), "www.paypal.com");
     EXPECT_EQ(page.path(), "/cgi-bin/webscr");
@@ -320,7 +333,7 @@ TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
     EXPECT_EQ(query.queryItemValue("cmd"), "_s-xclick");
     EXPECT_EQ(query.queryItemValue("hosted_button_id"), Maker::fromSettings(Settings::standard()).donationButtonId);
     QTest::mouseRelease(donation, Qt::LeftButton, {}, QPoint(80, 30));
-    EXPECT_EQ(desktop.opened.size(), 1u) << "the release does nothing more";
+    EXPECT_EQ(screen.navigation.viewControllers().size(), 2) << "the release does nothing more";
 }
 
 TEST_F(SettingsViewControllerTest, TheDeveloperSheetFollowsTheDeveloperOrCancels)
@@ -354,7 +367,6 @@ TEST_F(SettingsViewControllerTest, SettingsValuesCannotReshapeTheAddresses)
     Maker maker = Maker::fromSettings(Settings::standard());
     maker.twitterHandle = QStringLiteral("evil/../x?y=1#z");
     maker.donationButtonId = QStringLiteral("id&cmd=other");
-    maker.supportAddress = QStringLiteral("a@b.example?cc=c@d.example");
 
     const auto twitter = SettingsViewController::twitterAccount(maker);
     EXPECT_EQ(twitter.onTheWeb.host(), "twitter.com");
@@ -371,10 +383,6 @@ TEST_F(SettingsViewControllerTest, SettingsValuesCannotReshapeTheAddresses)
     EXPECT_EQ(donation.queryItems().size(), 2);
     EXPECT_EQ(donation.queryItemValue("cmd"), "_s-xclick");
     EXPECT_EQ(donation.queryItemValue("hosted_button_id", QUrl::FullyDecoded), maker.donationButtonId);
-
-    const QUrl mail = SettingsViewController::contactAddress(maker);
-    EXPECT_FALSE(mail.hasQuery());
-    EXPECT_EQ(mail.path(), maker.supportAddress);
 }
 
 TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCountsAScreenView)
