@@ -17,6 +17,8 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents();
+        // Objects given to deleteLater go only when asked for outside a nested event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::yieldCurrentThread();
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/SegmentedControl.h"
 #include "ui/ViewController.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 namespace ui {
 
 class ContainerView;
-class SegmentedControl;
 
 // Shows one of its child screens at a time, switched by a segmented control that is the title view
 // of its navigation item (so the navigation bar above shows it). The children are borrowed; a

@@ -1,6 +1,6 @@
 #include "media/NowPlayingService.h"
 
-#include "PrivateSessionBus.h"
+#include "support/PrivateSessionBus.h"
 #include "foundation/Log.h"
 #include "support/Wait.h"
 

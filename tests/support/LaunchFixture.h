@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/AppDelegate.h"
+
+#include "library/MusicPlayerControls.h"
+
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "ui/Application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A player that records what it was asked to do.
+class RecordingPlayer : public MusicPlayerControls {
+public:
+    void play() override { record("play", true); }
+    void pause() override { record("pause", false); }
+    void playPause() override { record("playPause", !playing); }
+    void forward() override { calls << "forward"; }
+    void backward() override { calls << "backward"; }
+    bool isPlaying() const override { return playing; }
+
+    QStringList calls;
+    bool playing = false;
+
+private:
+    void record(const char *call, bool nowPlaying)
+    {
+        calls << call;
+        playing = nowPlaying;
+    }
+};
+
+// Launches the application as the process entry does, against this test program's private home.
+class LaunchFixture : public ::testing::Test {
+protected:
+    void TearDown() override { quit(); }
+
+    static foundation::Settings &settings() { return foundation::Settings::standard(); }
+    static QString musicFolder() { return foundation::Paths::documentsDirectory() + "/Music"; }
+
+    // Forgets every setting and the Documents folder, as on a new installation.
+    static void freshInstallation()
+    {
+        QFile::remove(settings().filePath());
+        settings().reload();
+        QDir(foundation::Paths::documentsDirectory()).removeRecursively();
+    }
+
+    void launch(ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone)
+    {
+        quit();
+        application = std::make_unique<ui::Application>(idiom);
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setMusicPlayerViewController(&player);
+        application->setDelegate(delegate.get());
+        ASSERT_TRUE(application->launch());
+    }
+
+    void quit()
+    {
+        if (application)
+            application->terminate();
+        delegate.reset();
+        application.reset();
+    }
+
+    QStringList captureLog(const std::function<void()> &work)
+    {
+        QStringList lines;
+        auto previous = foundation::Log::setSink([&](const QString &line) { lines << line; });
+        work();
+        foundation::Log::setSink(previous);
+        return lines;
+    }
+
+    RecordingPlayer player;
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<AppDelegate> delegate;
+};
