@@ -1,0 +1,315 @@
+#include "shell/AppDelegate.h"
+
+#include "shell/CoreDataStack.h"
+#include "shell/FrostedMenuViewController.h"
+#include "shell/FrostedNavigationController.h"
+#include "shell/MainSegmentedView.h"
+#include "shell/PlaceholderViewController.h"
+#include "shell/SearchSegmentedController.h"
+#include "shell/ServiceDefaults.h"
+#include "shell/SkinSteps.h"
+
+#include "library/MusicPlayerControls.h"
+
+#include "foundation/KeyedArchive.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "services/Analytics.h"
+#include "services/BackendService.h"
+#include "services/SkinManager.h"
+#include "ui/Application.h"
+#include "ui/Event.h"
+#include "ui/NavigationController.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/Window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+AppDelegate *sharedAppDelegate = nullptr;
+
+namespace {
+const QString kInstallDirectory = QStringLiteral("installDirectory");
+const QString kHasRun = QStringLiteral("hasRun");
+const QString kSearchAssume = QStringLiteral("searchAssume");
+const QString kMyColor = QStringLiteral("myColor");
+
+foundation::Settings &settings()
+{
+    return foundation::Settings::standard();
+}
+} // namespace
+
+// Declared in launch order; destroyed in reverse, so the window (and the containers it holds, which
+// only borrow the screens) goes before the screens themselves.
+struct AppDelegate::Shared {
+    std::unique_ptr<CoreDataStack> stack;
+    std::unique_ptr<ui::ViewController> iPadMainView;
+    std::unique_ptr<ui::ViewController> mainView;
+    std::unique_ptr<ui::ViewController> searchView;
+    std::unique_ptr<ui::ViewController> topSongsView;
+    std::unique_ptr<ui::ViewController> mainSegment;
+    std::unique_ptr<ui::ViewController> musicManageViewController;
+    std::unique_ptr<ui::ViewController> downloadManager;
+    std::unique_ptr<ui::ViewController> albumSearch;
+    std::unique_ptr<ui::ViewController> searchSegmented;
+    std::unique_ptr<ui::ViewController> settingsView;
+    std::unique_ptr<ui::ViewController> tagEdit;
+    std::unique_ptr<ui::ViewController> libraryTab;
+    std::unique_ptr<ui::ViewController> secondLibraryTab;
+    std::unique_ptr<ui::NavigationController> libraryNav;
+    std::unique_ptr<ui::Window> window;
+};
+
+AppDelegate::AppDelegate()
+    : shared_(std::make_unique<Shared>())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (sharedAppDelegate == this)
+        sharedAppDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::current()
+{
+    ui::Application *application = ui::Application::shared();
+    return application ? dynamic_cast<AppDelegate *>(application->delegate()) : nullptr;
+}
+
+void AppDelegate::registerSharedInstance()
+{
+    sharedAppDelegate = this;
+}
+
+bool AppDelegate::createsHomeAndLibrary() const
+{
+    return true;
+}
+
+std::unique_ptr<FrostedNavigationController> AppDelegate::makeFirstMenuContent()
+{
+    return std::make_unique<FrostedNavigationController>(shared_->mainSegment.get());
+}
+
+bool AppDelegate::showsSideMenuAsRoot(const ui::Application &application) const
+{
+    return application.userInterfaceIdiom() != ui::UserInterfaceIdiom::Pad;
+}
+
+MusicPlayerControls *AppDelegate::playerForMenuTint() const
+{
+    return player_;
+}
+
+bool AppDelegate::didFinishLaunching(ui::Application &application, const QVariantMap &)
+{
+    registerSharedInstance();
+    shared_->window = std::make_unique<ui::Window>();
+    prepareMusicFolder();
+    applyFirstLaunchDefaults();
+    configureServices();
+    createSharedObjects();
+    if (showsSideMenuAsRoot(application))
+        buildSideMenu();
+    else
+        shared_->window->setRootViewController(std::make_unique<ui::NavigationController>(shared_->iPadMainView.get()));
+    application.beginReceivingRemoteControlEvents();
+    skinSystemChrome(application);
+    shared_->window->setBackgroundColor(Qt::white);
+    shared_->window->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::prepareMusicFolder()
+{
+    installDirectoryDefault_ = QStringLiteral("%1/Music").arg(applicationDocumentsDirectory());
+    settings().setString(kInstallDirectory, installDirectoryDefault_);
+    const QFileInfo folder(installDirectoryDefault_);
+    if (folder.isDir())
+        return;
+    if (folder.exists()) {
+        foundation::Log::write(QStringLiteral("The music folder %1 is taken by a file; downloads and scans will fail")
+                                   .arg(installDirectoryDefault_));
+        return;
+    }
+    if (!QDir().mkpath(installDirectoryDefault_))
+        foundation::Log::write(QStringLiteral("Could not create the music folder %1").arg(installDirectoryDefault_));
+}
+
+void AppDelegate::applyFirstLaunchDefaults()
+{
+    if (settings().boolForKey(kHasRun))
+        return;
+    services::SkinManager::sharedManager().switchToTheme(QString::fromLatin1(skin::dark));
+    settings().setBool(kSearchAssume, true);
+    settings().setBool(kHasRun, true);
+    settings().synchronize();
+}
+
+void AppDelegate::configureServices()
+{
+    services::BackendService::shared().configureFromSettings(settings(), serviceDefaults::backendApplicationId,
+                                                             serviceDefaults::backendClientKey);
+    services::Analytics &analytics = services::Analytics::shared();
+    analytics.configureFromSettings(settings(), serviceDefaults::analyticsTrackingId());
+    analytics.setTrackUncaughtExceptions(true);
+    analytics.setDispatchInterval(1.0);
+}
+
+void AppDelegate::createSharedObjects()
+{
+    Shared &s = *shared_;
+    const bool homeAndLibrary = createsHomeAndLibrary();
+    s.iPadMainView = std::make_unique<PlaceholderViewController>(tr("Home"), false);
+    if (homeAndLibrary)
+        s.mainView = std::make_unique<PlaceholderViewController>(tr("Featured"), false);
+    s.searchView = std::make_unique<PlaceholderViewController>(tr("Search"), false);
+    s.topSongsView = std::make_unique<PlaceholderViewController>(tr("Top Charts"), false);
+    s.mainSegment = std::make_unique<MainSegmentedView>();
+    s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
+    s.downloadManager = std::make_unique<PlaceholderViewController>(tr("Downloads"), true);
+    s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
+    s.searchSegmented = std::make_unique<SearchSegmentedController>();
+    s.settingsView = std::make_unique<PlaceholderViewController>(tr("Settings"), true);
+    s.tagEdit = std::make_unique<PlaceholderViewController>(tr("Edit Tags"), false);
+    if (homeAndLibrary) {
+        s.libraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
+        s.secondLibraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
+        s.libraryNav = std::make_unique<FrostedNavigationController>(s.secondLibraryTab.get());
+    }
+}
+
+void AppDelegate::buildSideMenu()
+{
+    auto content = makeFirstMenuContent();
+    auto menu = std::make_unique<FrostedMenuViewController>();
+    auto container = std::make_unique<ui::SideMenuContainer>(std::move(content), std::move(menu));
+    container->setBlurStyle(skin::isCurrent(skin::dark) ? ui::SideMenuBlurStyle::Dark : ui::SideMenuBlurStyle::Light);
+    container->setDelegate(this);
+    shared_->window->setRootViewController(std::move(container));
+}
+
+void AppDelegate::skinSystemChrome(ui::Application &application)
+{
+    if (skin::isCurrent(skin::dark)) {
+        application.setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
+        application.setKeyboardAppearance(ui::Application::KeyboardAppearance::Dark);
+    } else {
+        application.setStatusBarStyle(ui::Application::StatusBarStyle::Default);
+    }
+}
+
+bool AppDelegate::openURL(ui::Application &, const QUrl &url, const QString &, const QVariant &)
+{
+    if (url.isValid() && url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+        importHandedOverFile(url.toLocalFile());
+    return true;
+}
+
+void AppDelegate::willTerminate(ui::Application &)
+{
+    saveContext();
+}
+
+void AppDelegate::remoteControlReceived(const ui::Event &event)
+{
+    if (event.type != ui::Event::Type::RemoteControl || !player_)
+        return;
+    switch (event.subtype) {
+    case ui::Event::Subtype::RemoteControlPlay:
+        player_->play();
+        break;
+    case ui::Event::Subtype::RemoteControlPause:
+        player_->pause();
+        break;
+    case ui::Event::Subtype::RemoteControlTogglePlayPause:
+        player_->playPause();
+        break;
+    case ui::Event::Subtype::RemoteControlNextTrack:
+        player_->forward();
+        break;
+    case ui::Event::Subtype::RemoteControlPreviousTrack:
+        player_->backward();
+        break;
+    default:
+        break;
+    }
+}
+
+void AppDelegate::willShowMenuViewController(ui::SideMenuContainer &container, ui::ViewController *)
+{
+    const MusicPlayerControls *player = playerForMenuTint();
+    if (player && player->isPlaying()) {
+        const auto tint = foundation::KeyedArchive::unarchiveColor(settings().dataForKey(kMyColor));
+        container.setBlurTintColor(tint.value_or(QColor()));
+        foundation::Log::write(QStringLiteral("sucka"));
+    } else {
+        container.setBlurTintColor(QColor());
+    }
+}
+
+ui::Window *AppDelegate::window() const
+{
+    return shared_->window.get();
+}
+
+CoreDataStack &AppDelegate::coreDataStack()
+{
+    if (!shared_->stack)
+        shared_->stack = std::make_unique<CoreDataStack>();
+    return *shared_->stack;
+}
+
+store::ManagedObjectContext *AppDelegate::managedObjectContext()
+{
+    return coreDataStack().managedObjectContext();
+}
+
+void AppDelegate::saveContext()
+{
+    coreDataStack().saveContext();
+}
+
+QString AppDelegate::applicationDocumentsDirectory() const
+{
+    return foundation::Paths::documentsDirectory();
+}
+
+int AppDelegate::preferredStatusBarStyle() const
+{
+    return static_cast<int>(ui::Application::StatusBarStyle::LightContent);
+}
+
+ui::ViewController *AppDelegate::iPadMainView() const { return shared_->iPadMainView.get(); }
+ui::ViewController *AppDelegate::mainView() const { return shared_->mainView.get(); }
+ui::ViewController *AppDelegate::searchView() const { return shared_->searchView.get(); }
+ui::ViewController *AppDelegate::topSongsView() const { return shared_->topSongsView.get(); }
+ui::ViewController *AppDelegate::mainSegment() const { return shared_->mainSegment.get(); }
+ui::ViewController *AppDelegate::musicManageViewController() const { return shared_->musicManageViewController.get(); }
+ui::ViewController *AppDelegate::downloadManager() const { return shared_->downloadManager.get(); }
+ui::ViewController *AppDelegate::albumSearch() const { return shared_->albumSearch.get(); }
+ui::ViewController *AppDelegate::searchSegmented() const { return shared_->searchSegmented.get(); }
+ui::ViewController *AppDelegate::settingsView() const { return shared_->settingsView.get(); }
+ui::ViewController *AppDelegate::tagEdit() const { return shared_->tagEdit.get(); }
+ui::ViewController *AppDelegate::libraryTab() const { return shared_->libraryTab.get(); }
+ui::NavigationController *AppDelegate::libraryNav() const { return shared_->libraryNav.get(); }
+
+MusicPlayerControls *AppDelegate::musicPlayerViewController() const
+{
+    return player_;
+}
+
+void AppDelegate::setMusicPlayerViewController(MusicPlayerControls *player)
+{
+    player_ = player;
+}
+
+QString AppDelegate::installDirectoryDefault() const
+{
+    return installDirectoryDefault_;
+}
+void AppDelegate::importHandedOverFile(const QString &) {}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/ApplicationDelegate.h"
+#include "ui/SideMenuContainerDelegate.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CoreDataStack;
+class FrostedNavigationController;
+class MusicPlayerControls;
+class SettingsViewController;
+
+namespace ui {
+class NavigationController;
+class ViewController;
+class Window;
+} // namespace ui
+namespace store {
+class ManagedObjectContext;
+}
+
+// The application delegate: creates and owns the shared screens and objects for the life of the
+// process, the store, and the handling of remote controls and handed-over files.
+class AppDelegate : public QObject, public ui::ApplicationDelegate, public ui::SideMenuContainerDelegate {
+    Q_OBJECT
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    bool didFinishLaunching(ui::Application &application, const QVariantMap &launchOptions) override;
+    bool openURL(ui::Application &application, const QUrl &url, const QString &sourceApplication,
+                 const QVariant &annotation) override;
+    void willTerminate(ui::Application &application) override;
+    void remoteControlReceived(const ui::Event &event) override;
+    void willShowMenuViewController(ui::SideMenuContainer &container, ui::ViewController *menu) override;
+
+    ui::Window *window() const;
+
+    // The store, opened on first use.
+    store::ManagedObjectContext *managedObjectContext();
+    void saveContext();
+    CoreDataStack &coreDataStack();
+    QString applicationDocumentsDirectory() const;
+    // Starts one background rescan of the music folder and returns at once.
+    void libraryScanner();
+    int preferredStatusBarStyle() const;
+
+    // The shared screens.
+    ui::ViewController *iPadMainView() const;
+    ui::ViewController *mainView() const;
+    ui::ViewController *searchView() const;
+    ui::ViewController *topSongsView() const;
+    ui::ViewController *mainSegment() const;
+    ui::ViewController *musicManageViewController() const;
+    ui::ViewController *downloadManager() const;
+    ui::ViewController *albumSearch() const;
+    ui::ViewController *searchSegmented() const;
+    ui::ViewController *settingsView() const;
+    ui::ViewController *tagEdit() const;
+    ui::ViewController *libraryTab() const;
+    ui::NavigationController *libraryNav() const;
+
+    // The shared player; none until the application has its player.
+    MusicPlayerControls *musicPlayerViewController() const;
+    void setMusicPlayerViewController(MusicPlayerControls *player);
+
+    QString installDirectoryDefault() const;
+
+    // The application object's delegate, when it is an application delegate of ours.
+    static AppDelegate *current();
+
+protected:
+    // Where the pad shell differs from this delegate.
+    virtual void registerSharedInstance();
+    // Whether the launch creates the home screen and the library screens.
+    virtual bool createsHomeAndLibrary() const;
+    // The root of the side menu's first content.
+    virtual std::unique_ptr<FrostedNavigationController> makeFirstMenuContent();
+    virtual bool showsSideMenuAsRoot(const ui::Application &application) const;
+    virtual MusicPlayerControls *playerForMenuTint() const;
+
+private:
+    void prepareMusicFolder();
+    void applyFirstLaunchDefaults();
+    void configureServices();
+    void createSharedObjects();
+    void buildSideMenu();
+    void skinSystemChrome(ui::Application &application);
+    void importHandedOverFile(const QString &path);
+
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+    MusicPlayerControls *player_ = nullptr;
+    QString installDirectoryDefault_;
+};
+
+// The process-wide pointer to the application delegate, set first at launch.
+extern AppDelegate *sharedAppDelegate;

@@ -1,0 +1,37 @@
+#include "shell/FrostedNavigationController.h"
+
+#include "services/SkinManager.h"
+#include "ui/NavigationBar.h"
+#include "ui/SideMenuContainer.h"
+
+#include <QWidget>
+
+FrostedNavigationController::FrostedNavigationController(ui::ViewController *root, QObject *parent)
+    : ui::NavigationController(root, parent)
+{
+}
+
+FrostedNavigationController::FrostedNavigationController(std::unique_ptr<ui::ViewController> root, QObject *parent)
+    : ui::NavigationController(std::move(root), parent)
+{
+}
+
+void FrostedNavigationController::viewDidAppear(bool animated)
+{
+    ui::NavigationController::viewDidAppear(animated);
+    // Every bar that comes on screen from now on takes the skin's tint.
+    ui::NavigationBar::appearance().barTintColor =
+        services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationBar"));
+}
+
+void FrostedNavigationController::showMenu()
+{
+    auto *container = ui::SideMenuContainer::of(this);
+    if (QWidget *focused = view()->focusWidget())
+        focused->clearFocus();
+    if (container) {
+        if (QWidget *focused = container->view()->focusWidget())
+            focused->clearFocus();
+        container->presentMenuViewController();
+    }
+}

@@ -1,0 +1,28 @@
+#include "shell/SegmentedSetup.h"
+
+#include "shell/MenuButton.h"
+#include "shell/SkinSteps.h"
+
+#include "services/SkinManager.h"
+#include "ui/ControlState.h"
+#include "ui/SegmentedContainer.h"
+#include "ui/SegmentedControl.h"
+#include "ui/TextAttributes.h"
+
+void setUpSegments(ui::SegmentedContainer &container, const QList<ui::ViewController *> &children,
+                   const QStringList &titles)
+{
+    container.setViewControllers(children);
+    container.setSelectedIndex(0);
+    ui::SegmentedControl *control = container.segmentedControl();
+    for (int i = 0; i < titles.size(); ++i)
+        control->setTitle(titles[i], i);
+    control->setTintColor(services::SkinManager::sharedManager().colorForKey(QStringLiteral("mainSegment")));
+    if (!skin::isCurrent(skin::iTunes)) {
+        ui::TextAttributes white;
+        white.foregroundColor = Qt::white;
+        control->setTitleTextAttributes(white, ui::ControlState::Normal);
+        control->setTitleTextAttributes(white, ui::ControlState::Selected);
+    }
+    installMenuButton(container);
+}

@@ -1,0 +1,42 @@
+#include "shell/SkinSteps.h"
+
+#include "services/SkinManager.h"
+#include "ui/Application.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/TextAttributes.h"
+
+namespace skin {
+bool isCurrent(const char *name)
+{
+    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String(name);
+}
+} // namespace skin
+
+void setLightStatusBar()
+{
+    if (ui::Application *application = ui::Application::shared())
+        application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
+}
+
+void applySkinSteps(const ui::ViewController &screen, SkinSteps steps)
+{
+    const bool dark = skin::isCurrent(skin::dark);
+    const services::SkinManager &skins = services::SkinManager::sharedManager();
+    ui::NavigationController *navigation = screen.navigationController();
+    ui::NavigationBar *bar = navigation ? navigation->navigationBar() : nullptr;
+
+    if (steps.testFlag(SkinStep::BarStyle) && dark && bar) {
+        bar->setBarStyle(ui::BarStyle::Black);
+        bar->setTranslucent(true);
+    }
+    if (steps.testFlag(SkinStep::StatusBar) && dark)
+        setLightStatusBar();
+    if (steps.testFlag(SkinStep::BarTint) && bar)
+        bar->setBarTintColor(skins.colorForKey(QStringLiteral("navigationBar")));
+    if (steps.testFlag(SkinStep::TitleColor) && bar) {
+        ui::TextAttributes attributes;
+        attributes.foregroundColor = skins.colorForKey(QStringLiteral("navigationText"));
+        bar->setTitleTextAttributes(attributes);
+    }
+}

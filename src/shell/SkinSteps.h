@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFlags>
+
+namespace ui {
+class ViewController;
+}
+
+// The skin names, compared exactly.
+namespace skin {
+inline constexpr const char *dark = "Dark";
+inline constexpr const char *iTunes = "iTunes";
+
+// Whether the skin in force has this name.
+bool isCurrent(const char *name);
+} // namespace skin
+
+// The ways a screen dresses its navigation controller's bar in the skin in force. A screen names
+// the steps it takes; they always run in the order D, S, T, C.
+enum class SkinStep {
+    BarStyle = 0x1,  // D: under "Dark", a black translucent bar
+    StatusBar = 0x2, // S: under "Dark", the light status bar
+    BarTint = 0x4,   // T: the bar tint from the skin colour navigationBar
+    TitleColor = 0x8 // C: the title colour from the skin colour navigationText
+};
+Q_DECLARE_FLAGS(SkinSteps, SkinStep)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SkinSteps)
+
+// Applies the steps to the bar of the screen's navigation controller; steps on a bar do nothing
+// while the screen is not inside one.
+void applySkinSteps(const ui::ViewController &screen, SkinSteps steps);
+// The application's status bar in the light style, whatever the skin.
+void setLightStatusBar();

@@ -1,0 +1,95 @@
+#include "shell/iPadTabController.h"
+
+#include "shell/MenuButton.h"
+#include "shell/PlaceholderViewController.h"
+#include "shell/SearchSegmentedController.h"
+#include "shell/SkinSteps.h"
+
+#include "services/Analytics.h"
+#include "services/SkinManager.h"
+#include "ui/Application.h"
+#include "ui/Image.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarController.h"
+#include "ui/TabBarItem.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+std::unique_ptr<ui::NavigationController> makeTab(std::unique_ptr<ui::ViewController> screen, const QString &title,
+                                                  const QString &imageName)
+{
+    auto navigation = std::make_unique<ui::NavigationController>(std::move(screen));
+    ui::TabBarItem *item = ui::TabBarItem::of(navigation.get());
+    item->setTitle(title);
+    if (!imageName.isEmpty())
+        item->setImage(ui::Image::named(imageName));
+    return navigation;
+}
+
+std::unique_ptr<ui::ViewController> placeholder(const QString &title, bool withMenuButton = false)
+{
+    return std::make_unique<PlaceholderViewController>(title, withMenuButton);
+}
+
+} // namespace
+
+iPadTabController::iPadTabController(QObject *parent)
+    : ui::ViewController(parent)
+{
+}
+
+iPadTabController::~iPadTabController() = default;
+
+ui::TabBarController *iPadTabController::tabBarControllers() const
+{
+    return tabBarController_.get();
+}
+
+ui::NavigationController *iPadTabController::genreNavigation() const
+{
+    return genreNavigation_.get();
+}
+
+void iPadTabController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    installMenuButton(*this);
+
+    std::vector<std::unique_ptr<ui::ViewController>> tabs;
+    tabs.push_back(makeTab(placeholder(tr("Main")), tr("Main"), {}));
+    tabs.push_back(makeTab(std::make_unique<SearchSegmentedController>(), tr("Search"), {}));
+    tabs.push_back(makeTab(placeholder(tr("Downloads")), tr("Downloads"), {}));
+    tabs.push_back(makeTab(placeholder(tr("Artists"), true), tr("Artists"), QStringLiteral("Artists-7.png")));
+    tabs.push_back(makeTab(placeholder(tr("Albums")), tr("Albums"), QStringLiteral("Albums-7.png")));
+    tabs.push_back(makeTab(placeholder(tr("Songs")), tr("Songs"), QStringLiteral("Songs-7.png")));
+    tabs.push_back(makeTab(placeholder(tr("Files")), tr("Files"), QStringLiteral("File-7.png")));
+    genreNavigation_ = makeTab(placeholder(tr("Genre")), tr("Genre"), QStringLiteral("Songs-7.png"));
+
+    tabBarController_ = std::make_unique<ui::TabBarController>();
+    if (skin::isCurrent(skin::dark)) {
+        const services::SkinManager &skins = services::SkinManager::sharedManager();
+        ui::TabBar::appearance().barTintColor = skins.colorForKey(QStringLiteral("navigationBar"));
+        ui::TabBar::appearance().tintColor = skins.colorForKey(QStringLiteral("mainSegment"));
+    }
+    tabBarController_->setViewControllers(std::move(tabs), false);
+    tabBarController_->setSelectedIndex(0);
+
+    addChildViewController(tabBarController_.get());
+    auto *layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabBarController_->view());
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+}
+
+void iPadTabController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    if (ui::Application *application = ui::Application::shared())
+        application->setStatusBarStyle(ui::Application::StatusBarStyle::Default);
+    services::Analytics::shared().sendScreenView(QStringLiteral("iPad Tabs"));
+}

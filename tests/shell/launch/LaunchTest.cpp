@@ -1,0 +1,158 @@
+#include "support/LaunchFixture.h"
+
+#include "shell/FrostedNavigationController.h"
+
+#include "foundation/KeyedArchive.h"
+#include "services/SkinManager.h"
+#include "ui/Event.h"
+#include "ui/NavigationController.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/Window.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+services::SkinManager &skins()
+{
+    return services::SkinManager::sharedManager();
+}
+
+class LaunchTest : public LaunchFixture {};
+
+TEST_F(LaunchTest, TheFirstLaunchWritesTheDefaultsAndDressesTheChromeDark)
+{
+    freshInstallation();
+    launch();
+
+    EXPECT_TRUE(settings().boolForKey("hasRun"));
+    EXPECT_TRUE(settings().boolForKey("searchAssume"));
+    EXPECT_EQ(skins().currentSkinName(), "Dark");
+    EXPECT_EQ(settings().stringForKey("installDirectory"), musicFolder());
+    EXPECT_EQ(delegate->installDirectoryDefault(), musicFolder());
+    EXPECT_TRUE(QFileInfo(musicFolder()).isDir());
+    EXPECT_EQ(application->statusBarStyle(), ui::Application::StatusBarStyle::LightContent);
+    EXPECT_EQ(application->keyboardAppearance(), ui::Application::KeyboardAppearance::Dark);
+
+    auto *menu = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->blurStyle(), ui::SideMenuBlurStyle::Dark);
+    EXPECT_TRUE(delegate->window()->isVisible());
+}
+
+TEST_F(LaunchTest, ALaterLaunchKeepsTheUsersChoicesButRewritesTheFolder)
+{
+    freshInstallation();
+    launch();
+    quit();
+
+    settings().setBool("searchAssume", false);
+    settings().setString("installDirectory", "/somewhere/else/Music");
+    skins().switchToTheme("iTunes");
+    ASSERT_TRUE(QDir(musicFolder()).removeRecursively());
+
+    launch();
+    EXPECT_FALSE(settings().boolForKey("searchAssume"));
+    EXPECT_EQ(skins().currentSkinName(), "iTunes");
+    EXPECT_EQ(settings().stringForKey("installDirectory"), musicFolder());
+    EXPECT_TRUE(QFileInfo(musicFolder()).isDir()) << "the removed folder is created again";
+    EXPECT_EQ(application->statusBarStyle(), ui::Application::StatusBarStyle::Default);
+    auto *menu = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->blurStyle(), ui::SideMenuBlurStyle::Light);
+    skins().switchToTheme("Dark");
+}
+
+TEST_F(LaunchTest, AFileInPlaceOfTheMusicFolderIsLogged)
+{
+    freshInstallation();
+    QDir().mkpath(foundation::Paths::documentsDirectory());
+    QFile blocker(musicFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QStringList lines = captureLog([&] { launch(); });
+    EXPECT_TRUE(lines.filter(musicFolder()).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(musicFolder()).isFile()) << "the file is left alone";
+    QFile::remove(musicFolder());
+}
+
+TEST_F(LaunchTest, TheIdiomChoosesTheWindowsRoot)
+{
+    launch(ui::UserInterfaceIdiom::Phone);
+    auto *menu = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+    ASSERT_NE(menu, nullptr);
+    auto *content = qobject_cast<FrostedNavigationController *>(menu->contentViewController());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->viewControllers(), QList<ui::ViewController *>{delegate->mainSegment()});
+    EXPECT_EQ(delegate->window()->size(), QSize(320, 568));
+
+    launch(ui::UserInterfaceIdiom::Pad);
+    auto *navigation = qobject_cast<ui::NavigationController *>(delegate->window()->rootViewController());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController()), nullptr);
+    EXPECT_EQ(navigation->viewControllers(), QList<ui::ViewController *>{delegate->iPadMainView()});
+    EXPECT_EQ(delegate->window()->size(), QSize(768, 1024));
+}
+
+TEST_F(LaunchTest, RemoteControlsReachThePlayer)
+{
+    launch();
+    using Subtype = ui::Event::Subtype;
+    const struct {
+        Subtype subtype;
+        QStringList calls;
+    } cases[] = {
+        {Subtype::RemoteControlPlay, {"play"}},
+        {Subtype::RemoteControlPause, {"pause"}},
+        {Subtype::RemoteControlTogglePlayPause, {"playPause"}},
+        {Subtype::RemoteControlNextTrack, {"forward"}},
+        {Subtype::RemoteControlPreviousTrack, {"backward"}},
+        {Subtype::RemoteControlStop, {}},
+        {Subtype::RemoteControlBeginSeekingForward, {}},
+    };
+    for (const auto &c : cases) {
+        player.calls.clear();
+        application->sendRemoteControlEvent({ui::Event::Type::RemoteControl, c.subtype});
+        EXPECT_EQ(player.calls, c.calls) << static_cast<int>(c.subtype);
+    }
+    player.calls.clear();
+    delegate->remoteControlReceived({ui::Event::Type::Motion, Subtype::RemoteControlPlay});
+    EXPECT_TRUE(player.calls.isEmpty()) << "only remote-control events are handled";
+}
+
+TEST_F(LaunchTest, TheMenuIsTintedWithThePlayingAlbumsColour)
+{
+    launch();
+    auto *menu = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+    ASSERT_NE(menu, nullptr);
+    const QColor albumColor(200, 40, 90);
+    settings().setData("myColor", foundation::KeyedArchive::archiveColor(albumColor));
+
+    player.playing = true;
+    const QStringList lines = captureLog([&] { menu->presentMenuViewController(); });
+    EXPECT_EQ(menu->blurTintColor().rgb(), albumColor.rgb());
+    EXPECT_TRUE(lines.contains("sucka"));
+    menu->hideMenuViewController();
+
+    settings().setData("myColor", "not an archive");
+    menu->presentMenuViewController();
+    EXPECT_FALSE(menu->blurTintColor().isValid()) << "garbage clears the tint";
+    menu->hideMenuViewController();
+
+    settings().setData("myColor", foundation::KeyedArchive::archiveColor(albumColor));
+    player.playing = false;
+    menu->presentMenuViewController();
+    EXPECT_FALSE(menu->blurTintColor().isValid()) << "no tint while nothing plays";
+}
+
+TEST_F(LaunchTest, AHandedOverFileThatIsGoneImportsNothingAndIsAnsweredYes)
+{
+    launch();
+    EXPECT_TRUE(application->handOverURL(QUrl::fromLocalFile("/no/such/file.mp3")));
+    EXPECT_TRUE(application->handOverURL(QUrl("https://example.invalid/song.mp3")));
+    EXPECT_TRUE(application->handOverURL(QUrl()));
+}
+
+} // namespace

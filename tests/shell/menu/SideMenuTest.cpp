@@ -1,0 +1,162 @@
+#include "support/LaunchFixture.h"
+#include "support/Wait.h"
+
+#include "shell/FrostedMenuViewController.h"
+#include "shell/FrostedNavigationController.h"
+#include "shell/MainSegmentedView.h"
+#include "shell/SearchSegmentedController.h"
+
+#include "services/SkinManager.h"
+#include "ui/Font.h"
+#include "ui/IndexPath.h"
+#include "ui/NavigationBar.h"
+#include "ui/SegmentedControl.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+
+#include <QDir>
+
+namespace {
+
+class SideMenuTest : public LaunchFixture {
+protected:
+    void launchWithSkin(const QString &skinName)
+    {
+        services::SkinManager::sharedManager().switchToTheme(skinName);
+        launch();
+        menuContainer = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+        ASSERT_NE(menuContainer, nullptr);
+        menu = qobject_cast<FrostedMenuViewController *>(menuContainer->menuViewController());
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        LaunchFixture::TearDown();
+        services::SkinManager::sharedManager().switchToTheme("Dark");
+    }
+
+    FrostedNavigationController *content() const
+    {
+        return qobject_cast<FrostedNavigationController *>(menuContainer->contentViewController());
+    }
+
+    void pick(int section, int row)
+    {
+        menuContainer->presentMenuViewController();
+        ASSERT_TRUE(menuContainer->isMenuVisible());
+        menu->didSelectRow(*menu->tableView(), ui::IndexPath::forRow(row, section));
+    }
+
+    // Saves a picture of the window when MELODRIFT_SCREENSHOTS names a folder, for a person to look at.
+    void saveScreenshot(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("MELODRIFT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        delegate->window()->grab().save(folder + "/" + name + ".png");
+    }
+
+    ui::SideMenuContainer *menuContainer = nullptr;
+    FrostedMenuViewController *menu = nullptr;
+};
+
+TEST_F(SideMenuTest, EachPickShowsItsDestinationInANewNavigationControllerAndHidesTheMenu)
+{
+    launchWithSkin("Dark");
+    const struct {
+        int section;
+        int row;
+        ui::ViewController *destination;
+        bool barHidden;
+    } picks[] = {
+        {0, 0, delegate->mainSegment(), false},   {0, 1, delegate->searchSegmented(), false},
+        {0, 2, delegate->downloadManager(), false}, {1, 0, delegate->libraryTab(), true},
+        {2, 0, delegate->settingsView(), false},
+    };
+    for (const auto &p : picks) {
+        const QPointer<FrostedNavigationController> before = content();
+        pick(p.section, p.row);
+        ASSERT_NE(content(), nullptr);
+        EXPECT_NE(content(), before.data()) << "a new navigation controller for every pick";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return before.isNull(); })) << "the previous content goes";
+        EXPECT_EQ(content()->viewControllers(), QList<ui::ViewController *>{p.destination});
+        EXPECT_EQ(content()->isNavigationBarHidden(), p.barHidden);
+        EXPECT_FALSE(menuContainer->isMenuVisible());
+    }
+}
+
+TEST_F(SideMenuTest, PickingTheShownDestinationAgainDropsWhatWasPushedButKeepsTheScreen)
+{
+    launchWithSkin("Dark");
+    pick(0, 2);
+    ui::ViewController *downloads = delegate->downloadManager();
+    downloads->setProperty("state", "kept");
+    auto pushed = std::make_unique<ui::ViewController>();
+    content()->pushViewController(pushed.get(), false);
+    ASSERT_EQ(content()->viewControllers().size(), 2);
+
+    pick(0, 2);
+    EXPECT_EQ(content()->viewControllers(), QList<ui::ViewController *>{downloads});
+    EXPECT_EQ(downloads->property("state").toString(), "kept");
+}
+
+TEST_F(SideMenuTest, ATapWithoutADestinationStillHidesTheMenu)
+{
+    launchWithSkin("Dark");
+    ui::ViewController *before = content();
+    pick(0, 7);
+    EXPECT_FALSE(menuContainer->isMenuVisible());
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(SideMenuTest, TheMenuFollowsTheSkin)
+{
+    for (const auto &[skinName, rowColor] : {std::pair{QString("Dark"), QColor(Qt::white)},
+                                             std::pair{QString("iTunes"), QColor(62, 68, 75)}}) {
+        launchWithSkin(skinName);
+        menuContainer->presentMenuViewController();
+        ui::TableView *table = menu->tableView();
+        ASSERT_EQ(table->numberOfSections(), 3);
+        EXPECT_EQ(table->numberOfRowsInSection(0), 3);
+        EXPECT_EQ(table->rectForHeaderInSection(0).height(), 50);
+        EXPECT_EQ(table->rectForHeaderInSection(1).height(), 34);
+        EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 54);
+        const ui::TableViewCell *cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->textLabel()->text(), "Search");
+        EXPECT_EQ(cell->textLabel()->textColor(), rowColor) << skinName.toStdString();
+        EXPECT_EQ(ui::Font::size(cell->textLabel()->font()), 17);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return menu->view()->x() == 0; })) << "the menu slides fully in";
+        saveScreenshot("menu-" + skinName);
+        menuContainer->hideMenuViewController();
+    }
+}
+
+TEST_F(SideMenuTest, TheSegmentedContainersShowTheSharedScreensAndFollowTheSkin)
+{
+    for (const QString &skinName : {QString("Dark"), QString("iTunes")}) {
+        launchWithSkin(skinName);
+        const bool dark = skinName == "Dark";
+        auto *main = qobject_cast<MainSegmentedView *>(delegate->mainSegment());
+        ASSERT_NE(main, nullptr);
+        main->view();
+        EXPECT_EQ(main->viewControllers(), (QList<ui::ViewController *>{delegate->mainView(), delegate->topSongsView()}));
+        EXPECT_EQ(main->selectedViewController(), delegate->mainView());
+        EXPECT_EQ(main->segmentedControl()->titleForSegment(1), "Top Charts");
+        EXPECT_EQ(main->segmentedControl()->titleColor(ui::ControlState::Normal) == QColor(Qt::white), dark);
+
+        pick(0, 1);
+        auto *search = qobject_cast<SearchSegmentedController *>(delegate->searchSegmented());
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->viewControllers(), (QList<ui::ViewController *>{delegate->searchView(), delegate->albumSearch()}));
+        EXPECT_EQ(search->segmentedControl()->titleForSegment(1), "Album Search");
+        ui::NavigationBar *bar = content()->navigationBar();
+        EXPECT_EQ(bar->barStyle(), dark ? ui::BarStyle::Black : ui::BarStyle::Default);
+        saveScreenshot("search-" + skinName);
+    }
+}
+
+} // namespace
