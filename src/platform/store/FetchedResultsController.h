@@ -24,7 +24,8 @@ struct ChangeSet;
 //
 // After each save of any context over the store (once the news has reached this controller's
 // context) it works out which of its objects were inserted, deleted, moved or updated, without
-// fetching its whole result again, and tells its delegate. The fetch limit does not apply.
+// fetching its whole result again, and tells its delegate. The fetch limit does not apply. The
+// context must outlive the controller.
 class FetchedResultsController {
 public:
     FetchedResultsController(FetchRequest request, ManagedObjectContext *context);

@@ -122,7 +122,7 @@ bool QueryBuilder::compileLeaf(const PredicateNode &node, bool underNot, QString
             return false;
         }
         *sql = expression(*key) + QLatin1Char(' ') + equals + QStringLiteral(" ?");
-        parameters_.push_back(QVariant(node.object->objectId().rowId()));
+        parameters_.push_back(node.object);
         return true;
     }
     case PredicateNode::Kind::BeginsWith:
@@ -217,8 +217,12 @@ QStringList QueryBuilder::sortColumns() const
 
 int QueryBuilder::bindParameters(SqliteStatement &statement, int first) const
 {
-    for (const QVariant &value : parameters_)
-        statement.bind(first++, value);
+    for (const auto &parameter : parameters_) {
+        if (const auto *object = std::get_if<const ManagedObject *>(&parameter))
+            statement.bindInt64(first++, (*object)->objectId().rowId());
+        else
+            statement.bind(first++, std::get<QVariant>(parameter));
+    }
     return first;
 }
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <set>
+#include <variant>
 #include <vector>
 
 namespace store {
@@ -47,7 +48,9 @@ private:
     int entity_;
     std::set<int> joins_;
     QString where_;
-    std::vector<QVariant> parameters_;
+    // Objects are bound by the id they have at binding time: an object saved after the query was
+    // built has a new id by then.
+    std::vector<std::variant<QVariant, const ManagedObject *>> parameters_;
     QStringList sortExpressions_;
     std::vector<KeyPath> sortKeys_;
     std::vector<bool> ascending_;

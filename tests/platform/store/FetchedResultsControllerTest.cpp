@@ -284,3 +284,20 @@ TEST_F(LiveQueryTest, AnInvalidRequestFailsToFetchAndReportsNothing)
     ASSERT_TRUE(context->save());
     EXPECT_EQ(recorder.rounds, 0);
 }
+
+TEST_F(LiveQueryTest, AnObjectInThePredicateIsFollowedThroughItsFirstSave)
+{
+    ManagedObject *cy = author("Cy"); // not saved yet: its id changes with the save
+    FetchedResultsController controller(FetchRequest("Book", Predicate::equal("author", cy), {{"title", true}}),
+                                        context.get());
+    ASSERT_TRUE(controller.performFetch());
+    EXPECT_EQ(controller.numberOfObjectsInSection(0), 0);
+    Recorder recorder({});
+    controller.setDelegate(&recorder);
+    book("x", cy);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{{FetchedResultsChangeType::Insert, "x", -1, 0}}));
+    book("w", cy);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(recorder.rows, (QStringList{"w", "x"}));
+}
