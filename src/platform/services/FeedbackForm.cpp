@@ -30,8 +30,7 @@ QByteArray encoded(const QString &text)
 const char *styleSheet()
 {
     return "QComboBox, QPlainTextEdit { background: white; border: 1px solid rgb(200, 199, 204);"
-           " border-radius: 6px; padding: 6px; font-size: 16px; color: black; }"
-           "QComboBox::drop-down { border: none; width: 24px; }";
+           " border-radius: 6px; padding: 6px; font-size: 16px; color: black; }";
 }
 
 } // namespace

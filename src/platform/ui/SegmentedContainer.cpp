@@ -25,6 +25,11 @@ SegmentedContainer::SegmentedContainer(QObject *parent)
 
 SegmentedContainer::~SegmentedContainer() = default;
 
+SegmentedControl *SegmentedContainer::segmentedControl() const
+{
+    return control_;
+}
+
 bool SegmentedContainer::isOnScreen() const
 {
     return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;

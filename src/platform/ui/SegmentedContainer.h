@@ -27,7 +27,7 @@ public:
     void setSelectedIndex(int index);
     ViewController *selectedViewController() const;
 
-    SegmentedControl *segmentedControl() const { return control_; }
+    SegmentedControl *segmentedControl() const;
 
 protected:
     void loadView() override;

@@ -51,6 +51,11 @@ TabBarController::~TabBarController()
     delete tabBar_;
 }
 
+TabBar *TabBarController::tabBar() const
+{
+    return tabBar_;
+}
+
 bool TabBarController::isOnScreen() const
 {
     return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;

@@ -34,7 +34,7 @@ public:
     ViewController *selectedViewController() const;
 
     // Exists from the start, so it can be styled before anything is shown.
-    TabBar *tabBar() const { return tabBar_; }
+    TabBar *tabBar() const;
 
 protected:
     void loadView() override;

@@ -102,6 +102,9 @@ TableView::TableView(TableViewStyle style, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // Header views and custom cell content fill with their Window colour, as anywhere else; the
+    // scroll area's own Base role would otherwise pass down to them.
+    viewport()->setBackgroundRole(QPalette::Window);
     verticalScrollBar()->setSingleStep(20);
     auto *scrollStyle = new OverlayScrollBarStyle;
     scrollStyle->setParent(this);

@@ -284,6 +284,29 @@ TEST_F(TableViewTest, RowAndSectionHeightsComeFromTheDelegate)
     EXPECT_TRUE(header->isVisible());
 }
 
+TEST_F(TableViewTest, TranslucentHeaderViewsLetTheTableBackgroundShowThrough)
+{
+    struct TintedHeaders : RecordingList {
+        using RecordingList::RecordingList;
+        std::unique_ptr<QWidget> viewForHeader(TableView &, int) override
+        {
+            auto view = std::make_unique<QWidget>();
+            QPalette palette = view->palette();
+            palette.setColor(QPalette::Window, QColor(255, 255, 255, 128));
+            view->setPalette(palette);
+            view->setAutoFillBackground(true);
+            return view;
+        }
+    };
+    TintedHeaders list(2);
+    list.headerHeights[0] = 34;
+    show(list);
+    table->setBackgroundColor(QColor(0, 0, 200));
+    const QColor drawn = table->grab().toImage().pixelColor(100, 17);
+    EXPECT_NEAR(drawn.red(), 128, 2);
+    EXPECT_NEAR(drawn.blue(), 228, 2);
+}
+
 TEST_F(TableViewTest, HeaderViewsExistOnlyWhileOnScreen)
 {
     RecordingList list(40, 3);
