@@ -1,0 +1,213 @@
+// Times the music-folder scan against a plain TagLib loop over the same files.
+//
+//   library_scan [N] [--folder PATH]
+//
+// Builds (or reuses) a folder of N fixture MP3 files, 10 songs per album, each album with its own
+// 600x600 JPEG cover, then prints: files per second of a single-threaded TagLib loop reading tags,
+// length and first picture; the first scan into an empty store; a second scan with nothing new;
+// the peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan;
+// and the ratios to the TagLib loop. Nothing is asserted.
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "library/LibraryScanner.h"
+#include "library/LibraryStore.h"
+#include "store/FetchedResultsController.h"
+#include "support/Mp3Fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include <atomic>
+#include <cstdio>
+
+using testsupport::Mp3Fixture;
+using testsupport::Mp3Spec;
+
+namespace {
+
+constexpr int songsPerAlbum = 10;
+constexpr int albumsPerArtist = 5;
+
+QString completeMarker(const QString &folder, int count)
+{
+    return QStringLiteral("%1/.complete-%2").arg(folder).arg(count);
+}
+
+void buildFolder(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    const int albums = (count + songsPerAlbum - 1) / songsPerAlbum;
+    QList<int> albumNumbers;
+    for (int album = 0; album < albums; ++album)
+        albumNumbers << album;
+    QtConcurrent::blockingMap(albumNumbers, [&](int album) {
+        const Mp3Spec albumSpec{.artist = QStringLiteral("Artist %1").arg(album / albumsPerArtist),
+                                .album = QStringLiteral("Album %1").arg(album),
+                                .year = 1990u + static_cast<unsigned>(album % 30),
+                                .genre = QStringLiteral("Pop"),
+                                .coverImage = Mp3Fixture::artworkImage(600, static_cast<quint32>(album))};
+        for (int track = 0; track < songsPerAlbum && album * songsPerAlbum + track < count; ++track) {
+            Mp3Spec song = albumSpec;
+            song.title = QStringLiteral("Song %1 of album %2").arg(track + 1).arg(album);
+            song.track = static_cast<unsigned>(track + 1);
+            song.seconds = 1.0 + 0.25 * track;
+            Mp3Fixture::write(QStringLiteral("%1/%2-%3.mp3").arg(folder).arg(album, 6, 10, QChar('0')).arg(track + 1),
+                              song);
+        }
+    });
+    QFile marker(completeMarker(folder, count));
+    marker.open(QIODevice::WriteOnly);
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// What a simple tag reader does with each file: tags, length and the first picture's bytes.
+double tagLibLoop(const QString &folder, int &files)
+{
+    QStringList paths;
+    QDirIterator entries(folder, QDir::Files);
+    while (entries.hasNext())
+        paths << entries.next();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 checksum = 0;
+    for (const QString &path : std::as_const(paths)) {
+        const TagLib::FileRef file(path.toUtf8().constData(), true, TagLib::AudioProperties::Average);
+        if (file.isNull())
+            continue;
+        const TagLib::Tag *tag = file.tag();
+        checksum += tag->title().size() + tag->artist().size() + tag->album().size() + tag->year() + tag->track();
+        checksum += file.audioProperties()->lengthInMilliseconds();
+        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file.file()); mpeg && mpeg->ID3v2Tag()) {
+            const TagLib::ID3v2::FrameList pictures = mpeg->ID3v2Tag()->frameList("APIC");
+            if (!pictures.isEmpty())
+                checksum += dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(pictures.front())->picture().size();
+        }
+    }
+    files = static_cast<int>(paths.size());
+    std::printf("  (checksum %lld)\n", static_cast<long long>(checksum));
+    return seconds(timer);
+}
+
+struct ScanFigures {
+    double seconds = 0;
+    double longestStallMs = 0;
+};
+
+// Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks.
+ScanFigures timedScan(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator)
+{
+    ScanFigures figures;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QEventLoop loop;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        figures.longestStallMs = std::max(figures.longestStallMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+        if (!LibraryScanner::isScanning())
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    LibraryScanner(coordinator).checkDocumentsAndImport();
+    sinceTick.start();
+    ticker.start();
+    loop.exec();
+    figures.seconds = seconds(timer);
+    return figures;
+}
+
+long peakResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("MELODRIFT_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+
+    QStringList arguments = app.arguments().mid(1);
+    QString folder;
+    const bool buildOnly = arguments.removeAll(QStringLiteral("--build-only")) > 0;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--folder")); at >= 0 && at + 1 < arguments.size()) {
+        folder = arguments.at(at + 1);
+        arguments.remove(at, 2);
+    }
+    const int count = arguments.isEmpty() ? 10000 : arguments.first().toInt();
+    if (folder.isEmpty())
+        folder = QDir::temp().filePath(QStringLiteral("melodrift-bench-%1").arg(count));
+    if (buildOnly) {
+        buildFolder(folder, count);
+        return 0;
+    }
+
+    if (!QFile::exists(completeMarker(folder, count))) {
+        // Built in a child process, so that the peak memory below is the scans' own.
+        std::printf("building %d files in %s ...\n", count, qPrintable(folder));
+        std::fflush(stdout);
+        QElapsedTimer building;
+        building.start();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {QString::number(count), "--folder", folder, "--build-only"});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::printf("building failed\n");
+            return 1;
+        }
+        std::printf("built in %.1f s\n", seconds(building));
+    }
+
+    int files = 0;
+    const double loopSeconds = tagLibLoop(folder, files);
+    std::printf("TagLib loop, one thread:   %d files in %.3f s = %.0f files/s\n", files, loopSeconds, files / loopSeconds);
+
+    std::atomic<qint64> logLines = 0;
+    foundation::Log::setSink([&](const QString &) { ++logLines; });
+    foundation::Settings::standard().setString(QStringLiteral("installDirectory"), folder);
+    testfiles::LibraryStore library;
+    // A list of all songs on the main thread, as the library screen keeps one.
+    store::FetchedResultsController songs(store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}),
+                                          library.context.get());
+    songs.performFetch();
+
+    const ScanFigures first = timedScan(library.coordinator);
+    std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread gap %.1f ms\n",
+                first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs);
+    std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
+                static_cast<long long>(logLines.load()));
+    const ScanFigures second = timedScan(library.coordinator);
+    std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread gap %.1f ms\n",
+                second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs);
+    std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
+    return 0;
+}

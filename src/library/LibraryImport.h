@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace store {
+class ManagedObject;
+class ManagedObjectContext;
+class PersistentStoreCoordinator;
+class Predicate;
+}
+
+// Records audio files in the library: reads a file's tags, cover and length, finds or creates its
+// artist and album, creates the song (a new album gets the cover, its colours and a blurred copy)
+// and saves. A file whose length shows as "0:00", or whose song (same title, album, artist and
+// duration) is already there, is left out.
+//
+// The store work of every import, here and in the folder scan, is serialised process-wide, so two
+// imports never record one file twice.
+class LibraryImport {
+public:
+    // What one file brings to the library, read off the main thread.
+    struct FileTags {
+        QString path;
+        QString title;   // the tag's, or "Unknown Title" when the tag lacks it
+        QString artist;  // likewise "Unknown Artist"
+        QString album;   // likewise "Unknown Album"
+        unsigned track = 0;
+        unsigned year = 0;
+        QString duration;
+        std::optional<QByteArray> cover;
+    };
+
+    // Calls for the cover work of each album a recording creates; by default it is done at once.
+    using NewAlbumHandler = std::function<void(store::ManagedObject &album, const std::optional<QByteArray> &cover)>;
+
+    // Works in the given context, on its thread (the main context for the main thread).
+    explicit LibraryImport(store::ManagedObjectContext &context);
+    // Works in a context of its own over the store, on the thread that imports; its saves reach the
+    // other contexts.
+    explicit LibraryImport(std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+    ~LibraryImport();
+    LibraryImport(const LibraryImport &) = delete;
+    LibraryImport &operator=(const LibraryImport &) = delete;
+
+    // Records the file at the absolute path, or nothing (see above), and saves.
+    void preformFileImportWithFile(const QString &path);
+
+    // Reads everything the import needs from one file. Safe on any thread.
+    static FileTags readFile(const QString &path);
+    static QString convertTimeFromSeconds(const QString &seconds);
+
+    // The recording of one read file without the save: lookups, inserts and links. Answers the new
+    // song, or nullptr when the file is left out.
+    store::ManagedObject *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
+    // Saves the context; a failure is logged and its changes are rolled back.
+    bool save();
+    // Sets the cover, colours and blurred cover of a new album.
+    static void setArtwork(store::ManagedObject &album, const std::optional<QByteArray> &cover);
+
+    store::ManagedObjectContext &context() const { return context_; }
+
+    // Held around the store work of every import (lookups, inserts and the save), so that no two
+    // imports decide about the same file at once.
+    static std::mutex &storeWorkMutex();
+
+private:
+    store::ManagedObject *createArtistObject();
+    store::ManagedObject *createAlbumObject();
+    store::ManagedObject *createSongObject();
+    std::optional<std::vector<store::ManagedObject *>> searchForEntity(const QString &entityName,
+                                                                      const store::Predicate &predicate,
+                                                                      const QString &sortKey, bool ascending);
+    void fillSong(store::ManagedObject &song, const FileTags &file) const;
+
+    std::unique_ptr<store::ManagedObjectContext> ownContext_;
+    store::ManagedObjectContext &context_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+namespace store {
+class PersistentStoreCoordinator;
+}
+
+// Keeps the library in step with the music folder (settings key "installDirectory"): a scan hands
+// every entry whose path no song has yet to the import, and picks up files that arrive while it
+// runs. Scans run one at a time in the background; scans asked for while one runs are merged into
+// one more scan after it.
+class LibraryScanner {
+public:
+    explicit LibraryScanner(std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+
+    // Queues a scan and returns at once.
+    void checkDocumentsAndImport();
+
+    // The full path of every entry of the music folder that exists: files of every type, hidden
+    // ones and sub-folders (which are not entered), in the order the listing gives.
+    static QStringList contentPaths();
+
+    // How many scans have run to their end in this process; whether one runs or waits.
+    static int finishedScanCount();
+    static bool isScanning();
+
+private:
+    std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
+};

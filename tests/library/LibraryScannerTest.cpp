@@ -1,0 +1,309 @@
+#include "HostileFiles.h"
+#include "LibraryStore.h"
+#include "LogRecorder.h"
+#include "TestFiles.h"
+#include "foundation/Settings.h"
+#include "library/LibraryImport.h"
+#include "library/LibraryScanner.h"
+#include "store/FetchedResultsController.h"
+#include "store/FetchedResultsControllerDelegate.h"
+#include "support/Wait.h"
+
+#include <QFile>
+#include <QSet>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+
+using store::ManagedObject;
+using store::Predicate;
+using testfiles::Folder;
+using testfiles::LibraryStore;
+using testfiles::LogRecorder;
+using testsupport::Mp3Fixture;
+using testsupport::Mp3Spec;
+
+namespace {
+
+const QString importLine = QStringLiteral("Import..............................");
+
+class LibraryScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 30000));
+        foundation::Settings::standard().setString("installDirectory", music.root());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 30000));
+    }
+
+    // Starts a scan and waits until every scan has ended; answers how many scans ran.
+    int scan(int requests = 1)
+    {
+        const int before = LibraryScanner::finishedScanCount();
+        for (int i = 0; i < requests; ++i)
+            LibraryScanner(library.coordinator).checkDocumentsAndImport();
+        EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
+        return LibraryScanner::finishedScanCount() - before;
+    }
+
+    QStringList songPaths()
+    {
+        QStringList paths;
+        for (ManagedObject *song : library.fetch("Song", {}, "songPath"))
+            paths << song->valueForKey("songPath").toString();
+        return paths;
+    }
+
+    QString musicPath(const QString &name) const { return music.root() + "/" + name; }
+
+    LibraryStore library;
+    Folder music;
+};
+
+Mp3Spec albumSong(int album, int track)
+{
+    return {.seconds = 2.0 + track,
+            .title = QString("Song %1").arg(track),
+            .artist = QString("Artist %1").arg(album % 2),
+            .album = QString("Album %1").arg(album),
+            .track = static_cast<unsigned>(track),
+            .coverImage = Mp3Fixture::solidImage(40, QColor::fromHsv(album * 40 % 360, 200, 200))};
+}
+
+} // namespace
+
+TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
+{
+    music.file("a.mp3", "x");
+    music.file(".hidden", "x");
+    music.file("notes.txt", "x");
+    QDir(music.root()).mkpath("Sub/inner.mp3");
+    QFile::link("/nonexistent/target.mp3", music.path("dangling.mp3"));
+    QFile::link(music.path("a.mp3"), music.path("link.mp3"));
+
+    QStringList paths = LibraryScanner::contentPaths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{musicPath(".hidden"), musicPath("Sub"), musicPath("a.mp3"), musicPath("link.mp3"),
+                                  musicPath("notes.txt")}));
+
+    foundation::Settings::standard().setString("installDirectory", music.path("missing"));
+    EXPECT_TRUE(LibraryScanner::contentPaths().isEmpty());
+    foundation::Settings::standard().remove("installDirectory");
+    EXPECT_TRUE(LibraryScanner::contentPaths().isEmpty());
+}
+
+TEST_F(LibraryScannerTest, tenUntaggedFilesShareOneUnknownArtistAndAlbum)
+{
+    for (int i = 0; i < 10; ++i)
+        music.mp3(QString("untagged %1.mp3").arg(i), {.seconds = 2.0 + i});
+    LogRecorder log;
+    EXPECT_EQ(scan(), 1);
+
+    EXPECT_EQ(log.lines().value(0), "10") << "the scan starts by logging the number of entries";
+    EXPECT_EQ(log.lines().count(importLine), 10);
+    const auto artists = library.fetch("Artist");
+    ASSERT_EQ(artists.size(), 1u);
+    EXPECT_EQ(artists[0]->valueForKey("name").toString(), "Unknown Artist");
+    const auto albums = library.fetch("Album");
+    ASSERT_EQ(albums.size(), 1u);
+    EXPECT_EQ(albums[0]->valueForKey("name").toString(), "Unknown Album");
+    const auto songs = library.fetch("Song");
+    ASSERT_EQ(songs.size(), 10u);
+    QSet<QString> durations;
+    for (ManagedObject *song : songs) {
+        EXPECT_EQ(song->valueForKey("name").toString(), "Unknown Title");
+        EXPECT_EQ(song->objectForKey("album"), albums[0]);
+        durations.insert(song->valueForKey("duration").toString());
+    }
+    EXPECT_EQ(durations.size(), 10);
+}
+
+TEST_F(LibraryScannerTest, scanRecordsEachFileOnceAndLooksAgainAtWhatItLeftOut)
+{
+    for (int album = 0; album < 4; ++album)
+        for (int track = 1; track <= 3; ++track)
+            music.mp3(QString("%1-%2.mp3").arg(album).arg(track), albumSong(album, track));
+    music.mp3("copy of 0-1.mp3", albumSong(0, 1));
+    music.mp3("too short.mp3", {.seconds = 0.5, .title = "Blip"});
+    QDir(music.root()).mkdir("Sub folder");
+    music.mp3("Sub folder/inside.mp3", albumSong(9, 1));
+
+    EXPECT_EQ(scan(), 1);
+    QStringList expected;
+    for (int album = 0; album < 4; ++album)
+        for (int track = 1; track <= 3; ++track)
+            expected << musicPath(QString("%1-%2.mp3").arg(album).arg(track));
+    expected.sort();
+    EXPECT_EQ(songPaths(), expected);
+    EXPECT_EQ(library.fetch("Artist").size(), 2u);
+    EXPECT_EQ(library.fetch("Album").size(), 4u);
+
+    LogRecorder log;
+    EXPECT_EQ(scan(), 1);
+    EXPECT_EQ(songPaths(), expected) << "nothing new, nothing recorded";
+    EXPECT_EQ(log.lines().count(importLine), 3) << "the copy, the short file and the folder are looked at again";
+}
+
+TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
+{
+    for (int album = 0; album < 6; ++album)
+        for (int track = 1; track <= 4; ++track)
+            music.mp3(QString("%1-%2.mp3").arg(album).arg(track), albumSong(album, track));
+    std::atomic<bool> asked = false;
+    LogRecorder log([&](const QString &line) {
+        // Asked from the scan's own thread while it records its first file: certainly during the scan.
+        if (line == importLine && !asked.exchange(true)) {
+            for (int i = 0; i < 4; ++i)
+                LibraryScanner(library.coordinator).checkDocumentsAndImport();
+        }
+    });
+    EXPECT_EQ(scan(), 2) << "the four scans asked for meanwhile become one more";
+    const QStringList recorded = songPaths();
+    EXPECT_EQ(recorded.size(), 24);
+    EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()).size(), 24);
+    EXPECT_EQ(log.lines().count(importLine), 24) << "the second scan finds nothing new";
+    EXPECT_EQ(log.lines().count("24"), 2) << "each scan logs the number of entries";
+}
+
+TEST_F(LibraryScannerTest, fileArrivingDuringAScanIsRecordedBeforeItEnds)
+{
+    for (int track = 1; track <= 5; ++track)
+        music.mp3(QString("first-%1.mp3").arg(track), albumSong(1, track));
+    std::atomic<bool> dropped = false;
+    const QString latecomer = musicPath("latecomer.mp3");
+    LogRecorder log([&](const QString &line) {
+        if (line == importLine && !dropped.exchange(true))
+            Mp3Fixture::write(latecomer, albumSong(2, 1));
+    });
+    EXPECT_EQ(scan(), 1);
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(songPaths().contains(latecomer));
+    EXPECT_EQ(songPaths().size(), 6);
+}
+
+namespace {
+
+struct ChangeCounter : store::FetchedResultsControllerDelegate {
+    void controllerDidChangeContent(store::FetchedResultsController &) override { ++rounds; }
+    int rounds = 0;
+};
+
+} // namespace
+
+TEST_F(LibraryScannerTest, listsOnTheMainContextSeeTheImportsWithoutFetchingAgain)
+{
+    store::FetchedResultsController songs(store::FetchRequest("Song", {}, {{"name", true}}), library.context.get());
+    ChangeCounter counter;
+    songs.setDelegate(&counter);
+    ASSERT_TRUE(songs.performFetch());
+    ASSERT_EQ(songs.numberOfObjectsInSection(0), 0);
+
+    for (int track = 1; track <= 8; ++track)
+        music.mp3(QString("%1.mp3").arg(track), albumSong(3, track));
+    scan();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return songs.numberOfObjectsInSection(0) == 8; }));
+    EXPECT_GE(counter.rounds, 1);
+}
+
+TEST_F(LibraryScannerTest, aFailedSaveLeavesOutOnlyThatFileAndTheScanGoesOn)
+{
+    for (int track = 1; track <= 4; ++track)
+        music.mp3(QString("good-%1.mp3").arg(track), albumSong(4, track));
+    music.mp3("poison.mp3", {.seconds = 3, .title = "Poison", .artist = "Poison Artist", .album = "Poison Album"});
+    {
+        // Another writer of the store file refuses this one song.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(library.path().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse_poison BEFORE INSERT ON \"Song\" WHEN NEW.\"name\" = 'Poison' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LogRecorder log;
+    EXPECT_EQ(scan(), 1);
+    EXPECT_EQ(songPaths().size(), 4);
+    EXPECT_TRUE(library.fetch("Artist", Predicate::equal("name", QString("Poison Artist"))).empty())
+        << "the refused file's artist and album are rolled back with it";
+    EXPECT_TRUE(library.fetch("Album", Predicate::equal("name", QString("Poison Album"))).empty());
+    EXPECT_EQ(log.lines().filter("Whoops, couldn't save: ").size(), 1);
+
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(library.path().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse_poison", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(scan(), 1);
+    EXPECT_TRUE(songPaths().contains(musicPath("poison.mp3"))) << "a later scan records it";
+}
+
+TEST_F(LibraryScannerTest, brokenAndHostileFilesNeverStopTheScan)
+{
+    for (const auto &[name, bytes] : testfiles::hostileVariants())
+        music.file(name, bytes);
+    ASSERT_EQ(mkfifo(music.path("pipe.mp3").toUtf8().constData(), 0600), 0);
+    QDir(music.root()).mkdir("folder.mp3");
+    QFile::link("/dev/zero", music.path("endless.mp3"));
+    music.mp3("healthy.mp3", albumSong(5, 1));
+
+    EXPECT_EQ(scan(), 1);
+    const QStringList recorded = songPaths();
+    EXPECT_TRUE(recorded.contains(musicPath("healthy.mp3")));
+    EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()).size(), recorded.size());
+    for (const char *never : {"zero-length.mp3", "garbage.mp3", "pipe.mp3", "folder.mp3", "endless.mp3",
+                              "only-a-tag-header.mp3"})
+        EXPECT_FALSE(recorded.contains(musicPath(never))) << never;
+    for (ManagedObject *song : library.fetch("Song")) {
+        EXPECT_NE(song->valueForKey("duration").toString(), "0:00");
+        ASSERT_NE(song->objectForKey("album"), nullptr);
+        EXPECT_FALSE(song->objectForKey("album")->valueForKey("albumArt").toByteArray().isEmpty());
+    }
+}
+
+TEST_F(LibraryScannerTest, aScanAndSingleImportsOfTheSameFilesRecordEachOnce)
+{
+    QStringList paths;
+    for (int track = 1; track <= 12; ++track)
+        paths << music.mp3(QString("%1.mp3").arg(track), albumSong(6, track));
+    LibraryScanner(library.coordinator).checkDocumentsAndImport();
+    QFuture<void> singles = QtConcurrent::map(paths, [&](const QString &path) {
+        LibraryImport(library.coordinator).preformFileImportWithFile(path);
+    });
+    singles.waitForFinished();
+    EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
+    EXPECT_EQ(songPaths().size(), 12);
+}
+
+TEST_F(LibraryScannerTest, laterScansFollowWhatOtherWritersChanged)
+{
+    for (int track = 1; track <= 3; ++track)
+        music.mp3(QString("%1.mp3").arg(track), albumSong(7, track));
+    scan();
+    ASSERT_EQ(songPaths().size(), 3);
+
+    // The tag editor's way: delete the song so that the next scan records the file again.
+    const auto first = library.fetch("Song", Predicate::equal("songPath", musicPath("1.mp3")));
+    ASSERT_EQ(first.size(), 1u);
+    library.context->deleteObject(first[0]);
+    store::Error error;
+    ASSERT_TRUE(library.context->save(&error)) << error.description().toStdString() << " " << error.userInfoDescription().toStdString();
+    // A file recorded by a single import meanwhile is known to the next scan.
+    const QString handedOver = music.mp3("handed over.mp3", albumSong(8, 1));
+    LibraryImport(*library.context).preformFileImportWithFile(handedOver);
+
+    LogRecorder log;
+    scan();
+    EXPECT_EQ(log.lines().count(importLine), 1) << "only the file whose song went is looked at";
+    EXPECT_EQ(songPaths().size(), 4);
+    EXPECT_TRUE(songPaths().contains(musicPath("1.mp3")));
+}
