@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 using testsupport::Mp3Fixture;
 using testsupport::Mp3Spec;
@@ -107,7 +108,15 @@ double tagLibLoop(const QString &folder, int &files)
 struct ScanFigures {
     double seconds = 0;
     double longestStallMs = 0;
+    double longestStallCpuMs = 0; // how much of that gap the main thread spent running
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks.
 ScanFigures timedScan(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator)
@@ -118,8 +127,15 @@ ScanFigures timedScan(const std::shared_ptr<store::PersistentStoreCoordinator> &
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QEventLoop loop;
+    double cpuAtTick = threadCpuMs();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs();
+        if (gap > figures.longestStallMs) {
+            figures.longestStallMs = gap;
+            figures.longestStallCpuMs = cpu - cpuAtTick;
+        }
+        cpuAtTick = cpu;
         sinceTick.restart();
         if (!LibraryScanner::isScanning())
             loop.quit();
@@ -201,13 +217,16 @@ int main(int argc, char **argv)
     songs.performFetch();
 
     const ScanFigures first = timedScan(library.coordinator);
-    std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread gap %.1f ms\n",
-                first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs);
+    std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread gap %.1f ms "
+                "(%.1f ms of it running)\n",
+                first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
+                first.longestStallCpuMs);
     std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
     const ScanFigures second = timedScan(library.coordinator);
-    std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread gap %.1f ms\n",
-                second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs);
+    std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread gap %.1f ms "
+                "(%.1f ms of it running)\n",
+                second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
     return 0;
 }

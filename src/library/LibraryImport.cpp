@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "library/AlbumArtwork.h"
 #include "library/DurationText.h"
+#include "library/ImportGate.h"
 #include "library/TagReader.h"
 #include "store/Error.h"
 #include "store/FetchRequest.h"
@@ -41,12 +42,6 @@ LibraryImport::LibraryImport(std::shared_ptr<store::PersistentStoreCoordinator> 
 
 LibraryImport::~LibraryImport() = default;
 
-std::mutex &LibraryImport::storeWorkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 QString LibraryImport::convertTimeFromSeconds(const QString &seconds)
 {
     return DurationText::fromSecondsText(seconds);
@@ -71,7 +66,7 @@ LibraryImport::FileTags LibraryImport::readFile(const QString &path)
 void LibraryImport::preformFileImportWithFile(const QString &path)
 {
     const FileTags file = readFile(path);
-    const std::lock_guard lock(storeWorkMutex());
+    const ImportGate::SingleTurn turn(ImportGate::instance());
     if (record(file, &LibraryImport::setArtwork))
         save();
 }

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -21,8 +20,8 @@ class Predicate;
 // and saves. A file whose length shows as "0:00", or whose song (same title, album, artist and
 // duration) is already there, is left out.
 //
-// The store work of every import, here and in the folder scan, is serialised process-wide, so two
-// imports never record one file twice.
+// The store work of every import, here and in the folder scan, takes turns process-wide (ImportGate),
+// so two imports never record one file twice.
 class LibraryImport {
 public:
     // What one file brings to the library, read off the main thread.
@@ -65,10 +64,6 @@ public:
     static void setArtwork(store::ManagedObject &album, const std::optional<QByteArray> &cover);
 
     store::ManagedObjectContext &context() const { return context_; }
-
-    // Held around the store work of every import (lookups, inserts and the save), so that no two
-    // imports decide about the same file at once.
-    static std::mutex &storeWorkMutex();
 
 private:
     store::ManagedObject *createArtistObject();

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "library/AlbumArtwork.h"
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
@@ -21,6 +22,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +36,15 @@ using store::Predicate;
 namespace {
 
 constexpr auto privateQueue = ManagedObjectContext::ConcurrencyType::PrivateQueue;
+
+// The workers' reading and cover work runs behind the main thread (the lists it refreshes) and the
+// scan's own thread and saver (which the whole scan waits for): a worker thread lowers its own
+// priority once.
+void yieldToForeground()
+{
+    thread_local const bool lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5) == 0;
+    Q_UNUSED(lowered);
+}
 
 // Files recorded per save. Small enough that a list shows each song well within half a second of
 // its recording, large enough that a save's fixed cost is shared.
@@ -99,15 +112,19 @@ private:
 // One scan: lists the folder, leaves out the paths the library knows, records the others in
 // batches and lists the folder again until it holds nothing new.
 //
-// Per batch, the recording (lookups, inserts) and the save run on the scan's thread while the
-// workers read the tags of the batches ahead and work out the covers, colours and blurs of the new
-// albums of the next batch, so that the artwork is ready when its album is created.
+// Three things overlap: the workers read the tags of the batches ahead and work out the covers,
+// colours and blurs of the albums those batches will create; the scan's thread records a batch
+// (lookups, inserts and links, each batch in a context of its own); and a saver thread writes the
+// previous batch. A file whose artist or album was created by a batch not yet written waits for
+// the next batch, so every lookup sees what it depends on.
 class FolderScan {
 public:
-    FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, KnownPaths &known, QThreadPool &workers)
+    FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, KnownPaths &known, QThreadPool &workers,
+               QThreadPool &saver)
         : coordinator_(std::move(coordinator))
         , known_(known)
         , workers_(workers)
+        , saver_(saver)
     {
     }
 
@@ -127,7 +144,9 @@ public:
             }
             if (fresh.isEmpty())
                 return;
+            ImportGate::instance().lockForScan();
             importAll(fresh);
+            ImportGate::instance().unlockForScan();
             entries = LibraryScanner::contentPaths();
         }
     }
@@ -136,9 +155,29 @@ private:
     using FileTags = LibraryImport::FileTags;
     using AlbumKey = std::pair<QString, QString>; // artist name, album name
 
+    struct Batch {
+        std::unique_ptr<ManagedObjectContext> context;
+        QList<FileTags> files;
+        std::vector<std::pair<store::ManagedObject *, QString>> songs; // with their paths
+        QStringList artists;          // created here
+        std::vector<AlbumKey> albums; // created here
+        QFuture<bool> saved;
+    };
+
     QFuture<FileTags> read(const QStringList &paths)
     {
-        return QtConcurrent::mapped(&workers_, paths, &LibraryImport::readFile);
+        return QtConcurrent::mapped(&workers_, paths, [](const QString &path) {
+            yieldToForeground();
+            return LibraryImport::readFile(path);
+        });
+    }
+
+    QFuture<AlbumArtwork::Set> workOutArtwork(const std::optional<QByteArray> &cover)
+    {
+        return QtConcurrent::run(&workers_, [cover] {
+            yieldToForeground();
+            return AlbumArtwork::fromCover(cover);
+        });
     }
 
     // A future holds its results as long as it lives: dropping it frees the covers read.
@@ -151,9 +190,7 @@ private:
 
     void importAll(const QStringList &paths)
     {
-        std::vector<QFuture<FileTags>> reads;
-        for (qsizetype start = 0; start < paths.size(); start += filesPerSave)
-            reads.push_back(QFuture<FileTags>());
+        std::vector<QFuture<FileTags>> reads((static_cast<std::size_t>(paths.size()) + filesPerSave - 1) / filesPerSave);
         auto startRead = [&](std::size_t batch) {
             if (batch < reads.size())
                 reads[batch] = read(paths.mid(static_cast<qsizetype>(batch) * filesPerSave, filesPerSave));
@@ -162,6 +199,7 @@ private:
         startRead(1);
         QList<FileTags> files = takeResults(reads[0]);
         startArtwork(files);
+        QList<FileTags> waiting;
         for (std::size_t batch = 0; batch < reads.size(); ++batch) {
             startRead(batch + 2);
             QList<FileTags> next;
@@ -169,30 +207,43 @@ private:
                 next = takeResults(reads[batch + 1]);
                 startArtwork(next);
             }
-            recordBatch(files);
+            settleSaves(1);
+            if (ImportGate::instance().singlesWaiting()) {
+                settleSaves(0);
+                ImportGate::instance().letSinglesThrough();
+            }
+            const QList<FileTags> batchFiles = std::exchange(waiting, {}) + files;
+            recordBatch(batchFiles, waiting);
             files = std::move(next);
         }
+        while (!waiting.isEmpty()) {
+            settleSaves(0);
+            const QList<FileTags> last = std::exchange(waiting, {});
+            recordBatch(last, waiting);
+        }
+        settleSaves(0);
     }
 
     // Starts the artwork of each album that the files will create: the first file of an album
     // that the library does not have brings its cover.
     void startArtwork(const QList<FileTags> &files)
     {
-        ManagedObjectContext context(coordinator_, privateQueue);
+        if (!lookups_)
+            lookups_ = std::make_unique<ManagedObjectContext>(coordinator_, privateQueue);
         for (const FileTags &file : files) {
             const AlbumKey key{file.artist, file.album};
             if (file.duration == QLatin1String("0:00") || decided_.contains(key))
                 continue;
             decided_.insert(key);
-            const auto existing = context.countForFetchRequest(store::FetchRequest(
+            const auto existing = lookups_->countForFetchRequest(store::FetchRequest(
                 QStringLiteral("Album"),
                 Predicate::equal("name", file.album) && Predicate::equal("artist.name", file.artist)));
             if (existing.value_or(0) == 0)
-                artwork_.insert(key, QtConcurrent::run(&workers_, &AlbumArtwork::fromCover, file.cover));
+                artwork_.insert(key, workOutArtwork(file.cover));
         }
     }
 
-    void applyArtwork(store::ManagedObject &album, const AlbumArtwork::Set &artwork)
+    static void applyArtwork(store::ManagedObject &album, const AlbumArtwork::Set &artwork)
     {
         album.setValueForKey(artwork.albumArt, "albumArt");
         album.setValueForKey(artwork.colors, "colors");
@@ -200,49 +251,107 @@ private:
             album.setValueForKey(artwork.blurriedImage, "blurriedImage");
     }
 
-    void recordBatch(const QList<FileTags> &files)
+    bool dependsOnUnsaved(const FileTags &file) const
     {
-        const std::lock_guard lock(LibraryImport::storeWorkMutex());
-        // A context per batch: what a save has written is not held in memory for the rest of the scan.
-        ManagedObjectContext context(coordinator_, privateQueue);
-        LibraryImport import(context);
+        return unsavedArtists_.contains(file.artist) || unsavedAlbums_.contains(AlbumKey{file.artist, file.album});
+    }
+
+    // Records the files that do not wait for an unsaved batch and hands the batch to the saver;
+    // the others go to `waiting`.
+    void recordBatch(const QList<FileTags> &files, QList<FileTags> &waiting)
+    {
+        Batch batch;
+        batch.context = std::make_unique<ManagedObjectContext>(coordinator_, privateQueue);
+        LibraryImport import(*batch.context);
         std::vector<std::pair<store::ManagedObject *, AlbumKey>> newAlbums;
-        std::vector<std::pair<store::ManagedObject *, QString>> newSongs;
         for (const FileTags &file : files) {
+            if (dependsOnUnsaved(file)) {
+                waiting.append(file);
+                continue;
+            }
             Log::write(QStringLiteral("Import.............................."));
+            const AlbumKey key{file.artist, file.album};
             const auto collectAlbum = [&](store::ManagedObject &album, const std::optional<QByteArray> &cover) {
-                const AlbumKey key{file.artist, file.album};
                 if (!artwork_.contains(key)) // the library lost the album since the look-ahead
-                    artwork_.insert(key, QtConcurrent::run(&workers_, &AlbumArtwork::fromCover, cover));
+                    artwork_.insert(key, workOutArtwork(cover));
                 newAlbums.emplace_back(&album, key);
             };
-            if (store::ManagedObject *song = import.record(file, collectAlbum))
-                newSongs.emplace_back(song, file.path);
+            const std::size_t albumsBefore = newAlbums.size();
+            store::ManagedObject *song = import.record(file, collectAlbum);
+            if (!song)
+                continue;
+            batch.files.append(file);
+            batch.songs.emplace_back(song, file.path);
+            if (newAlbums.size() > albumsBefore)
+                batch.albums.push_back(key);
+            const store::ManagedObject *artist = song->objectForKey("artist");
+            if (artist && artist->isInserted() && !batch.artists.contains(file.artist))
+                batch.artists.append(file.artist);
         }
         for (const auto &[album, key] : newAlbums)
             applyArtwork(*album, artwork_.take(key).result());
-
-        if (!context.hasChanges())
+        if (batch.songs.empty())
             return;
-        if (!context.save()) {
-            // The batch's save failed and was rolled back: record its files one by one, so that
-            // only a file whose own save fails is left out.
-            newSongs.clear();
-            for (const FileTags &file : files) {
-                store::ManagedObject *song = import.record(file, &LibraryImport::setArtwork);
-                if (song && import.save())
-                    newSongs.emplace_back(song, file.path);
+        for (const QString &artist : std::as_const(batch.artists))
+            ++unsavedArtists_[artist];
+        for (const AlbumKey &key : batch.albums)
+            ++unsavedAlbums_[key];
+        ManagedObjectContext *context = batch.context.get();
+        batch.saved = QtConcurrent::run(&saver_, [context] { return context->save(); });
+        inFlight_.push_back(std::move(batch));
+    }
+
+    // Takes in the saves that have ended, waiting until no more than `atMost` remain under way.
+    void settleSaves(std::size_t atMost)
+    {
+        bool failed = false;
+        std::vector<QList<FileTags>> retry;
+        while (!inFlight_.empty() && (inFlight_.size() > atMost || failed || inFlight_.front().saved.isFinished())) {
+            Batch batch = std::move(inFlight_.front());
+            inFlight_.pop_front();
+            for (const QString &artist : std::as_const(batch.artists)) {
+                if (--unsavedArtists_[artist] == 0)
+                    unsavedArtists_.remove(artist);
+            }
+            for (const AlbumKey &key : batch.albums) {
+                if (--unsavedAlbums_[key] == 0)
+                    unsavedAlbums_.remove(key);
+            }
+            if (batch.saved.result()) {
+                for (const auto &[song, path] : batch.songs)
+                    known_.add(song->objectId(), path);
+            } else {
+                // Saves after this one settle first, then its files are recorded one by one.
+                failed = true;
+                retry.push_back(batch.files);
             }
         }
-        for (const auto &[song, path] : newSongs)
-            known_.add(song->objectId(), path);
+        for (const QList<FileTags> &files : retry)
+            recordOneByOne(files);
+    }
+
+    // After a batch's save failed and was rolled back: only a file whose own save fails stays out.
+    void recordOneByOne(const QList<FileTags> &files)
+    {
+        ManagedObjectContext context(coordinator_, privateQueue);
+        LibraryImport import(context);
+        for (const FileTags &file : files) {
+            store::ManagedObject *song = import.record(file, &LibraryImport::setArtwork);
+            if (song && import.save())
+                known_.add(song->objectId(), file.path);
+        }
     }
 
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
     KnownPaths &known_;
     QThreadPool &workers_;
+    QThreadPool &saver_;
+    std::unique_ptr<ManagedObjectContext> lookups_;
     QSet<AlbumKey> decided_;
     QHash<AlbumKey, QFuture<AlbumArtwork::Set>> artwork_;
+    std::deque<Batch> inFlight_;
+    QHash<QString, int> unsavedArtists_;
+    QHash<AlbumKey, int> unsavedAlbums_;
 };
 
 // One scan at a time for the whole process. A scan asked for while one runs sets a flag; when the
@@ -295,6 +404,7 @@ private:
     {
         // The scan's own thread and the main thread keep a core between them.
         workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        saver_.setMaxThreadCount(1); // saves are written in the order of their batches
     }
 
     void runWhileAsked()
@@ -311,7 +421,7 @@ private:
                 known_ = std::make_unique<KnownPaths>(coordinator);
                 knownFor_ = coordinator;
             }
-            FolderScan(coordinator, *known_, workers_).run();
+            FolderScan(coordinator, *known_, workers_, saver_).run();
 
             const std::lock_guard lock(mutex_);
             ++finished_;
@@ -326,6 +436,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ended_;
     QThreadPool workers_;
+    QThreadPool saver_;
     std::shared_ptr<store::PersistentStoreCoordinator> requested_;
     std::unique_ptr<KnownPaths> known_;
     std::weak_ptr<store::PersistentStoreCoordinator> knownFor_;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// Takes turns for the store work of imports, process-wide, so that no two imports decide about the
+// same file at once. A scan keeps the turn from batch to batch; a single import waits for it, and
+// the scan hands it over between two batches as soon as one waits.
+class ImportGate {
+public:
+    static ImportGate &instance();
+
+    // The turn of one single import, for its lifetime.
+    class SingleTurn {
+    public:
+        explicit SingleTurn(ImportGate &gate);
+        ~SingleTurn();
+        SingleTurn(const SingleTurn &) = delete;
+        SingleTurn &operator=(const SingleTurn &) = delete;
+
+    private:
+        ImportGate &gate_;
+    };
+
+    void lockForScan();
+    void unlockForScan();
+    bool singlesWaiting() const { return waiting_.load() > 0; }
+    // With the scan's turn held and its work settled: lets every waiting single import through.
+    void letSinglesThrough();
+
+private:
+    std::mutex turn_;
+    std::atomic<int> waiting_ = 0;
+    std::mutex doneMutex_;
+    std::condition_variable done_;
+};
