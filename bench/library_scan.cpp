@@ -9,8 +9,9 @@
 // and the ratios to the TagLib loop. Nothing is asserted.
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "shell/CoreDataStack.h"
+#include "store/ManagedObjectContext.h"
 #include "library/LibraryScanner.h"
-#include "library/LibraryStore.h"
 #include "store/FetchedResultsController.h"
 #include "support/Mp3Fixture.h"
 
@@ -119,7 +120,7 @@ double threadCpuMs()
 }
 
 // Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks.
-ScanFigures timedScan(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator)
+ScanFigures timedScan(CoreDataStack &stack)
 {
     ScanFigures figures;
     QElapsedTimer sinceTick;
@@ -142,7 +143,7 @@ ScanFigures timedScan(const std::shared_ptr<store::PersistentStoreCoordinator> &
     });
     QElapsedTimer timer;
     timer.start();
-    LibraryScanner(coordinator).checkDocumentsAndImport();
+    LibraryScanner(stack.newBackgroundContext()).checkDocumentsAndImport();
     sinceTick.start();
     ticker.start();
     loop.exec();
@@ -210,20 +211,20 @@ int main(int argc, char **argv)
     std::atomic<qint64> logLines = 0;
     foundation::Log::setSink([&](const QString &) { ++logLines; });
     foundation::Settings::standard().setString(QStringLiteral("installDirectory"), folder);
-    testfiles::LibraryStore library;
+    CoreDataStack stack;
     // A list of all songs on the main thread, as the library screen keeps one.
     store::FetchedResultsController songs(store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}),
-                                          library.context.get());
+                                          stack.managedObjectContext());
     songs.performFetch();
 
-    const ScanFigures first = timedScan(library.coordinator);
+    const ScanFigures first = timedScan(stack);
     std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread gap %.1f ms "
                 "(%.1f ms of it running)\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
                 first.longestStallCpuMs);
     std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
-    const ScanFigures second = timedScan(library.coordinator);
+    const ScanFigures second = timedScan(stack);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread gap %.1f ms "
                 "(%.1f ms of it running)\n",
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs);

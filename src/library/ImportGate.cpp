@@ -22,24 +22,25 @@ ImportGate::SingleTurn::~SingleTurn()
     }
 }
 
-void ImportGate::lockForScan()
+ImportGate::ScanTurn::ScanTurn(ImportGate &gate)
+    : gate_(gate)
 {
-    turn_.lock();
+    gate_.turn_.lock();
 }
 
-void ImportGate::unlockForScan()
+ImportGate::ScanTurn::~ScanTurn()
 {
-    turn_.unlock();
+    gate_.turn_.unlock();
 }
 
-void ImportGate::letSinglesThrough()
+void ImportGate::ScanTurn::letSinglesThrough()
 {
     if (!singlesWaiting())
         return;
-    turn_.unlock();
+    gate_.turn_.unlock();
     {
-        std::unique_lock lock(doneMutex_);
-        done_.wait(lock, [this] { return waiting_.load() == 0; });
+        std::unique_lock lock(gate_.doneMutex_);
+        gate_.done_.wait(lock, [this] { return gate_.waiting_.load() == 0; });
     }
-    turn_.lock();
+    gate_.turn_.lock();
 }

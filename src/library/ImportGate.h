@@ -23,11 +23,22 @@ public:
         ImportGate &gate_;
     };
 
-    void lockForScan();
-    void unlockForScan();
-    bool singlesWaiting() const { return waiting_.load() > 0; }
-    // With the scan's turn held and its work settled: lets every waiting single import through.
-    void letSinglesThrough();
+    // The turn of a scan, for its lifetime.
+    class ScanTurn {
+    public:
+        explicit ScanTurn(ImportGate &gate);
+        ~ScanTurn();
+        ScanTurn(const ScanTurn &) = delete;
+        ScanTurn &operator=(const ScanTurn &) = delete;
+
+        bool singlesWaiting() const { return gate_.waiting_.load() > 0; }
+        // With the scan's own work settled: lets every waiting single import through, then takes
+        // the turn back.
+        void letSinglesThrough();
+
+    private:
+        ImportGate &gate_;
+    };
 
 private:
     std::mutex turn_;

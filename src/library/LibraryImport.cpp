@@ -5,11 +5,12 @@
 #include "library/DurationText.h"
 #include "library/ImportGate.h"
 #include "library/TagReader.h"
+#include "library/model/Album.h"
+#include "library/model/Artist.h"
+#include "library/model/Song.h"
 #include "store/Error.h"
 #include "store/FetchRequest.h"
-#include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
-#include "store/PersistentStoreCoordinator.h"
 
 using foundation::Log;
 using store::Predicate;
@@ -21,9 +22,9 @@ QString orDefault(const QString &value, const char *fallback)
     return value.isNull() ? QString::fromLatin1(fallback) : value;
 }
 
-QString describeAlbum(const store::ManagedObject &album)
+QString describe(const Album &album)
 {
-    return QStringLiteral("<Album %1> name: %2").arg(album.objectId().toString(), album.valueForKey("name").toString());
+    return QStringLiteral("<Album %1> name: %2").arg(album.objectId().toString(), album.name());
 }
 
 } // namespace
@@ -33,9 +34,8 @@ LibraryImport::LibraryImport(store::ManagedObjectContext &context)
 {
 }
 
-LibraryImport::LibraryImport(std::shared_ptr<store::PersistentStoreCoordinator> coordinator)
-    : ownContext_(std::make_unique<store::ManagedObjectContext>(std::move(coordinator),
-                                                                store::ManagedObjectContext::ConcurrencyType::PrivateQueue))
+LibraryImport::LibraryImport(std::unique_ptr<store::ManagedObjectContext> context)
+    : ownContext_(std::move(context))
     , context_(*ownContext_)
 {
 }
@@ -58,6 +58,7 @@ LibraryImport::FileTags LibraryImport::readFile(const QString &path)
     file.album = orDefault(tag.album(), "Unknown Album");
     file.track = tag.track();
     file.year = tag.year();
+    // Worked out once: the test, the duplicate lookup and the song's field all use it.
     file.duration = DurationText::fromSeconds(tag.lengthInSeconds());
     file.cover = tag.albumArt();
     return file;
@@ -71,44 +72,48 @@ void LibraryImport::preformFileImportWithFile(const QString &path)
         save();
 }
 
-store::ManagedObject *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAlbum)
+Song *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAlbum)
 {
     if (file.duration == QLatin1String("0:00"))
         return nullptr;
 
     const auto artists = searchForEntity("Artist", Predicate::equal("name", file.artist), "name", true);
     if (!artists || artists->empty()) {
-        store::ManagedObject *artist = createArtistObject();
-        store::ManagedObject *album = createAlbumObject();
-        store::ManagedObject *song = createSongObject();
-        artist->setValueForKey(file.artist, "name");
-        album->setValueForKey(file.album, "name");
+        Artist *artist = createArtistObject();
+        Album *album = createAlbumObject();
+        Song *song = createSongObject();
+        artist->setName(file.artist);
+        album->setName(file.album);
         onNewAlbum(*album, file.cover);
         fillSong(*song, file);
-        song->setObjectForKey(artist, "artist");
-        artist->addObjectForKey(album, "albums");
-        album->addObjectForKey(song, "songs");
+        song->setArtist(artist);
+        artist->addAlbumsObject(album);
+        album->addSongsObject(song);
         return song;
     }
 
-    store::ManagedObject *artist = artists->front();
+    auto *artist = dynamic_cast<Artist *>(artists->front());
+    if (!artist)
+        return nullptr; // a store of another model: nothing to link to
     const auto albums = searchForEntity(
         "Album", Predicate::equal("name", file.album) && Predicate::equal("artist", artist), "name", true);
     if (!albums || albums->empty()) {
-        store::ManagedObject *album = createAlbumObject();
-        store::ManagedObject *song = createSongObject();
-        artist->addObjectForKey(album, "albums");
-        artist->addObjectForKey(song, "songs");
-        album->addObjectForKey(song, "songs");
-        album->setValueForKey(file.album, "name");
+        Album *album = createAlbumObject();
+        Song *song = createSongObject();
+        artist->addAlbumsObject(album);
+        artist->addSongsObject(song);
+        album->addSongsObject(song);
+        album->setName(file.album);
         onNewAlbum(*album, file.cover);
         fillSong(*song, file);
         return song;
     }
 
-    store::ManagedObject *album = albums->front();
+    auto *album = dynamic_cast<Album *>(albums->front());
+    if (!album)
+        return nullptr;
     Log::write(QStringLiteral("Album exists..will try to add song to album"));
-    Log::write(QStringLiteral("This is my album object === %1").arg(describeAlbum(*album)));
+    Log::write(QStringLiteral("This is my album object === %1").arg(describe(*album)));
     // Two different songs of one album can share a length; only the title tells them apart. Naming
     // the album found lets the store go straight to its songs.
     const auto sameSong = searchForEntity("Song",
@@ -120,29 +125,29 @@ store::ManagedObject *LibraryImport::record(const FileTags &file, const NewAlbum
                                           "name", true);
     if (sameSong && !sameSong->empty())
         return nullptr;
-    store::ManagedObject *song = createSongObject();
+    Song *song = createSongObject();
     fillSong(*song, file);
-    artist->addObjectForKey(song, "songs");
-    album->addObjectForKey(song, "songs");
+    artist->addSongsObject(song);
+    album->addSongsObject(song);
     return song;
 }
 
-void LibraryImport::fillSong(store::ManagedObject &song, const FileTags &file) const
+void LibraryImport::fillSong(Song &song, const FileTags &file)
 {
-    song.setValueForKey(file.title, "name");
-    song.setValueForKey(static_cast<qint64>(file.track), "track");
-    song.setValueForKey(QString::number(file.year), "year");
-    song.setValueForKey(file.duration, "duration");
-    song.setValueForKey(file.path, "songPath");
+    song.setName(file.title);
+    song.setTrack(file.track);
+    song.setYear(QString::number(file.year));
+    song.setDuration(file.duration);
+    song.setSongPath(file.path);
 }
 
-void LibraryImport::setArtwork(store::ManagedObject &album, const std::optional<QByteArray> &cover)
+void LibraryImport::setArtwork(Album &album, const std::optional<QByteArray> &cover)
 {
     const AlbumArtwork::Set artwork = AlbumArtwork::fromCover(cover);
-    album.setValueForKey(artwork.albumArt, "albumArt");
-    album.setValueForKey(artwork.colors, "colors");
+    album.setAlbumArt(artwork.albumArt);
+    album.setColors(artwork.colors);
     if (!artwork.blurriedImage.isEmpty())
-        album.setValueForKey(artwork.blurriedImage, "blurriedImage");
+        album.setBlurriedImage(artwork.blurriedImage);
 }
 
 bool LibraryImport::save()
@@ -150,24 +155,23 @@ bool LibraryImport::save()
     store::Error error;
     if (context_.save(&error))
         return true;
-    // The store has already dropped this save's changes: nothing of the file stays half-recorded.
     Log::write(QStringLiteral("Whoops, couldn't save: %1").arg(error.message()));
     return false;
 }
 
-store::ManagedObject *LibraryImport::createArtistObject()
+Artist *LibraryImport::createArtistObject()
 {
-    return context_.insertNewObject("Artist");
+    return context_.insertNewObject<Artist>("Artist");
 }
 
-store::ManagedObject *LibraryImport::createAlbumObject()
+Album *LibraryImport::createAlbumObject()
 {
-    return context_.insertNewObject("Album");
+    return context_.insertNewObject<Album>("Album");
 }
 
-store::ManagedObject *LibraryImport::createSongObject()
+Song *LibraryImport::createSongObject()
 {
-    return context_.insertNewObject("Song");
+    return context_.insertNewObject<Song>("Song");
 }
 
 std::optional<std::vector<store::ManagedObject *>>

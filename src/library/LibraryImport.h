@@ -8,10 +8,13 @@
 #include <optional>
 #include <vector>
 
+class Album;
+class Artist;
+class Song;
+
 namespace store {
 class ManagedObject;
 class ManagedObjectContext;
-class PersistentStoreCoordinator;
 class Predicate;
 }
 
@@ -20,30 +23,29 @@ class Predicate;
 // and saves. A file whose length shows as "0:00", or whose song (same title, album, artist and
 // duration) is already there, is left out.
 //
-// The store work of every import, here and in the folder scan, takes turns process-wide (ImportGate),
-// so two imports never record one file twice.
+// The store work of every import, here and in the folder scan, takes turns process-wide
+// (ImportGate), so two imports never record one file twice.
 class LibraryImport {
 public:
     // What one file brings to the library, read off the main thread.
     struct FileTags {
         QString path;
-        QString title;   // the tag's, or "Unknown Title" when the tag lacks it
-        QString artist;  // likewise "Unknown Artist"
-        QString album;   // likewise "Unknown Album"
+        QString title;  // the tag's, or "Unknown Title" when the tag lacks it
+        QString artist; // likewise "Unknown Artist"
+        QString album;  // likewise "Unknown Album"
         unsigned track = 0;
         unsigned year = 0;
         QString duration;
         std::optional<QByteArray> cover;
     };
 
-    // Calls for the cover work of each album a recording creates; by default it is done at once.
-    using NewAlbumHandler = std::function<void(store::ManagedObject &album, const std::optional<QByteArray> &cover)>;
+    // Called for each album a recording creates, to give it its cover, colours and blurred cover.
+    using NewAlbumHandler = std::function<void(Album &album, const std::optional<QByteArray> &cover)>;
 
-    // Works in the given context, on its thread (the main context for the main thread).
+    // Works in the given context, on its thread (the main context on the main thread).
     explicit LibraryImport(store::ManagedObjectContext &context);
-    // Works in a context of its own over the store, on the thread that imports; its saves reach the
-    // other contexts.
-    explicit LibraryImport(std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+    // Works in a background context of its own (see CoreDataStack::newBackgroundContext).
+    explicit LibraryImport(std::unique_ptr<store::ManagedObjectContext> context);
     ~LibraryImport();
     LibraryImport(const LibraryImport &) = delete;
     LibraryImport &operator=(const LibraryImport &) = delete;
@@ -57,22 +59,20 @@ public:
 
     // The recording of one read file without the save: lookups, inserts and links. Answers the new
     // song, or nullptr when the file is left out.
-    store::ManagedObject *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
-    // Saves the context; a failure is logged and its changes are rolled back.
+    Song *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
+    // Saves the context; a failure is logged, and the store has rolled its changes back.
     bool save();
-    // Sets the cover, colours and blurred cover of a new album.
-    static void setArtwork(store::ManagedObject &album, const std::optional<QByteArray> &cover);
-
-    store::ManagedObjectContext &context() const { return context_; }
+    // Gives a new album the artwork of a cover (or of none).
+    static void setArtwork(Album &album, const std::optional<QByteArray> &cover);
 
 private:
-    store::ManagedObject *createArtistObject();
-    store::ManagedObject *createAlbumObject();
-    store::ManagedObject *createSongObject();
+    Artist *createArtistObject();
+    Album *createAlbumObject();
+    Song *createSongObject();
     std::optional<std::vector<store::ManagedObject *>> searchForEntity(const QString &entityName,
                                                                       const store::Predicate &predicate,
                                                                       const QString &sortKey, bool ascending);
-    void fillSong(store::ManagedObject &song, const FileTags &file) const;
+    static void fillSong(Song &song, const FileTags &file);
 
     std::unique_ptr<store::ManagedObjectContext> ownContext_;
     store::ManagedObjectContext &context_;

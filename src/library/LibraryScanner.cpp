@@ -6,6 +6,9 @@
 #include "library/AlbumArtwork.h"
 #include "library/ImportGate.h"
 #include "library/LibraryImport.h"
+#include "library/model/Album.h"
+#include "library/model/Artist.h"
+#include "library/model/Song.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
@@ -22,12 +25,13 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using foundation::Log;
 using store::ManagedObjectContext;
@@ -62,8 +66,10 @@ public:
         // Listening starts before the first read, so no save falls between the two.
         context_.addChangeListener([this](const store::ChangeSet &changes) { heard_.push_back(changes); });
         const auto songs = context_.executeFetchRequest(store::FetchRequest(QStringLiteral("Song")));
-        for (store::ManagedObject *song : songs.value_or(std::vector<store::ManagedObject *>{}))
-            add(song->objectId(), song->valueForKey("songPath").toString());
+        for (store::ManagedObject *object : songs.value_or(std::vector<store::ManagedObject *>{})) {
+            if (const auto *song = dynamic_cast<const Song *>(object))
+                add(song->objectId(), song->songPath());
+        }
     }
 
     // Takes in every save since the last call.
@@ -97,8 +103,8 @@ private:
         for (const store::ObjectId &id : changes.inserted) {
             if (id.entityIndex() != songEntity_ || pathOfSong_.contains(id))
                 continue;
-            if (store::ManagedObject *song = context_.existingObjectWithId(id))
-                add(id, song->valueForKey("songPath").toString());
+            if (const auto *song = dynamic_cast<const Song *>(context_.existingObjectWithId(id)))
+                add(id, song->songPath());
         }
     }
 
@@ -144,9 +150,8 @@ public:
             }
             if (fresh.isEmpty())
                 return;
-            ImportGate::instance().lockForScan();
-            importAll(fresh);
-            ImportGate::instance().unlockForScan();
+            ImportGate::ScanTurn turn(ImportGate::instance());
+            importAll(fresh, turn);
             entries = LibraryScanner::contentPaths();
         }
     }
@@ -158,7 +163,7 @@ private:
     struct Batch {
         std::unique_ptr<ManagedObjectContext> context;
         QList<FileTags> files;
-        std::vector<std::pair<store::ManagedObject *, QString>> songs; // with their paths
+        std::vector<std::pair<Song *, QString>> songs; // with their paths
         QStringList artists;          // created here
         std::vector<AlbumKey> albums; // created here
         QFuture<bool> saved;
@@ -188,7 +193,7 @@ private:
         return results;
     }
 
-    void importAll(const QStringList &paths)
+    void importAll(const QStringList &paths, ImportGate::ScanTurn &turn)
     {
         std::vector<QFuture<FileTags>> reads((static_cast<std::size_t>(paths.size()) + filesPerSave - 1) / filesPerSave);
         auto startRead = [&](std::size_t batch) {
@@ -208,9 +213,9 @@ private:
                 startArtwork(next);
             }
             settleSaves(1);
-            if (ImportGate::instance().singlesWaiting()) {
+            if (turn.singlesWaiting()) {
                 settleSaves(0);
-                ImportGate::instance().letSinglesThrough();
+                turn.letSinglesThrough();
             }
             const QList<FileTags> batchFiles = std::exchange(waiting, {}) + files;
             recordBatch(batchFiles, waiting);
@@ -243,12 +248,12 @@ private:
         }
     }
 
-    static void applyArtwork(store::ManagedObject &album, const AlbumArtwork::Set &artwork)
+    static void applyArtwork(Album &album, const AlbumArtwork::Set &artwork)
     {
-        album.setValueForKey(artwork.albumArt, "albumArt");
-        album.setValueForKey(artwork.colors, "colors");
+        album.setAlbumArt(artwork.albumArt);
+        album.setColors(artwork.colors);
         if (!artwork.blurriedImage.isEmpty())
-            album.setValueForKey(artwork.blurriedImage, "blurriedImage");
+            album.setBlurriedImage(artwork.blurriedImage);
     }
 
     bool dependsOnUnsaved(const FileTags &file) const
@@ -263,7 +268,7 @@ private:
         Batch batch;
         batch.context = std::make_unique<ManagedObjectContext>(coordinator_, privateQueue);
         LibraryImport import(*batch.context);
-        std::vector<std::pair<store::ManagedObject *, AlbumKey>> newAlbums;
+        std::vector<std::pair<Album *, AlbumKey>> newAlbums;
         for (const FileTags &file : files) {
             if (dependsOnUnsaved(file)) {
                 waiting.append(file);
@@ -271,20 +276,20 @@ private:
             }
             Log::write(QStringLiteral("Import.............................."));
             const AlbumKey key{file.artist, file.album};
-            const auto collectAlbum = [&](store::ManagedObject &album, const std::optional<QByteArray> &cover) {
+            const auto collectAlbum = [&](Album &album, const std::optional<QByteArray> &cover) {
                 if (!artwork_.contains(key)) // the library lost the album since the look-ahead
                     artwork_.insert(key, workOutArtwork(cover));
                 newAlbums.emplace_back(&album, key);
             };
             const std::size_t albumsBefore = newAlbums.size();
-            store::ManagedObject *song = import.record(file, collectAlbum);
+            Song *song = import.record(file, collectAlbum);
             if (!song)
                 continue;
             batch.files.append(file);
             batch.songs.emplace_back(song, file.path);
             if (newAlbums.size() > albumsBefore)
                 batch.albums.push_back(key);
-            const store::ManagedObject *artist = song->objectForKey("artist");
+            const Artist *artist = song->artist();
             if (artist && artist->isInserted() && !batch.artists.contains(file.artist))
                 batch.artists.append(file.artist);
         }
@@ -336,7 +341,7 @@ private:
         ManagedObjectContext context(coordinator_, privateQueue);
         LibraryImport import(context);
         for (const FileTags &file : files) {
-            store::ManagedObject *song = import.record(file, &LibraryImport::setArtwork);
+            Song *song = import.record(file, &LibraryImport::setArtwork);
             if (song && import.save())
                 known_.add(song->objectId(), file.path);
         }
@@ -447,14 +452,29 @@ private:
 
 } // namespace
 
-LibraryScanner::LibraryScanner(std::shared_ptr<store::PersistentStoreCoordinator> coordinator)
-    : coordinator_(std::move(coordinator))
+namespace {
+
+// A coordinator pointer that keeps the given context, and with it the coordinator, alive: further
+// contexts over the same store can be made from it.
+std::shared_ptr<store::PersistentStoreCoordinator> coordinatorOf(std::unique_ptr<ManagedObjectContext> context)
+{
+    if (!context)
+        return nullptr;
+    const std::shared_ptr<ManagedObjectContext> owner(std::move(context));
+    return std::shared_ptr<store::PersistentStoreCoordinator>(owner, owner->persistentStoreCoordinator());
+}
+
+} // namespace
+
+LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext)
+    : coordinator_(coordinatorOf(std::move(backgroundContext)))
 {
 }
 
 void LibraryScanner::checkDocumentsAndImport()
 {
-    ScanCoordinator::instance().request(coordinator_);
+    if (coordinator_)
+        ScanCoordinator::instance().request(coordinator_);
 }
 
 QStringList LibraryScanner::contentPaths()

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace store {
+class ManagedObjectContext;
 class PersistentStoreCoordinator;
 }
 
@@ -14,7 +15,9 @@ class PersistentStoreCoordinator;
 // one more scan after it.
 class LibraryScanner {
 public:
-    explicit LibraryScanner(std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+    // The scan works in background contexts over the store of the given one (see
+    // CoreDataStack::newBackgroundContext); their saves reach the main context and its lists.
+    explicit LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext);
 
     // Queues a scan and returns at once.
     void checkDocumentsAndImport();

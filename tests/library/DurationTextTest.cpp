@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{"360061", "100:1:01"},
                       // only the leading whole number counts; what is no number counts as 0
                       DurationCase{"  42 seconds", "0:42"}, DurationCase{"+61", "1:01"}, DurationCase{"nan", "0:00"},
-                      DurationCase{"inf", "0:00"}, DurationCase{"", "0:00"}, DurationCase{"abc", "0:00"}));
+                      DurationCase{"inf", "0:00"}, DurationCase{"", "0:00"}, DurationCase{"abc", "0:00"}),
+    [](const ::testing::TestParamInfo<DurationCase> &param) {
+        std::string name = "case" + std::to_string(param.index) + "_";
+        for (const QChar c : param.param.seconds)
+            name += c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<char>(c.unicode()) : '_';
+        return name;
+    });
 
 TEST(DurationText, measuredLengthsGoThroughSinglePrecisionText)
 {

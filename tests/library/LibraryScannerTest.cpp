@@ -49,7 +49,7 @@ protected:
     {
         const int before = LibraryScanner::finishedScanCount();
         for (int i = 0; i < requests; ++i)
-            LibraryScanner(library.coordinator).checkDocumentsAndImport();
+            LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
         EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
         return LibraryScanner::finishedScanCount() - before;
     }
@@ -162,7 +162,7 @@ TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
         // Asked from the scan's own thread while it records its first file: certainly during the scan.
         if (line == importLine && !asked.exchange(true)) {
             for (int i = 0; i < 4; ++i)
-                LibraryScanner(library.coordinator).checkDocumentsAndImport();
+                LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
         }
     });
     EXPECT_EQ(scan(), 2) << "the four scans asked for meanwhile become one more";
@@ -275,9 +275,9 @@ TEST_F(LibraryScannerTest, aScanAndSingleImportsOfTheSameFilesRecordEachOnce)
     QStringList paths;
     for (int track = 1; track <= 12; ++track)
         paths << music.mp3(QString("%1.mp3").arg(track), albumSong(6, track));
-    LibraryScanner(library.coordinator).checkDocumentsAndImport();
+    LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
     QFuture<void> singles = QtConcurrent::map(paths, [&](const QString &path) {
-        LibraryImport(library.coordinator).preformFileImportWithFile(path);
+        LibraryImport(library.backgroundContext()).preformFileImportWithFile(path);
     });
     singles.waitForFinished();
     EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));

@@ -29,4 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DarkCase{QColor(127, 127, 127), true},  // 0.498: just below the line
                       DarkCase{QColor(128, 128, 128), false}, // 0.502: just above it
                       DarkCase{QColor::fromHsvF(0.6, 1.0, 1.0), true}, // other specs are measured in RGB
-                      DarkCase{QColor(0, 255, 0, 0), false}));         // alpha does not count
+                      DarkCase{QColor(0, 255, 0, 0), false}), // alpha does not count
+    [](const ::testing::TestParamInfo<DarkCase> &param) {
+        const QColor &c = param.param.color;
+        return "rgba_" + std::to_string(c.red()) + "_" + std::to_string(c.green()) + "_" + std::to_string(c.blue()) + "_"
+            + std::to_string(c.alpha());
+    });

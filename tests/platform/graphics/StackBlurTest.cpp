@@ -106,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, StackBlurMatchesConvolution,
                                            BlurCase{40, 30, 12, true},
                                            // a radius wider than the image leans on the clamped edges
                                            BlurCase{9, 7, 30, false}, BlurCase{1, 25, 3, true},
-                                           BlurCase{25, 1, 3, false}));
+                                           BlurCase{25, 1, 3, false}),
+                         [](const ::testing::TestParamInfo<BlurCase> &param) {
+                             const BlurCase &c = param.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_radius"
+                                 + std::to_string(c.radius) + (c.withAlpha ? "_alpha" : "_opaque");
+                         });
 
 TEST(StackBlur, keepsAUniformImageAndItsSize)
 {
