@@ -3,21 +3,19 @@
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
 #include "services/FeedbackForm.h"
-#include "services/SkinManager.h"
 #include "services/UrlOpener.h"
 #include "services/WebBrowser.h"
+#include "shell/MenuButton.h"
+#include "shell/SkinSteps.h"
 #include "shell/SocialGlyphButton.h"
 #include "shell/ThemeController.h"
 #include "ui/ActionSheet.h"
-#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
-#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
-#include "ui/SideMenuContainer.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -79,42 +77,6 @@ QUrl address(const QString &scheme, const QString &host, const QStringList &segm
     return url;
 }
 
-// Steps of the bar look under the skin in force.
-bool isDarkSkin()
-{
-    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String("Dark");
-}
-
-void setLightStatusBar()
-{
-    if (ui::Application *application = ui::Application::shared())
-        application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
-}
-
-ui::NavigationBar *barOf(const ui::ViewController &screen)
-{
-    ui::NavigationController *navigation = screen.navigationController();
-    return navigation ? navigation->navigationBar() : nullptr;
-}
-
-void applyDarkBarStyle(const ui::ViewController &screen)
-{
-    ui::NavigationBar *bar = barOf(screen);
-    if (bar && isDarkSkin()) {
-        bar->setBarStyle(ui::BarStyle::Black);
-        bar->setTranslucent(true);
-    }
-}
-
-void applyTitleColor(const ui::ViewController &screen)
-{
-    if (ui::NavigationBar *bar = barOf(screen)) {
-        ui::TextAttributes attributes;
-        attributes.foregroundColor = services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationText"));
-        bar->setTitleTextAttributes(attributes);
-    }
-}
-
 } // namespace
 
 SettingsViewController::MakerAccounts SettingsViewController::MakerAccounts::fromSettings(const foundation::Settings &settings)
@@ -159,33 +121,19 @@ void SettingsViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     setTitle(tr("Settings"));
     setLightStatusBar();
-
-    // The menu button: the bar button item owns the button as its custom view.
-    auto *menuButton = new ui::Button(ui::Button::Type::Custom);
-    menuButton->setFixedSize(20, 20);
-    menuButton->setBackgroundImage(ui::Image::named(QStringLiteral("iconSlide")));
-    menuButton->setTintColor(Qt::black);
-    menuButton->setAccessibleName(tr("Menu"));
-    connect(menuButton, &ui::Button::touchUpInside, this, &SettingsViewController::showMenu);
-    navigationItem()->setLeftBarButtonItem(new ui::BarButtonItem(menuButton, this));
+    installMenuButton(*this);
 }
 
 void SettingsViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     services::Analytics::shared().sendScreenView(QStringLiteral("Settings"));
-    applyDarkBarStyle(*this);
+    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
     setLightStatusBar();
-    applyTitleColor(*this);
+    applySkinSteps(*this, SkinStep::TitleColor);
     // Rebuilding the cells re-reads the tagging flag, which may have changed elsewhere.
     for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
         table->reloadData();
-}
-
-void SettingsViewController::showMenu()
-{
-    if (ui::SideMenuContainer *container = ui::SideMenuContainer::of(this))
-        container->presentMenuViewController();
 }
 
 int SettingsViewController::numberOfSections(ui::TableView &)

@@ -77,7 +77,6 @@ public:
     void didSelectRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
     void actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex) override;
 
-    void showMenu();
     void switchChanged(ui::Switch *sender);
     void twitter();
     void facebookprofile();

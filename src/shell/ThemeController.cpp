@@ -1,12 +1,12 @@
 #include "shell/ThemeController.h"
 
+#include "shell/AppDelegate.h"
+#include "shell/SkinSteps.h"
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
 #include "ui/AlertView.h"
-#include "ui/Application.h"
-#include "ui/NavigationBar.h"
-#include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -22,41 +22,6 @@ struct SkinRow {
     const char *skinName;
 };
 constexpr std::array<SkinRow, 2> skinRows{{{"1. Quaverly (Default)", "Dark"}, {"2. White", "iTunes"}}};
-
-bool isDarkSkin()
-{
-    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String("Dark");
-}
-
-void setLightStatusBar()
-{
-    if (ui::Application *application = ui::Application::shared())
-        application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
-}
-
-ui::NavigationBar *barOf(const ui::ViewController &screen)
-{
-    ui::NavigationController *navigation = screen.navigationController();
-    return navigation ? navigation->navigationBar() : nullptr;
-}
-
-void applyDarkBarStyle(const ui::ViewController &screen)
-{
-    ui::NavigationBar *bar = barOf(screen);
-    if (bar && isDarkSkin()) {
-        bar->setBarStyle(ui::BarStyle::Black);
-        bar->setTranslucent(true);
-    }
-}
-
-void applyTitleColor(const ui::ViewController &screen)
-{
-    if (ui::NavigationBar *bar = barOf(screen)) {
-        ui::TextAttributes attributes;
-        attributes.foregroundColor = services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationText"));
-        bar->setTitleTextAttributes(attributes);
-    }
-}
 
 } // namespace
 
@@ -97,18 +62,16 @@ void ThemeController::viewDidLoad()
 void ThemeController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applyDarkBarStyle(*this);
-    if (isDarkSkin())
-        setLightStatusBar();
+    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
     for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
         table->reloadData();
 }
 
 void ThemeController::applyTheme()
 {
-    applyDarkBarStyle(*this);
+    applySkinSteps(*this, SkinStep::BarStyle);
     setLightStatusBar();
-    applyTitleColor(*this);
+    applySkinSteps(*this, SkinStep::TitleColor);
 }
 
 int ThemeController::numberOfSections(ui::TableView &)
@@ -165,9 +128,9 @@ void ThemeController::restart()
     // The process ends only once nothing would be lost: the settings on disk, the store saved, and
     // no download left half written.
     foundation::Settings::standard().synchronize();
+    if (AppDelegate *delegate = AppDelegate::current())
+        delegate->saveContext();
     const RestartHooks &hooks = restartHooks();
-    if (hooks.saveStore)
-        hooks.saveStore();
     if (hooks.cancelDownloads)
         hooks.cancelDownloads();
     if (hooks.exit)

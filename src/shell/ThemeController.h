@@ -26,12 +26,11 @@ public:
     // The name of the last skin row tapped, read only by the restart.
     inline static const QString themeKey = QStringLiteral("theme");
 
-    // What the restart does, in this order, once the settings are written out: save the library
-    // store, cancel running downloads (so no partial file is left), then end the process with the
-    // status. The application and the download manager fill in theirs; an unset exit quits the
+    // What the restart does once the settings are written out and the application delegate has
+    // saved the library store: cancel running downloads (the download manager registers this, so
+    // no partial file is left), then end the process with the status. An unset exit quits the
     // event loop with the status, which ends the process as the application's main returns.
     struct RestartHooks {
-        std::function<void()> saveStore;
         std::function<void()> cancelDownloads;
         std::function<void(int status)> exit;
     };

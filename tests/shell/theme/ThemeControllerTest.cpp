@@ -1,8 +1,14 @@
 #include "shell/ThemeController.h"
 
+#include "support/LaunchFixture.h"
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
+#include "shell/CoreDataStack.h"
+#include "store/FetchRequest.h"
+#include "store/ManagedObjectContext.h"
+#include "library/model/Artist.h"
 #include "ui/Application.h"
 #include "ui/DialogHook.h"
 #include "ui/NavigationBar.h"
@@ -54,7 +60,6 @@ struct OnScreen {
         navigation.pushViewController(std::move(owned), false);
 
         ThemeController::restartHooks() = {
-            [this] { steps << "saveStore"; },
             [this] { steps << "cancelDownloads"; },
             [this](int status) {
                 steps << "exit";
@@ -149,15 +154,15 @@ TEST_F(ThemeControllerTest, CancelLeavesTheSkinInForce)
     EXPECT_FALSE(screen.exitStatus);
 }
 
-// Nothing is lost when the process ends: the settings are on disk, the store is saved and no
-// download is left running; only then does the process end, with status 0.
+// Nothing is lost when the process ends: the settings are on disk and no download is left
+// running; only then does the process end, with status 0.
 TEST_F(ThemeControllerTest, RestartRecordsTheNewSkinForTheNextLaunchAndEndsTheProcessCleanly)
 {
     OnScreen screen;
     screen.tap(1);
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
 
-    EXPECT_EQ(screen.steps, (QStringList{"saveStore", "cancelDownloads", "exit"}));
+    EXPECT_EQ(screen.steps, (QStringList{"cancelDownloads", "exit"}));
     EXPECT_EQ(screen.exitStatus, 0);
     EXPECT_EQ(screen.themeOnDiskAtExit, "iTunes");
     EXPECT_EQ(screen.skinOnDiskAtExit, "iTunes");
@@ -222,6 +227,41 @@ TEST_F(ThemeControllerTest, AppearingUnderTheLightSkinLeavesTheBarStyleAlone)
     EXPECT_EQ(screen.navigation.navigationBar()->titleTextAttributes().foregroundColor,
               skins.colorForKey("navigationText"));
     EXPECT_EQ(screen.application.statusBarStyle(), ui::Application::StatusBarStyle::LightContent);
+}
+
+// In the running application the restart saves the library store before downloads are
+// cancelled and the process ends: what the user changed is in the store file by then.
+class ThemeControllerInTheApplication : public LaunchFixture {};
+
+TEST_F(ThemeControllerInTheApplication, RestartSavesTheStoreBeforeTheProcessEnds)
+{
+    launch();
+    services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
+    store::ManagedObjectContext *context = delegate->managedObjectContext();
+    auto *artist = context->insertNewObject<Artist>(QStringLiteral("Artist"));
+    ASSERT_NE(artist, nullptr);
+    artist->setName(QStringLiteral("Unsaved Artist"));
+    ASSERT_TRUE(context->hasChanges());
+
+    std::optional<qint64> savedArtistsAtCancel;
+    bool exited = false;
+    ThemeController::restartHooks() = {
+        [&] {
+            // A connection of its own sees only what was saved.
+            savedArtistsAtCancel = delegate->coreDataStack().newBackgroundContext()->countForFetchRequest(
+                store::FetchRequest(QStringLiteral("Artist")));
+        },
+        [&](int) { exited = true; },
+    };
+    ThemeController picker;
+    picker.didSelectRow(*picker.tableView(), {0, 1});
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
+    ThemeController::restartHooks() = {};
+
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(savedArtistsAtCancel, 1);
+    EXPECT_FALSE(context->hasChanges());
+    services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
 }
 
 } // namespace
