@@ -30,8 +30,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 using foundation::Log;
 using store::ManagedObjectContext;
@@ -40,15 +38,6 @@ using store::Predicate;
 namespace {
 
 constexpr auto privateQueue = ManagedObjectContext::ConcurrencyType::PrivateQueue;
-
-// The workers' reading and cover work runs behind the main thread (the lists it refreshes) and the
-// scan's own thread and saver (which the whole scan waits for): a worker thread lowers its own
-// priority once.
-void yieldToForeground()
-{
-    thread_local const bool lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5) == 0;
-    Q_UNUSED(lowered);
-}
 
 // Files recorded per save. Small enough that a list shows each song well within half a second of
 // its recording, large enough that a save's fixed cost is shared.
@@ -171,18 +160,12 @@ private:
 
     QFuture<FileTags> read(const QStringList &paths)
     {
-        return QtConcurrent::mapped(&workers_, paths, [](const QString &path) {
-            yieldToForeground();
-            return LibraryImport::readFile(path);
-        });
+        return QtConcurrent::mapped(&workers_, paths, &LibraryImport::readFile);
     }
 
     QFuture<AlbumArtwork::Set> workOutArtwork(const std::optional<QByteArray> &cover)
     {
-        return QtConcurrent::run(&workers_, [cover] {
-            yieldToForeground();
-            return AlbumArtwork::fromCover(cover);
-        });
+        return QtConcurrent::run(&workers_, &AlbumArtwork::fromCover, cover);
     }
 
     // A future holds its results as long as it lives: dropping it frees the covers read.
