@@ -49,14 +49,6 @@ QWidget *DialogOverlay::hostFor(QWidget *view)
     return nullptr;
 }
 
-int DialogOverlay::indexOfRole(Role role) const
-{
-    for (size_t i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i].role == role)
-            return static_cast<int>(i);
-    return -1;
-}
-
 void DialogOverlay::present()
 {
     if (standalone_) {

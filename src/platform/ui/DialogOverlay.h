@@ -33,7 +33,6 @@ public:
     // Fades out, then deletes itself.
     void dismiss();
     const std::vector<Button> &buttons() const { return buttons_; }
-    int indexOfRole(Role role) const;
 
 signals:
     void buttonClicked(int index);
@@ -50,7 +49,6 @@ protected:
     std::vector<Button> &mutableButtons() { return buttons_; }
     QRectF panelRect() const { return panel_; }
     void setPanelRect(const QRectF &rect) { panel_ = rect; }
-    bool isStandalone() const { return standalone_; }
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

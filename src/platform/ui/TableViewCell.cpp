@@ -3,6 +3,8 @@
 #include "ui/TableView.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -334,6 +336,15 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent *event)
         table_->cellAccessoryTapped(this);
     else
         table_->cellTapped(this);
+}
+
+void TableViewCell::wheelEvent(QWheelEvent *event)
+{
+    // The wheel scrolls the table the cell is in, wherever the pointer rests.
+    if (table_)
+        QCoreApplication::sendEvent(table_->viewport(), event);
+    else
+        event->ignore();
 }
 
 void TableViewCell::contextMenuEvent(QContextMenuEvent *event)

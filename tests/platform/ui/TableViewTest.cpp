@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct RecordingList : TableDataSource, TableDelegate {
     std::map<int, qreal> footerHeights;
     std::map<IndexPath, qreal> rowHeights;
     std::set<int> sectionsWithHeaderViews;
+    std::set<int> sectionsWithFooterViews;
     QStringList headerTitles;
     QStringList footerTitles;
     bool editable = false;
@@ -96,6 +98,14 @@ struct RecordingList : TableDataSource, TableDelegate {
             return nullptr;
         auto view = std::make_unique<QLabel>(QStringLiteral("Header %1").arg(section));
         view->setObjectName(QStringLiteral("header%1").arg(section));
+        return view;
+    }
+    std::unique_ptr<QWidget> viewForFooter(TableView &, int section) override
+    {
+        if (!sectionsWithFooterViews.count(section))
+            return nullptr;
+        auto view = std::make_unique<QLabel>(QStringLiteral("Footer %1").arg(section));
+        view->setObjectName(QStringLiteral("footer%1").arg(section));
         return view;
     }
     void willDisplayCell(TableView &, TableViewCell &cell, const IndexPath &path) override
@@ -268,6 +278,7 @@ TEST_F(TableViewTest, RowAndSectionHeightsComeFromTheDelegate)
     list.headerHeights[1] = 34;
     list.footerHeights[0] = 10;
     list.sectionsWithHeaderViews = {0, 1};
+    list.sectionsWithFooterViews = {0};
     show(list);
     EXPECT_EQ(table->rectForHeaderInSection(0), QRectF(0, 0, 320, 50));
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), QRectF(0, 50, 320, 44));
@@ -282,6 +293,24 @@ TEST_F(TableViewTest, RowAndSectionHeightsComeFromTheDelegate)
     EXPECT_EQ(header->objectName(), QStringLiteral("header1"));
     EXPECT_EQ(header->geometry(), QRect(0, 292, 320, 34));
     EXPECT_TRUE(header->isVisible());
+    QWidget *footer = table->footerViewForSection(0);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->objectName(), QStringLiteral("footer0"));
+    EXPECT_EQ(footer->geometry(), QRect(0, 282, 320, 10));
+    EXPECT_EQ(table->footerViewForSection(1), nullptr);
+}
+
+TEST_F(TableViewTest, TheWheelOverACellScrollsTheTable)
+{
+    RecordingList list(100);
+    show(list);
+    TableViewCell *cell = table->cellForRowAtIndexPath({0, 3});
+    const QPointF inside(40, 20);
+    QWheelEvent wheel(inside, cell->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(cell, &wheel);
+    EXPECT_GT(table->contentOffset().y(), 0);
+    expectLayoutMatches(list);
 }
 
 TEST_F(TableViewTest, TranslucentHeaderViewsLetTheTableBackgroundShowThrough)
