@@ -7,10 +7,14 @@
 #include "shell/PlaceholderViewController.h"
 #include "shell/SearchSegmentedController.h"
 #include "shell/ServiceDefaults.h"
+#include "shell/SettingsViewController.h"
 #include "shell/SkinSteps.h"
 
+#include "library/LibraryImport.h"
+#include "library/LibraryScanner.h"
 #include "library/MusicPlayerControls.h"
 
+#include "foundation/Dispatch.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -23,6 +27,8 @@
 #include "ui/NavigationController.h"
 #include "ui/SideMenuContainer.h"
 #include "ui/Window.h"
+
+#include "store/ManagedObjectContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,7 +180,7 @@ void AppDelegate::createSharedObjects()
     s.downloadManager = std::make_unique<PlaceholderViewController>(tr("Downloads"), true);
     s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
-    s.settingsView = std::make_unique<PlaceholderViewController>(tr("Settings"), true);
+    s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
     s.tagEdit = std::make_unique<PlaceholderViewController>(tr("Edit Tags"), false);
     if (homeAndLibrary) {
         s.libraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
@@ -274,6 +280,21 @@ void AppDelegate::saveContext()
     coreDataStack().saveContext();
 }
 
+void AppDelegate::libraryScanner()
+{
+    LibraryScanner(coreDataStack().newBackgroundContext()).checkDocumentsAndImport();
+}
+
+void AppDelegate::importHandedOverFile(const QString &path)
+{
+    // Reading the tags and the cover takes a while: the import runs on the background queue in a
+    // context of its own, whose save reaches the lists.
+    auto context = std::shared_ptr<store::ManagedObjectContext>(coreDataStack().newBackgroundContext());
+    foundation::Dispatch::toBackground([context, path] {
+        LibraryImport(*context).preformFileImportWithFile(path);
+    });
+}
+
 QString AppDelegate::applicationDocumentsDirectory() const
 {
     return foundation::Paths::documentsDirectory();
@@ -312,4 +333,3 @@ QString AppDelegate::installDirectoryDefault() const
 {
     return installDirectoryDefault_;
 }
-void AppDelegate::importHandedOverFile(const QString &) {}
