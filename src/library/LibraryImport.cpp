@@ -187,3 +187,11 @@ LibraryImport::searchForEntity(const QString &entityName, const Predicate &predi
         Log::write(QStringLiteral("Couldn't get object for entity %1").arg(entityName));
     return found;
 }
+
+std::optional<qint64> LibraryImport::countForEntity(const QString &entityName, const Predicate &predicate)
+{
+    const auto count = context_.countForFetchRequest(store::FetchRequest(entityName, predicate));
+    if (!count)
+        Log::write(QStringLiteral("Couldn't get count for entity %1").arg(entityName));
+    return count;
+}

@@ -62,6 +62,9 @@ public:
     Song *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
     // Saves the context; a failure is logged, and the store has rolled its changes back.
     bool save();
+    // How many objects of the entity match the predicate (all of them for an empty predicate); none
+    // when the store cannot count, which is logged.
+    std::optional<qint64> countForEntity(const QString &entityName, const store::Predicate &predicate);
     // Gives a new album the artwork of a cover (or of none).
     static void setArtwork(Album &album, const std::optional<QByteArray> &cover);
 

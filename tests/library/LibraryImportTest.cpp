@@ -154,3 +154,23 @@ TEST_F(LibraryImportTest, namesCompareExactly)
     EXPECT_EQ(library.fetch("Album").size(), 3u) << "one album name under three artists is three albums";
     EXPECT_EQ(library.fetch("Song").size(), 3u);
 }
+
+TEST_F(LibraryImportTest, countForEntityCountsWhatMatches)
+{
+    import(folder.mp3("blue.mp3", blueSong));
+    Mp3Spec red = blueSong;
+    red.title = "Red Song";
+    red.seconds = 200;
+    import(folder.mp3("red.mp3", red));
+
+    LibraryImport importer(*library.context);
+    EXPECT_EQ(importer.countForEntity("Song", {}), 2);
+    EXPECT_EQ(importer.countForEntity("Song", Predicate::equal("name", "Red Song")), 1);
+    EXPECT_EQ(importer.countForEntity("Album", Predicate::equal("name", "No Such Album")), 0);
+
+    QStringList lines;
+    auto previous = foundation::Log::setSink([&](const QString &line) { lines << line; });
+    EXPECT_FALSE(importer.countForEntity("NoSuchEntity", {}).has_value());
+    foundation::Log::setSink(previous);
+    EXPECT_TRUE(lines.contains("Couldn't get count for entity NoSuchEntity"));
+}
