@@ -5,11 +5,14 @@
 #include "DemoLibrary.h"
 #include "DemoServer.h"
 
+#include "foundation/Settings.h"
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <cstdio>
 #include <optional>
@@ -31,6 +34,17 @@ bool canListenOn(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port);
 }
 
+// A setting the user pointed at a real server is left alone; an empty one, or one left by an
+// earlier demo run, is pointed at this one.
+void pointSettingAtDemo(const QString &key, const QString &value)
+{
+    foundation::Settings &settings = foundation::Settings::standard();
+    const QString current = settings.stringForKey(key);
+    const QString host = QUrl(current).host();
+    if (current.isEmpty() || host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost"))
+        settings.setString(key, value);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,6 +60,11 @@ int main(int argc, char **argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption configureOption(
+        QStringLiteral("configure"),
+        QStringLiteral("Also write the settings into the application's settings file (MELODRIFT_HOME), except "
+                       "for addresses the user set to a server other than 127.0.0.1."));
+    parser.addOption(configureOption);
     parser.process(app);
 
     const std::optional<quint16> port = portFrom(parser.value(portOption));
@@ -66,8 +85,11 @@ int main(int argc, char **argv)
 
     std::fprintf(stderr, "demo catalogue at %s: %lld albums, %d tracks in %s\n", qPrintable(server.baseAddress()),
                  static_cast<long long>(library.albums().size()), library.trackCount(), qPrintable(folder));
-    for (const auto &[key, value] : server.settings())
+    for (const auto &[key, value] : server.settings()) {
         std::printf("%s=%s\n", qPrintable(key), qPrintable(value));
+        if (parser.isSet(configureOption))
+            pointSettingAtDemo(key, value);
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();
