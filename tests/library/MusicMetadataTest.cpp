@@ -58,6 +58,7 @@ TEST(MusicMetadata, artworkIsTheFirstPictureOrThePlaceholder)
 
     const MusicMetadata bare(QUrl::fromLocalFile(folder.mp3("bare.mp3", {.title = "t"})));
     EXPECT_EQ(bare.getArtwork(), placeholder());
+    EXPECT_FALSE(placeholder().isNull()) << "the application ships its placeholder cover";
     EXPECT_NE(bare.getArtwork(), covered.getArtwork());
 }
 
