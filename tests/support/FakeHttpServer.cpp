@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <memory>
 
 namespace testsupport {
@@ -109,13 +113,30 @@ QString FakeHttpServer::baseAddress() const
     return QStringLiteral("http://127.0.0.1:%1/").arg(port());
 }
 
+namespace {
+// A loopback port that is bound for the life of the process but never listens: connections to it are
+// refused, and no other program (tests run side by side) can take it over in the meantime.
+quint16 reservedRefusingPort()
+{
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof(address);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return quint16(1);
+        return ntohs(address.sin_port);
+    }();
+    return port;
+}
+} // namespace
+
 QUrl FakeHttpServer::refusedUrl(const QString &pathAndQuery)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 freePort = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(freePort).arg(pathAndQuery));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(reservedRefusingPort()).arg(pathAndQuery));
 }
 
 void FakeHttpServer::route(const QString &path, FakeResponse response)
