@@ -99,6 +99,12 @@ bool PersistentStoreCoordinator::createSchema(SqliteDatabase &database, Error *e
     bool empty = false;
     if (!checkTables(database, &empty, error))
         return false;
+    // Covers are large blobs: bigger pages write them in far fewer, larger pieces. The size can
+    // only be chosen before the file's first table and before it turns to WAL; files made
+    // earlier keep their own.
+    if (empty && !database.exec(QStringLiteral("PRAGMA page_size=%1").arg(kNewStorePageSize), error,
+                                Error::Code::CannotOpen))
+        return false;
     {
         SqliteStatement journal = database.prepare(QStringLiteral("PRAGMA journal_mode=WAL"), nullptr);
         if (!journal.isValid() || journal.step() != SqliteStatement::Step::Row

@@ -19,6 +19,9 @@ struct ContextChannel;
 // contexts over the same store. Every context has a connection of its own to the file.
 class PersistentStoreCoordinator {
 public:
+    // The page size of store files this coordinator creates.
+    static constexpr int kNewStorePageSize = 32768;
+
     explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model);
     ~PersistentStoreCoordinator();
     PersistentStoreCoordinator(const PersistentStoreCoordinator &) = delete;
