@@ -6,7 +6,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -28,10 +31,40 @@ ui::Image threeColumnBar(int scale = 1)
     return ui::Image(image, QStringLiteral("download-bar"));
 }
 
+// Where the image stood and which phase the bar was in the moment entering ended. Read inside that
+// hand-over itself: by the time a wait loop looks, a busy machine may already have run the first
+// frame of the slide that follows.
+struct HandOver {
+    FPActivityView::Phase phase = FPActivityView::Phase::Stopped;
+    QRectF imageRect;
+};
+
 class FPActivityViewTest : public ::testing::Test {
 protected:
     QWidget screen;
     FPActivityView *bar = new FPActivityView(QRect(0, 50, 320, 4), threeColumnBar(), QMargins(1, 0, 1, 0), &screen);
+
+    // Starts the bar and records the hand-over from entering to sliding into `handOver`.
+    void startWatchingTheHandOver(std::optional<HandOver> &handOver)
+    {
+        bar->start();
+        const QList<QVariantAnimation *> running = runningEnteringAnimations();
+        ASSERT_EQ(running.size(), 1);
+        // Connected after the bar's own handler, so it sees the state that handler left behind.
+        QObject::connect(running.first(), &QAbstractAnimation::finished, running.first(), [this, &handOver] {
+            handOver = HandOver{bar->phase(), bar->activityImageRect()};
+        });
+    }
+
+    QList<QVariantAnimation *> runningEnteringAnimations() const
+    {
+        QList<QVariantAnimation *> running;
+        for (QVariantAnimation *animation : bar->findChildren<QVariantAnimation *>(Qt::FindDirectChildrenOnly)) {
+            if (animation->state() == QAbstractAnimation::Running)
+                running.append(animation);
+        }
+        return running;
+    }
 
     QImage drawn() const
     {
@@ -68,13 +101,15 @@ TEST_F(FPActivityViewTest, ImageIsAWholeThirdOfTheWidth)
 
 TEST_F(FPActivityViewTest, StartEntersTheRightThirdThenSlidesBetweenTheOuterThirds)
 {
-    bar->start();
+    std::optional<HandOver> handOver;
+    startWatchingTheHandOver(handOver);
     EXPECT_TRUE(bar->isActivityImageShown());
     EXPECT_EQ(bar->phase(), FPActivityView::Phase::Entering);
     EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->phase() == FPActivityView::Phase::Sliding; }));
-    EXPECT_EQ(bar->activityImageRect(), QRectF(212, 0, 106, 4));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handOver.has_value(); }));
+    EXPECT_EQ(handOver->phase, FPActivityView::Phase::Sliding);
+    EXPECT_EQ(handOver->imageRect, QRectF(212, 0, 106, 4));
     EXPECT_EQ(bar->activityImageFrame(), QRect(106, 0, 106, 4));
 
     qreal leftmost = 320;
@@ -116,10 +151,13 @@ TEST_F(FPActivityViewTest, StartWhileRunningRestartsFromTheMiddle)
 {
     bar->start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->activityImageRect().x() > 160; }));
-    bar->start();
+    std::optional<HandOver> handOver;
+    startWatchingTheHandOver(handOver);
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Entering);
     EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->phase() == FPActivityView::Phase::Sliding; }));
-    EXPECT_EQ(bar->activityImageRect().x(), 212);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handOver.has_value(); }));
+    EXPECT_EQ(handOver->phase, FPActivityView::Phase::Sliding);
+    EXPECT_EQ(handOver->imageRect, QRectF(212, 0, 106, 4));
 }
 
 TEST_F(FPActivityViewTest, DrawsTheStretchedImageOnlyWhereItStands)

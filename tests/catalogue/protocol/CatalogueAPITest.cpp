@@ -200,14 +200,26 @@ TEST_F(CatalogueAPITest, EndlessEmptyAnswersEndWithNoResultsAfterTheBound)
 
 TEST_F(CatalogueAPITest, CancellingAnAlbumSearchStopsItsRepeats)
 {
-    server.setEmptyAnswers(1000);
-    Outcome outcome;
-    const net::RequestHandle handle = CatalogueAPI::searchAlbums("x", nullptr, outcome.success(), outcome.failure());
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(Endpoint::AlbumSearch) >= 1; }));
-    handle.cancel();
-    const int sent = server.requestCount(Endpoint::AlbumSearch);
-    EXPECT_FALSE(waitUntil([&] { return outcome.done() || server.requestCount(Endpoint::AlbumSearch) > sent; }, 300));
-    EXPECT_LE(sent, 2);
+    // The handle is cancelled the moment the server holds the chosen request and before it answers,
+    // so exactly that many requests were ever sent: a request already on its way when the client
+    // cancels would still reach the server and make any later count ambiguous.
+    for (const int cancelAt : {1, 3}) {
+        SCOPED_TRACE(cancelAt);
+        server.http().clearRequests();
+        server.setEmptyAnswers(1000);
+        Outcome outcome;
+        net::RequestHandle handle;
+        QObject watcher;
+        QObject::connect(&server.http(), &testsupport::FakeHttpServer::requestReceived, &watcher, [&] {
+            if (server.requestCount(Endpoint::AlbumSearch) == cancelAt)
+                handle.cancel();
+        });
+        handle = CatalogueAPI::searchAlbums("x", nullptr, outcome.success(), outcome.failure());
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(Endpoint::AlbumSearch) >= cancelAt; }));
+        EXPECT_FALSE(
+            waitUntil([&] { return outcome.done() || server.requestCount(Endpoint::AlbumSearch) > cancelAt; }, 300));
+        EXPECT_EQ(server.requestCount(Endpoint::AlbumSearch), cancelAt);
+    }
 }
 
 TEST_F(CatalogueAPITest, FailuresCarryADescriptionForTheAlert)
