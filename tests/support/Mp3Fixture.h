@@ -36,7 +36,7 @@ public:
     static QByteArray audioFrames(double seconds);
     // The tag alone, as write() puts it before the audio (empty for a spec without tags).
     static QByteArray tagBytes(const Mp3Spec &spec);
-    // The exact picture bytes that write() stores for the spec's cover (empty without a cover).
+    // The exact picture bytes that write() stores for the given cover (empty without a cover).
     static QByteArray coverBytes(const Mp3Spec &spec);
     // The length that players and TagLib measure for a file written with `seconds`.
     static double measuredSeconds(double seconds);
