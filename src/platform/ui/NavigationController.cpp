@@ -177,21 +177,7 @@ void NavigationController::showTop(ViewController *previous, bool animated)
         return;
     const bool onScreen = appearanceState() == AppearanceState::Appeared;
     ViewController *leaving = shown_ ? shown_.data() : previous;
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, animated);
-    if (onScreen && top)
-        top->beginAppearanceTransition(true, animated);
-    if (leaving && leaving->isViewLoaded())
-        container_->release(leaving->view());
-    shown_ = top;
-    if (top) {
-        container_->host(top->view());
-        layoutContent();
-    }
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen && top)
-        top->endAppearanceTransition();
+    swapShownChild(*container_, shown_, leaving, top, onScreen, animated, [this] { layoutContent(); });
 }
 
 void NavigationController::layoutContent()

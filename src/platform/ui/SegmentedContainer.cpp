@@ -87,22 +87,7 @@ void SegmentedContainer::show(int index)
             shown_ = nullptr;
         return;
     }
-    const bool onScreen = isOnScreen();
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, false);
-    if (onScreen && next)
-        next->beginAppearanceTransition(true, false);
-    if (leaving && leaving->isViewLoaded())
-        container_->release(leaving->view());
-    shown_ = next;
-    if (next) {
-        container_->host(next->view());
-        layoutSelected();
-    }
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen && next)
-        next->endAppearanceTransition();
+    swapShownChild(*container_, shown_, leaving, next, isOnScreen(), false, [this] { layoutSelected(); });
 }
 
 void SegmentedContainer::loadView()

@@ -144,22 +144,7 @@ void TabBarController::show(int index)
     }
     if (next == leaving)
         return;
-    const bool onScreen = isOnScreen();
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, false);
-    if (onScreen && next)
-        next->beginAppearanceTransition(true, false);
-    if (leaving && leaving->isViewLoaded())
-        container_->release(leaving->view());
-    shown_ = next;
-    if (next) {
-        container_->host(next->view());
-        layoutViews();
-    }
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen && next)
-        next->endAppearanceTransition();
+    swapShownChild(*container_, shown_, leaving, next, isOnScreen(), false, [this] { layoutViews(); });
 }
 
 void TabBarController::loadView()
