@@ -10,6 +10,8 @@
 #include "shell/SettingsViewController.h"
 #include "shell/SkinSteps.h"
 
+#include "catalogue/SearchViewController.h"
+
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "library/MusicPlayerControls.h"
@@ -173,7 +175,7 @@ void AppDelegate::createSharedObjects()
     s.iPadMainView = std::make_unique<PlaceholderViewController>(tr("Home"), false);
     if (homeAndLibrary)
         s.mainView = std::make_unique<PlaceholderViewController>(tr("Featured"), false);
-    s.searchView = std::make_unique<PlaceholderViewController>(tr("Search"), false);
+    s.searchView = std::make_unique<SearchViewController>();
     s.topSongsView = std::make_unique<PlaceholderViewController>(tr("Top Charts"), false);
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
