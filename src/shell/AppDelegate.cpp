@@ -161,7 +161,8 @@ void AppDelegate::applyFirstLaunchDefaults()
 void AppDelegate::configureServices()
 {
     services::BackendService::shared().configureFromSettings(settings(), serviceDefaults::backendApplicationId,
-                                                             serviceDefaults::backendClientKey);
+                                                             serviceDefaults::backendClientKey,
+                                                             serviceDefaults::backendBaseURL);
     services::Analytics &analytics = services::Analytics::shared();
     analytics.configureFromSettings(settings(), serviceDefaults::analyticsTrackingId());
     analytics.setTrackUncaughtExceptions(true);

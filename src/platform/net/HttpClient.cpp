@@ -147,8 +147,8 @@ QString HttpClient::mediaType(const QByteArray &contentTypeHeader)
     return QString::fromLatin1(type.trimmed()).toLower();
 }
 
-RequestHandle HttpClient::start(const QUrl &url, QObject *context, std::function<void(QNetworkReply *)> finished,
-                                Failure onFailure)
+RequestHandle HttpClient::start(const QUrl &url, const Headers &headers, QObject *context,
+                                std::function<void(QNetworkReply *)> finished, Failure onFailure)
 {
     if (const std::optional<Error> refused = checkAddress(url)) {
         detail::failLater(context, *refused, onFailure);
@@ -161,7 +161,10 @@ RequestHandle HttpClient::start(const QUrl &url, QObject *context, std::function
                           onFailure);
         return {};
     }
-    QNetworkReply *reply = manager()->get(detail::makeRequest(url, transferTimeoutMs_));
+    QNetworkRequest request = detail::makeRequest(url, transferTimeoutMs_);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply *reply = manager()->get(request);
     auto cancelled = std::make_shared<bool>(false);
     const bool hadContext = context != nullptr;
     QPointer<QObject> guard(context);
@@ -185,7 +188,7 @@ RequestHandle HttpClient::getJson(const QUrl &url, const QStringList &acceptable
                                   JsonSuccess onSuccess, Failure onFailure)
 {
     return start(
-        url, context,
+        url, {}, context,
         [=](QNetworkReply *reply) {
             if (const std::optional<Error> failure = detail::replyFailure(reply)) {
                 onFailure(*failure);
@@ -204,8 +207,14 @@ RequestHandle HttpClient::getJson(const QUrl &url, const QStringList &acceptable
 
 RequestHandle HttpClient::get(const QUrl &url, QObject *context, ResponseSuccess onSuccess, Failure onFailure)
 {
+    return get(url, {}, context, std::move(onSuccess), std::move(onFailure));
+}
+
+RequestHandle HttpClient::get(const QUrl &url, const Headers &headers, QObject *context, ResponseSuccess onSuccess,
+                              Failure onFailure)
+{
     return start(
-        url, context,
+        url, headers, context,
         [=](QNetworkReply *reply) {
             if (const std::optional<Error> failure = detail::replyFailure(reply)) {
                 onFailure(*failure);

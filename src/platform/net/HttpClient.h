@@ -6,7 +6,9 @@
 #include "net/SyncResult.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -52,6 +54,10 @@ public:
     // The raw bytes of any content type (web pages, images); fails for a transport error or a
     // status outside 200-299.
     RequestHandle get(const QUrl &url, QObject *context, ResponseSuccess onSuccess, Failure onFailure);
+    // The same with request headers of the caller's (name, value) sent along.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    RequestHandle get(const QUrl &url, const Headers &headers, QObject *context, ResponseSuccess onSuccess,
+                      Failure onFailure);
 
     // Reads the whole answer on the calling thread, which must not be the main thread (the main
     // thread would need a nested event loop): there it fails at once with Error::Kind::WrongThread.
@@ -66,8 +72,8 @@ public:
     static QString mediaType(const QByteArray &contentTypeHeader);
 
 private:
-    RequestHandle start(const QUrl &url, QObject *context, std::function<void(QNetworkReply *)> finished,
-                        Failure onFailure);
+    RequestHandle start(const QUrl &url, const Headers &headers, QObject *context,
+                        std::function<void(QNetworkReply *)> finished, Failure onFailure);
 
     QNetworkAccessManager *manager();
 

@@ -25,10 +25,23 @@ void BackendService::setApplicationId(const QString &applicationId, const QStrin
 }
 
 void BackendService::configureFromSettings(const foundation::Settings &settings, const QString &defaultApplicationId,
-                                           const QString &defaultClientKey)
+                                           const QString &defaultClientKey, const QString &defaultBaseURL)
 {
     setApplicationId(settingOrDefault(settings, applicationIdSettingsKey, defaultApplicationId),
                      settingOrDefault(settings, clientKeySettingsKey, defaultClientKey));
+    setBaseURL(QUrl(settingOrDefault(settings, baseURLSettingsKey, defaultBaseURL).trimmed()));
+}
+
+void BackendService::setBaseURL(const QUrl &baseURL)
+{
+    baseURL_ = baseURL;
+    if (!baseURL_.isEmpty() && !baseURL_.path().endsWith(QLatin1Char('/')))
+        baseURL_.setPath(baseURL_.path() + QLatin1Char('/'));
+}
+
+QUrl BackendService::baseURL() const
+{
+    return baseURL_;
 }
 
 QString BackendService::applicationId() const

@@ -76,7 +76,7 @@ TEST(AnalyticsTest, NeitherServiceLogsAnythingWhileConfiguredOrReporting)
     analytics.setDispatchInterval(1.0);
     analytics.sendScreenView("Settings");
     services::BackendService backend;
-    backend.configureFromSettings(settings, "default-app-id", "default-client-key");
+    backend.configureFromSettings(settings, "default-app-id", "default-client-key", "https://backend.example/");
 
     foundation::Log::setSink(previousSink);
     qInstallMessageHandler(previousHandler);

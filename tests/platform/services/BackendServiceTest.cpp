@@ -47,7 +47,7 @@ TEST(BackendServiceTest, SettingsOverrideTheBuiltInValues)
         if (!c.storedKey.isNull())
             settings.setString(BackendService::clientKeySettingsKey, c.storedKey);
         BackendService service;
-        service.configureFromSettings(settings, "built-in-id", "built-in-key");
+        service.configureFromSettings(settings, "built-in-id", "built-in-key", "https://built-in.example/");
         EXPECT_EQ(service.applicationId(), c.expectedId);
         EXPECT_EQ(service.clientKey(), c.expectedKey);
     }
