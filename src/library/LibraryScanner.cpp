@@ -39,9 +39,7 @@ namespace {
 
 constexpr auto privateQueue = ManagedObjectContext::ConcurrencyType::PrivateQueue;
 
-// Files recorded per save. Small enough that a list shows each song well within half a second of
-// its recording, large enough that a save's fixed cost is shared.
-constexpr qsizetype filesPerSave = 48;
+constexpr qsizetype filesPerSave = LibraryScanner::filesPerSave;
 
 // The paths of the library's songs, kept from scan to scan: the first scan over a store reads them
 // all; later scans only take in what the saves of every context changed since (songs recorded or
@@ -110,8 +108,9 @@ private:
 // Three things overlap: the workers read the tags of the batches ahead and work out the covers,
 // colours and blurs of the albums those batches will create; the scan's thread records a batch
 // (lookups, inserts and links, each batch in a context of its own); and a saver thread writes the
-// previous batch. A file whose artist or album was created by a batch not yet written waits for
-// the next batch, so every lookup sees what it depends on.
+// previous batch. A batch's context sees only what was written before it began, so a file whose
+// artist or album was created, or whose song was recorded, by a batch not yet written waits for
+// the next batch: every lookup that decides "new or duplicate" sees every song recorded before it.
 class FolderScan {
 public:
     FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, KnownPaths &known, QThreadPool &workers,
@@ -148,6 +147,15 @@ public:
 private:
     using FileTags = LibraryImport::FileTags;
     using AlbumKey = std::pair<QString, QString>; // artist name, album name
+    // What tells one song from another: artist, album, title and duration.
+    struct SongKey {
+        QString artist, album, title, duration;
+        bool operator==(const SongKey &) const = default;
+        friend size_t qHash(const SongKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.artist, key.album, key.title, key.duration);
+        }
+    };
 
     struct Batch {
         std::unique_ptr<ManagedObjectContext> context;
@@ -239,9 +247,14 @@ private:
             album.setBlurriedImage(artwork.blurriedImage);
     }
 
+    static SongKey songKey(const FileTags &file) { return {file.artist, file.album, file.title, file.duration}; }
+
+    // Whether a lookup for the file could miss something that a batch not yet written holds: its
+    // artist, its album, or a song that it would duplicate.
     bool dependsOnUnsaved(const FileTags &file) const
     {
-        return unsavedArtists_.contains(file.artist) || unsavedAlbums_.contains(AlbumKey{file.artist, file.album});
+        return unsavedArtists_.contains(file.artist) || unsavedAlbums_.contains(AlbumKey{file.artist, file.album})
+               || unsavedSongs_.contains(songKey(file));
     }
 
     // Records the files that do not wait for an unsaved batch and hands the batch to the saver;
@@ -284,6 +297,8 @@ private:
             ++unsavedArtists_[artist];
         for (const AlbumKey &key : batch.albums)
             ++unsavedAlbums_[key];
+        for (const FileTags &file : std::as_const(batch.files))
+            ++unsavedSongs_[songKey(file)];
         ManagedObjectContext *context = batch.context.get();
         batch.saved = QtConcurrent::run(&saver_, [context] { return context->save(); });
         inFlight_.push_back(std::move(batch));
@@ -304,6 +319,10 @@ private:
             for (const AlbumKey &key : batch.albums) {
                 if (--unsavedAlbums_[key] == 0)
                     unsavedAlbums_.remove(key);
+            }
+            for (const FileTags &file : std::as_const(batch.files)) {
+                if (--unsavedSongs_[songKey(file)] == 0)
+                    unsavedSongs_.remove(songKey(file));
             }
             if (batch.saved.result()) {
                 for (const auto &[song, path] : batch.songs)
@@ -340,6 +359,7 @@ private:
     std::deque<Batch> inFlight_;
     QHash<QString, int> unsavedArtists_;
     QHash<AlbumKey, int> unsavedAlbums_;
+    QHash<SongKey, int> unsavedSongs_;
 };
 
 // One scan at a time for the whole process. A scan asked for while one runs sets a flag; when the

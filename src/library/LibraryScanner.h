@@ -15,6 +15,10 @@ class PersistentStoreCoordinator;
 // one more scan after it.
 class LibraryScanner {
 public:
+    // Files recorded per save. Small enough that a list shows each song well within half a second
+    // of its recording, large enough that a save's fixed cost is shared.
+    static constexpr qsizetype filesPerSave = 48;
+
     // The scan works in background contexts over the store of the given one (see
     // CoreDataStack::newBackgroundContext); their saves reach the main context and its lists.
     explicit LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext);

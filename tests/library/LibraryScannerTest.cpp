@@ -45,11 +45,13 @@ protected:
     }
 
     // Starts a scan and waits until every scan has ended; answers how many scans ran.
-    int scan(int requests = 1)
+    int scan(int requests = 1) { return scanInto(library, requests); }
+
+    static int scanInto(const LibraryStore &store, int requests = 1)
     {
         const int before = LibraryScanner::finishedScanCount();
         for (int i = 0; i < requests; ++i)
-            LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
+            LibraryScanner(store.backgroundContext()).checkDocumentsAndImport();
         EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
         return LibraryScanner::finishedScanCount() - before;
     }
@@ -150,6 +152,58 @@ TEST_F(LibraryScannerTest, scanRecordsEachFileOnceAndLooksAgainAtWhatItLeftOut)
     EXPECT_EQ(scan(), 1);
     EXPECT_EQ(songPaths(), expected) << "nothing new, nothing recorded";
     EXPECT_EQ(log.lines().count(importLine), 3) << "the copy, the short file and the folder are looked at again";
+}
+
+TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwice)
+{
+    // While a batch is recorded, the batch before it may still be saving; a copy of one of its
+    // songs must still be seen as a copy. Several runs, each over a new store and folder, since
+    // whether the earlier save has ended by then varies.
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    const qsizetype count = 7 * batch;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        LibraryStore store;
+        Folder folder;
+        foundation::Settings::standard().setString("installDirectory", folder.root());
+        for (qsizetype i = 0; i < count; ++i) {
+            // Albums of eight, so most originals join an album that an earlier batch created.
+            const int album = static_cast<int>(i / 8);
+            folder.mp3(QString("song %1.mp3").arg(i),
+                       {.seconds = 1.0 + static_cast<double>(i % 8) * 0.25,
+                        .title = QString("Title %1").arg(i),
+                        .artist = QString("Artist %1").arg(album % 3),
+                        .album = QString("Album %1").arg(album),
+                        .coverImage = Mp3Fixture::solidImage(24, QColor::fromHsv(album * 37 % 360, 200, 200))});
+        }
+        // The scan takes the files in listing order: each file of batches 1, 3 and 5 becomes a
+        // byte-identical copy of the file one batch before it.
+        const QStringList listing = LibraryScanner::contentPaths();
+        ASSERT_EQ(listing.size(), count);
+        qsizetype copies = 0;
+        for (qsizetype original = 0; original + batch < count; ++original) {
+            if ((original / batch) % 2 == 0) {
+                ASSERT_TRUE(testfiles::writeBytes(listing[original + batch], testfiles::readBytes(listing[original])));
+                ++copies;
+            }
+        }
+        ASSERT_EQ(LibraryScanner::contentPaths(), listing) << "rewriting files in place keeps the listing order";
+
+        for (int scanRound = 0; scanRound < 2; ++scanRound) {
+            scanInto(store);
+            QSet<QString> songs;
+            qsizetype recorded = 0;
+            for (ManagedObject *song : store.fetch("Song")) {
+                ++recorded;
+                songs.insert(song->valueForKey("name").toString() + "|"
+                             + song->objectForKey("album")->valueForKey("name").toString() + "|"
+                             + song->valueForKey("duration").toString());
+            }
+            EXPECT_EQ(recorded, count - copies) << "scan " << scanRound;
+            EXPECT_EQ(songs.size(), recorded) << "scan " << scanRound << ": a song recorded twice";
+        }
+    }
+    foundation::Settings::standard().setString("installDirectory", music.root());
 }
 
 TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
