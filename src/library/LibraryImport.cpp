@@ -8,6 +8,8 @@
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
+#include "net/HttpClient.h"
+#include "services/ArtistInfoAPI.h"
 #include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObjectContext.h"
@@ -194,4 +196,23 @@ std::optional<qint64> LibraryImport::countForEntity(const QString &entityName, c
     if (!count)
         Log::write(QStringLiteral("Couldn't get count for entity %1").arg(entityName));
     return count;
+}
+
+QString LibraryImport::getArtistImage(const QString &artistName, int timeoutMs)
+{
+    static const QString failed = QStringLiteral("ArtistImageError");
+    using services::ArtistInfoAPI;
+    const net::SyncResult artist = net::HttpClient::getSynchronously(ArtistInfoAPI::artistSearchURL(artistName), timeoutMs);
+    const std::optional<QString> artistID =
+        artist.ok() ? ArtistInfoAPI::readArtistID(artist.response->body) : std::nullopt;
+    if (!artistID)
+        return failed;
+    foundation::Log::write(QStringLiteral("ARTIST URL LINKS........ %1").arg(*artistID));
+    const net::SyncResult pictures = net::HttpClient::getSynchronously(ArtistInfoAPI::picturesURL(*artistID), timeoutMs);
+    if (!pictures.ok())
+        return failed;
+    const ArtistInfoAPI::Pictures found = ArtistInfoAPI::readPictures(pictures.response->body);
+    if (found.none || found.firstURL.isEmpty())
+        return failed;
+    return found.firstURL;
 }

@@ -67,6 +67,10 @@ public:
     std::optional<qint64> countForEntity(const QString &entityName, const store::Predicate &predicate);
     // Gives a new album the artwork of a cover (or of none).
     static void setArtwork(Album &album, const std::optional<QByteArray> &cover);
+    // The address of the artist's first picture at the artist-information service, or
+    // "ArtistImageError" when the service has none or cannot be reached. Blocks the caller, so it
+    // must not run on the main thread (where it answers "ArtistImageError" at once).
+    static QString getArtistImage(const QString &artistName, int timeoutMs = 15000);
 
 private:
     Artist *createArtistObject();

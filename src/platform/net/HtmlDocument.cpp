@@ -1,51 +1,17 @@
 #include "net/HtmlDocument.h"
 
+#include "net/LibxmlSession.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include <limits>
-#include <mutex>
 
 namespace net {
 
 namespace {
-
-void ignoreGenericError(void *, const char *, ...) {}
-void ignoreStructuredError(void *, xmlErrorPtr) {}
-
-// Silences libxml2's error reporting for one parse or query and puts back whatever handlers were
-// installed before. libxml2 keeps these handlers per thread, so this touches no other thread.
-class QuietErrors {
-public:
-    QuietErrors()
-        : generic_(xmlGenericError), genericContext_(xmlGenericErrorContext),
-          structured_(xmlStructuredError), structuredContext_(xmlStructuredErrorContext)
-    {
-        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
-        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
-    }
-    ~QuietErrors()
-    {
-        xmlSetGenericErrorFunc(genericContext_, generic_);
-        xmlSetStructuredErrorFunc(structuredContext_, structured_);
-    }
-    QuietErrors(const QuietErrors &) = delete;
-    QuietErrors &operator=(const QuietErrors &) = delete;
-
-private:
-    xmlGenericErrorFunc generic_;
-    void *genericContext_;
-    xmlStructuredErrorFunc structured_;
-    void *structuredContext_;
-};
-
-void initialiseLibxmlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
-}
 
 struct XPathContextDeleter {
     void operator()(xmlXPathContext *context) const { xmlXPathFreeContext(context); }
@@ -60,8 +26,7 @@ HtmlDocument::HtmlDocument(const QByteArray &html)
 {
     if (html.isEmpty() || html.size() > std::numeric_limits<int>::max())
         return;
-    initialiseLibxmlOnce();
-    const QuietErrors quiet;
+    const LibxmlSession session;
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     htmlDocPtr parsed = htmlReadMemory(html.constData(), static_cast<int>(html.size()), nullptr, nullptr, options);
     if (parsed == nullptr)
@@ -78,7 +43,7 @@ QList<HtmlElement> HtmlDocument::search(const QString &xpath) const
     QList<HtmlElement> result;
     if (!document_)
         return result;
-    const QuietErrors quiet;
+    const LibxmlSession session;
     const std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(document_.get()));
     if (!context)
         return result;
