@@ -1,10 +1,8 @@
 #include "ui/ActionSheet.h"
 
 #include "ui/ActionSheetDelegate.h"
-#include "ui/DialogHook.h"
 #include "ui/DialogOverlay.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,6 +112,8 @@ protected:
             painter.drawText(button.rect.adjusted(12, 0, -12, 0), Qt::AlignCenter,
                              QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
                                                                      static_cast<int>(button.rect.width()) - 24));
+            if (index == focusedButton())
+                paintFocusRing(painter, button.rect, cornerRadius - 3);
         }
         painter.restore();
     }
@@ -126,116 +126,63 @@ private:
 
 } // namespace
 
-ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
-                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
-    : title_(title)
+namespace {
+
+QStringList sheetButtons(const QString &cancel, const QString &destructive, const QStringList &others)
 {
-    delegate_.reset(delegate);
-    if (!destructiveButtonTitle.isEmpty()) {
-        destructiveIndex_ = 0;
-        buttonTitles_ << destructiveButtonTitle;
-    }
-    buttonTitles_ << otherButtonTitles;
-    if (!cancelButtonTitle.isEmpty()) {
-        cancelIndex_ = static_cast<int>(buttonTitles_.size());
-        buttonTitles_ << cancelButtonTitle;
-    }
+    QStringList titles;
+    if (!destructive.isEmpty())
+        titles << destructive;
+    titles << others;
+    if (!cancel.isEmpty())
+        titles << cancel;
+    return titles;
 }
 
-ActionSheet::~ActionSheet()
+} // namespace
+
+ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
+                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    : Dialog(title, sheetButtons(cancelButtonTitle, destructiveButtonTitle, otherButtonTitles),
+             cancelButtonTitle.isEmpty()
+                 ? -1
+                 : static_cast<int>(otherButtonTitles.size()) + (destructiveButtonTitle.isEmpty() ? 0 : 1),
+             destructiveButtonTitle.isEmpty() ? -1 : 0),
+      destructiveIndex_(destructiveButtonTitle.isEmpty() ? -1 : 0)
 {
-    if (overlay_)
-        overlay_->deleteLater();
+    delegate_.reset(delegate);
 }
+
+ActionSheet::~ActionSheet() = default;
 
 ActionSheet *ActionSheet::showInView(std::unique_ptr<ActionSheet> sheet, QWidget *view)
 {
     ActionSheet *shown = sheet.release();
-    // Kept by the application object until a button closes it.
-    shown->setParent(QCoreApplication::instance());
-    shown->present(view);
+    keepAndPresent(shown, view);
     return shown;
 }
 
 int ActionSheet::firstOtherButtonIndex() const
 {
     const int first = destructiveIndex_ >= 0 ? 1 : 0;
-    return first < numberOfButtons() && first != cancelIndex_ ? first : -1;
+    return first < numberOfButtons() && first != cancelButtonIndex() ? first : -1;
 }
 
-void ActionSheet::present(QWidget *view)
+DialogOverlay *ActionSheet::makeOverlay(QWidget *host, std::vector<DialogOverlay::Button> buttons)
 {
-    if (visible_)
-        return;
-    visible_ = true;
-    std::vector<DialogOverlay::Button> buttons;
-    for (int i = 0; i < buttonTitles_.size(); ++i) {
-        auto role = DialogOverlay::Role::Normal;
-        if (i == cancelIndex_)
-            role = DialogOverlay::Role::Cancel;
-        else if (i == destructiveIndex_)
-            role = DialogOverlay::Role::Destructive;
-        buttons.push_back({buttonTitles_[i], role, {}});
-    }
-    overlay_ = new SheetPanel(DialogOverlay::hostFor(view), std::move(buttons), title_);
-    connect(overlay_, &DialogOverlay::buttonClicked, this, &ActionSheet::clickButtonAtIndex);
-    connect(overlay_, &DialogOverlay::dismissRequested, this, [this] {
-        if (cancelIndex_ >= 0)
-            clickButtonAtIndex(cancelIndex_);
-    });
-    overlay_->present();
-
-    DialogHook::Record record;
-    record.kind = DialogHook::Kind::ActionSheet;
-    record.title = title_;
-    record.buttonTitles = buttonTitles_;
-    record.cancelButtonIndex = cancelIndex_;
-    record.destructiveButtonIndex = destructiveIndex_;
-    record.tag = tag_;
-    record.dialog = this;
-    record.press = [self = QPointer<ActionSheet>(this)](int index) { return self && self->clickButtonAtIndex(index); };
-    DialogHook::instance().recordShown(std::move(record));
+    return new SheetPanel(host, std::move(buttons), title());
 }
 
-bool ActionSheet::clickButtonAtIndex(int index)
+void ActionSheet::tellClicked(int index)
 {
-    if (!visible_ || index < 0 || index >= numberOfButtons())
-        return false;
-    const QPointer<ActionSheet> self(this);
     if (ActionSheetDelegate *delegate = delegate_.get())
         delegate->actionSheetClickedButton(*this, index);
-    if (self)
-        close(index, true);
-    return true;
 }
 
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
+void ActionSheet::tellWillDismiss(int index)
 {
-    close(index, animated);
-}
-
-void ActionSheet::close(int index, bool animated)
-{
-    if (!visible_)
-        return;
-    visible_ = false;
-    const QPointer<ActionSheet> self(this);
     if (ActionSheetDelegate *delegate = delegate_.get())
         delegate->actionSheetWillDismiss(*this, index);
-    if (!self)
-        return;
-    if (overlay_) {
-        if (animated) {
-            overlay_->dismiss();
-        } else {
-            overlay_->hide();
-            overlay_->deleteLater();
-        }
-        overlay_ = nullptr;
-    }
-    emit dismissed(index);
-    if (parent() == QCoreApplication::instance())
-        deleteLater();
 }
 
 } // namespace ui

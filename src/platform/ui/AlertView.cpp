@@ -1,10 +1,8 @@
 #include "ui/AlertView.h"
 
 #include "ui/AlertViewDelegate.h"
-#include "ui/DialogHook.h"
 #include "ui/DialogOverlay.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -111,6 +109,8 @@ protected:
             painter.drawText(button.rect.adjusted(6, 0, -6, 0), Qt::AlignCenter,
                              QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
                                                                      static_cast<int>(button.rect.width()) - 12));
+            if (index == focusedButton())
+                paintFocusRing(painter, button.rect, 8);
         }
         painter.restore();
     }
@@ -131,28 +131,32 @@ private:
 
 } // namespace
 
-AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
-                     const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
-    : title_(title), message_(message), hasCancel_(!cancelButtonTitle.isEmpty())
+namespace {
+
+QStringList alertButtons(const QString &cancel, const QStringList &others)
 {
-    delegate_.reset(delegate);
-    if (hasCancel_)
-        buttonTitles_ << cancelButtonTitle;
-    buttonTitles_ << otherButtonTitles;
+    QStringList titles;
+    if (!cancel.isEmpty())
+        titles << cancel;
+    return titles << others;
 }
 
-AlertView::~AlertView()
+} // namespace
+
+AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+                     const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : Dialog(title, alertButtons(cancelButtonTitle, otherButtonTitles), cancelButtonTitle.isEmpty() ? -1 : 0, -1),
+      message_(message)
 {
-    if (overlay_)
-        overlay_->deleteLater();
+    delegate_.reset(delegate);
 }
+
+AlertView::~AlertView() = default;
 
 AlertView *AlertView::show(std::unique_ptr<AlertView> alert)
 {
     AlertView *shown = alert.release();
-    // Kept by the application object until a button closes it.
-    shown->setParent(QCoreApplication::instance());
-    shown->present();
+    keepAndPresent(shown, nullptr);
     return shown;
 }
 
@@ -164,74 +168,24 @@ AlertView *AlertView::show(const QString &title, const QString &message, AlertVi
 
 int AlertView::firstOtherButtonIndex() const
 {
-    const int first = hasCancel_ ? 1 : 0;
+    const int first = cancelButtonIndex() >= 0 ? 1 : 0;
     return first < numberOfButtons() ? first : -1;
 }
 
-void AlertView::present()
+DialogOverlay *AlertView::makeOverlay(QWidget *host, std::vector<DialogOverlay::Button> buttons)
 {
-    if (visible_)
-        return;
-    visible_ = true;
-    std::vector<DialogOverlay::Button> buttons;
-    for (int i = 0; i < buttonTitles_.size(); ++i)
-        buttons.push_back({buttonTitles_[i], i == cancelButtonIndex() ? DialogOverlay::Role::Cancel
-                                                                       : DialogOverlay::Role::Normal, {}});
-    overlay_ = new AlertPanel(DialogOverlay::hostFor(nullptr), std::move(buttons), title_, message_);
-    connect(overlay_, &DialogOverlay::buttonClicked, this, &AlertView::clickButtonAtIndex);
-    connect(overlay_, &DialogOverlay::dismissRequested, this, [this] {
-        if (hasCancel_)
-            clickButtonAtIndex(cancelButtonIndex());
-    });
-    overlay_->present();
-
-    DialogHook::Record record;
-    record.kind = DialogHook::Kind::Alert;
-    record.title = title_;
-    record.message = message_;
-    record.buttonTitles = buttonTitles_;
-    record.cancelButtonIndex = cancelButtonIndex();
-    record.tag = tag_;
-    record.dialog = this;
-    record.press = [self = QPointer<AlertView>(this)](int index) { return self && self->clickButtonAtIndex(index); };
-    DialogHook::instance().recordShown(std::move(record));
+    return new AlertPanel(host, std::move(buttons), title(), message_);
 }
 
-bool AlertView::clickButtonAtIndex(int index)
+void AlertView::describe(DialogHook::Record &record) const
 {
-    if (!visible_ || index < 0 || index >= numberOfButtons())
-        return false;
-    const QPointer<AlertView> self(this);
+    record.message = message_;
+}
+
+void AlertView::tellClicked(int index)
+{
     if (AlertViewDelegate *delegate = delegate_.get())
         delegate->alertViewClickedButton(*this, index);
-    if (self)
-        close(index, true);
-    return true;
-}
-
-void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
-{
-    if (visible_)
-        close(index, animated);
-}
-
-void AlertView::close(int index, bool animated)
-{
-    if (!visible_)
-        return;
-    visible_ = false;
-    if (overlay_) {
-        if (animated) {
-            overlay_->dismiss();
-        } else {
-            overlay_->hide();
-            overlay_->deleteLater();
-        }
-        overlay_ = nullptr;
-    }
-    emit dismissed(index);
-    if (parent() == QCoreApplication::instance())
-        deleteLater();
 }
 
 } // namespace ui

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ui/DelegatePointer.h"
+#include "ui/Dialog.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -13,12 +12,11 @@ class QWidget;
 namespace ui {
 
 class AlertViewDelegate;
-class DialogOverlay;
 
 // A modal-looking but non-blocking message with buttons, drawn over the active window. show()
 // returns at once; the delegate hears of the button pressed. A shown alert owns itself and goes
 // away once a button is pressed. Every alert shown is recorded by the DialogHook.
-class AlertView : public QObject {
+class AlertView : public Dialog {
     Q_OBJECT
 
 public:
@@ -31,41 +29,22 @@ public:
     static AlertView *show(const QString &title, const QString &message, AlertViewDelegate *delegate,
                            const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {});
 
-    const QString &title() const { return title_; }
     const QString &message() const { return message_; }
     AlertViewDelegate *delegate() const { return delegate_.get(); }
-    qint64 tag() const { return tag_; }
-    void setTag(qint64 tag) { tag_ = tag; }
-
-    int numberOfButtons() const { return static_cast<int>(buttonTitles_.size()); }
-    QString buttonTitleAtIndex(int index) const { return buttonTitles_.value(index); }
-    QStringList buttonTitles() const { return buttonTitles_; }
-    // -1 when the alert has no cancel button.
-    int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
     int firstOtherButtonIndex() const;
-    bool isVisible() const { return visible_; }
 
-    // What a click on the button does: the alert closes and the delegate is told. Answers false for
-    // an index that names no button or an alert that is not on screen.
-    bool clickButtonAtIndex(int index);
-    // Closes the alert without telling the delegate.
-    void dismissWithClickedButtonIndex(int index, bool animated);
+    // clickButtonAtIndex tells the delegate and closes the alert; dismissWithClickedButtonIndex
+    // closes it without telling the delegate.
 
-signals:
-    void dismissed(int buttonIndex);
+protected:
+    DialogOverlay *makeOverlay(QWidget *host, std::vector<DialogOverlay::Button> buttons) override;
+    DialogHook::Kind kind() const override { return DialogHook::Kind::Alert; }
+    void describe(DialogHook::Record &record) const override;
+    void tellClicked(int index) override;
 
 private:
-    void present();
-    void close(int index, bool animated);
-
-    QString title_;
     QString message_;
     DelegatePointer<AlertViewDelegate> delegate_;
-    QStringList buttonTitles_;
-    bool hasCancel_;
-    qint64 tag_ = 0;
-    bool visible_ = false;
-    QPointer<DialogOverlay> overlay_;
 };
 
 } // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/DialogHook.h"
 
-#include "ui/ActionSheet.h"
-#include "ui/AlertView.h"
+#include "ui/Dialog.h"
 
 #include <algorithm>
 
@@ -30,11 +29,8 @@ bool DialogHook::isOpen(const Record &record) const
 {
     if (!record.dialog)
         return false;
-    if (const auto *alert = qobject_cast<const AlertView *>(record.dialog.data()))
-        return alert->isVisible();
-    if (const auto *sheet = qobject_cast<const ActionSheet *>(record.dialog.data()))
-        return sheet->isVisible();
-    return false;
+    const auto *dialog = qobject_cast<const Dialog *>(record.dialog.data());
+    return dialog && dialog->isVisible();
 }
 
 int DialogHook::openCount() const

@@ -16,6 +16,27 @@ constexpr int appearMs = 220;
 constexpr int disappearMs = 160;
 constexpr qreal dimAlpha = 0.4;
 
+bool isDialogKey(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 DialogOverlay::DialogOverlay(QWidget *host, std::vector<Button> buttons)
@@ -33,7 +54,19 @@ DialogOverlay::DialogOverlay(QWidget *host, std::vector<Button> buttons)
     }
 }
 
-DialogOverlay::~DialogOverlay() = default;
+DialogOverlay::~DialogOverlay()
+{
+    qApp->removeEventFilter(this);
+}
+
+int DialogOverlay::defaultButton() const
+{
+    for (const Role role : {Role::Normal, Role::Cancel})
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            if (buttons_[i].role == role)
+                return static_cast<int>(i);
+    return buttons_.empty() ? -1 : 0;
+}
 
 QWidget *DialogOverlay::hostFor(QWidget *view)
 {
@@ -59,6 +92,9 @@ void DialogOverlay::present()
             move(screen->availableGeometry().center() - rect().center());
     }
     layoutPanel(size());
+    focused_ = defaultButton();
+    // Keys go to the newest dialog first: filters run newest first and this one stops them.
+    qApp->installEventFilter(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -70,6 +106,7 @@ void DialogOverlay::dismiss()
     if (dismissing_)
         return;
     dismissing_ = true;
+    qApp->removeEventFilter(this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     animateTo(0.0, disappearMs);
 }
@@ -157,32 +194,97 @@ void DialogOverlay::mouseReleaseEvent(QMouseEvent *event)
 
 void DialogOverlay::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
+    if (!handleKey(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool DialogOverlay::focusNextPrevChild(bool next)
+{
+    // Tab walks the buttons and never leaves the dialog for the window behind it.
+    moveFocus(next ? 1 : -1);
+    return true;
+}
+
+void DialogOverlay::moveFocus(int step)
+{
+    const int count = static_cast<int>(buttons_.size());
+    if (count == 0)
+        return;
+    focused_ = ((focused_ < 0 ? 0 : focused_) + step + count) % count;
+    update();
+}
+
+bool DialogOverlay::handleKey(const QKeyEvent &event)
+{
+    if (!isDialogKey(event))
+        return false;
+    switch (event.key()) {
     case Qt::Key_Escape:
         emit dismissRequested();
-        return;
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // The first button that is not the cancel button, as the default action.
-        for (size_t i = 0; i < buttons_.size(); ++i) {
-            if (buttons_[i].role != Role::Cancel) {
-                emit buttonClicked(static_cast<int>(i));
-                return;
-            }
-        }
-        emit dismissRequested();
-        return;
-    }
+    case Qt::Key_Enter:
+        if (const int index = defaultButton(); index >= 0)
+            emit buttonClicked(index);
+        return true;
+    case Qt::Key_Space:
+        if (focused_ >= 0)
+            emit buttonClicked(focused_);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        moveFocus(1);
+        return true;
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        moveFocus(-1);
+        return true;
     default:
-        QWidget::keyPressEvent(event);
+        return false;
     }
+}
+
+bool DialogOverlay::isKeyOfThisDialog(QObject *receiver) const
+{
+    if (dismissing_ || !isVisible() || !receiver->isWidgetType())
+        return false;
+    return static_cast<QWidget *>(receiver)->window() == window();
 }
 
 bool DialogOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == parentWidget())
+            setGeometry(parentWidget()->rect());
+        break;
+    case QEvent::ShortcutOverride:
+        // A shortcut of the window behind must not take the dialog's keys.
+        if (isKeyOfThisDialog(watched) && isDialogKey(*static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (isKeyOfThisDialog(watched) && handleKey(*static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void DialogOverlay::paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    QPen pen(QColor(0, 122, 255), 2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(3, 3, -3, -3), radius, radius);
+    painter.restore();
 }
 
 } // namespace ui

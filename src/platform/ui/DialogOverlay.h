@@ -11,6 +11,11 @@ namespace ui {
 // The part that alerts and action sheets share: a layer over the whole window that dims it, holds the
 // dialog's panel, fades in and out, and turns clicks and keys into button indexes. Nothing here
 // blocks: presenting returns at once and a pressed button is reported through buttonClicked.
+//
+// Keys: while the dialog is the newest one on screen, it takes the keys of its whole window,
+// wherever the focus is: Escape asks to dismiss, Enter presses the default button, Tab and the
+// arrow keys move the focus ring between the buttons (it never leaves the dialog), Space presses
+// the button the ring is on. The ring starts on the default button and is always drawn.
 class DialogOverlay : public QWidget {
     Q_OBJECT
 
@@ -33,6 +38,10 @@ public:
     // Fades out, then deletes itself.
     void dismiss();
     const std::vector<Button> &buttons() const { return buttons_; }
+    // The button Enter presses: the first ordinary one, else the cancel button, else the first.
+    int defaultButton() const;
+    // The button the focus ring is on.
+    int focusedButton() const { return focused_; }
 
 signals:
     void buttonClicked(int index);
@@ -46,6 +55,8 @@ protected:
     qreal appearance() const { return appearance_; }
     int hoveredButton() const { return hovered_; }
     int pressedButton() const { return pressed_; }
+    // Draws the focus ring inside a button's rectangle; panels call it for the focused button.
+    static void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
     std::vector<Button> &mutableButtons() { return buttons_; }
     QRectF panelRect() const { return panel_; }
     void setPanelRect(const QRectF &rect) { panel_ = rect; }
@@ -56,10 +67,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int buttonAt(const QPointF &point) const;
+    // Acts on a key of the dialog's window; false for keys the dialog leaves alone.
+    bool handleKey(const QKeyEvent &event);
+    bool isKeyOfThisDialog(QObject *receiver) const;
+    void moveFocus(int step);
     void animateTo(qreal target, int durationMs);
 
     std::vector<Button> buttons_;
@@ -67,6 +83,7 @@ private:
     qreal appearance_ = 0;
     int hovered_ = -1;
     int pressed_ = -1;
+    int focused_ = -1;
     bool pressedOutside_ = false;
     bool standalone_;
     bool dismissing_ = false;
