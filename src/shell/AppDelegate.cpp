@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "common/SettingsKeys.h"
 #include "shell/CoreDataStack.h"
 #include "shell/FrostedMenuViewController.h"
 #include "shell/FrostedNavigationController.h"
@@ -39,11 +40,6 @@
 AppDelegate *sharedAppDelegate = nullptr;
 
 namespace {
-const QString kInstallDirectory = QStringLiteral("installDirectory");
-const QString kHasRun = QStringLiteral("hasRun");
-const QString kSearchAssume = QStringLiteral("searchAssume");
-const QString kMyColor = QStringLiteral("myColor");
-
 foundation::Settings &settings()
 {
     return foundation::Settings::standard();
@@ -135,7 +131,7 @@ bool AppDelegate::didFinishLaunching(ui::Application &application, const QVarian
 void AppDelegate::prepareMusicFolder()
 {
     installDirectoryDefault_ = QStringLiteral("%1/Music").arg(applicationDocumentsDirectory());
-    settings().setString(kInstallDirectory, installDirectoryDefault_);
+    settings().setValue(settingsKeys::installDirectory, installDirectoryDefault_);
     const QFileInfo folder(installDirectoryDefault_);
     if (folder.isDir())
         return;
@@ -150,11 +146,11 @@ void AppDelegate::prepareMusicFolder()
 
 void AppDelegate::applyFirstLaunchDefaults()
 {
-    if (settings().boolForKey(kHasRun))
+    if (settings().value(settingsKeys::hasRun))
         return;
     services::SkinManager::sharedManager().switchToTheme(QString::fromLatin1(skin::dark));
-    settings().setBool(kSearchAssume, true);
-    settings().setBool(kHasRun, true);
+    settings().setValue(settingsKeys::searchAssume, true);
+    settings().setValue(settingsKeys::hasRun, true);
     settings().synchronize();
 }
 
@@ -253,7 +249,7 @@ void AppDelegate::willShowMenuViewController(ui::SideMenuContainer &container, u
 {
     const MusicPlayerControls *player = playerForMenuTint();
     if (player && player->isPlaying()) {
-        const auto tint = foundation::KeyedArchive::unarchiveColor(settings().dataForKey(kMyColor));
+        const auto tint = foundation::KeyedArchive::unarchiveColor(settings().value(settingsKeys::myColor));
         container.setBlurTintColor(tint.value_or(QColor()));
         foundation::Log::write(QStringLiteral("sucka"));
     } else {

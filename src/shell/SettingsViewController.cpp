@@ -1,5 +1,6 @@
 #include "shell/SettingsViewController.h"
 
+#include "common/SettingsKeys.h"
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
 #include "services/FeedbackForm.h"
@@ -12,6 +13,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/FixedWidthBlock.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -172,7 +174,7 @@ std::unique_ptr<ui::TableViewCell> SettingsViewController::cellForRow(ui::TableV
         assumeSwitch_ = toggle;
         connect(toggle, &ui::Switch::valueChanged, this, [this, toggle] { switchChanged(toggle); });
         cell->setAccessoryView(toggle);
-        toggle->setOn(foundation::Settings::standard().boolForKey(searchAssumeKey));
+        toggle->setOn(foundation::Settings::standard().value(settingsKeys::searchAssume));
         switchChanged(toggle);
         break;
     }
@@ -187,7 +189,7 @@ std::unique_ptr<ui::TableViewCell> SettingsViewController::cellForRow(ui::TableV
 void SettingsViewController::switchChanged(ui::Switch *sender)
 {
     if (sender && sender == assumeSwitch_)
-        foundation::Settings::standard().setBool(searchAssumeKey, sender->isOn());
+        foundation::Settings::standard().setValue(settingsKeys::searchAssume, sender->isOn());
 }
 
 void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
@@ -318,8 +320,9 @@ QUrl SettingsViewController::donationPage(const MakerAccounts &maker)
 
 QWidget *SettingsViewController::makeFooter()
 {
-    auto *footer = new QWidget;
-    footer->resize(320, 250);
+    // The footer is drawn for the phone width and stands centred in wider windows.
+    auto *block = new ui::FixedWidthBlock(QSize(320, 250));
+    QWidget *footer = block->content();
 
     struct GlyphButton {
         int index;
@@ -351,5 +354,5 @@ QWidget *SettingsViewController::makeFooter()
     auto *thanks = new ui::Label(thanksLine, footer);
     thanks->setGeometry(0, 170, 320, 30);
     thanks->setTextAlignment(Qt::AlignHCenter);
-    return footer;
+    return block;
 }

@@ -32,9 +32,6 @@ class SettingsViewController : public ui::ViewController,
                                public ui::ActionSheetDelegate {
     Q_OBJECT
 public:
-    // The flag that the tagging switch shows and sets.
-    inline static const QString searchAssumeKey = QStringLiteral("searchAssume");
-
     // Where the maker can be found: settings under their own keys, with defaults used while a key
     // holds no text.
     struct MakerAccounts {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SettingsKey.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMutex>
@@ -33,6 +35,16 @@ public:
     // An empty array when the key holds no bytes.
     QByteArray dataForKey(const QString &key) const;
     void setData(const QString &key, const QByteArray &value);
+
+    // The same, through a key that names its type.
+    bool value(const SettingsKey<bool> &key) const { return boolForKey(key.name); }
+    qint64 value(const SettingsKey<qint64> &key) const { return integerForKey(key.name); }
+    QString value(const SettingsKey<QString> &key) const { return stringForKey(key.name); }
+    QByteArray value(const SettingsKey<QByteArray> &key) const { return dataForKey(key.name); }
+    void setValue(const SettingsKey<bool> &key, bool value) { setBool(key.name, value); }
+    void setValue(const SettingsKey<qint64> &key, qint64 value) { setInteger(key.name, value); }
+    void setValue(const SettingsKey<QString> &key, const QString &value) { setString(key.name, value); }
+    void setValue(const SettingsKey<QByteArray> &key, const QByteArray &value) { setData(key.name, value); }
 
     // Writes the file now; false (and a log line) when it cannot be written.
     bool synchronize();

@@ -21,6 +21,8 @@ Window::Window(QWidget *parent)
     : ContainerView(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    const Application *application = Application::shared();
+    setMinimumSize(minimumScreenSize(application ? application->userInterfaceIdiom() : UserInterfaceIdiom::Phone));
     resize(mainScreenBounds().size());
     setBackgroundColor(Qt::black);
     setLayoutHandler([this] { layoutRoot(); });
@@ -40,6 +42,11 @@ Window::~Window()
 QSize Window::screenSize(UserInterfaceIdiom idiom)
 {
     return idiom == UserInterfaceIdiom::Pad ? QSize(768, 1024) : QSize(320, 568);
+}
+
+QSize Window::minimumScreenSize(UserInterfaceIdiom idiom)
+{
+    return idiom == UserInterfaceIdiom::Pad ? QSize(768, 600) : QSize(320, 480);
 }
 
 QRect Window::mainScreenBounds()

@@ -15,6 +15,7 @@ class ViewController;
 
 // The application's one top-level window, the size of the device's screen (320 by 568 points
 // for the phone, 768 by 1024 for the pad), showing its root screen's view over its whole area.
+// It can be resized freely down to the smallest size its screens are laid out for.
 // The root appears when the window is shown and disappears when it is hidden. A root given by
 // raw pointer is borrowed; one given as unique_ptr belongs to the window.
 class Window : public ContainerView {
@@ -24,6 +25,9 @@ public:
     ~Window() override;
 
     static QSize screenSize(UserInterfaceIdiom idiom);
+    // The smallest window the screens of an idiom are laid out for: the phone layouts need their
+    // full width and room for a bar, a few rows and a tab bar; the pad layouts their full width.
+    static QSize minimumScreenSize(UserInterfaceIdiom idiom);
     // The screen of the running application's idiom (the phone when there is no application).
     static QRect mainScreenBounds();
     static Window *keyWindow();

@@ -1,6 +1,7 @@
 #include "shell/SettingsViewController.h"
 #include "shell/ThemeController.h"
 
+#include "common/SettingsKeys.h"
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
 #include "services/FeedbackForm.h"
@@ -157,52 +158,52 @@ TEST_F(SettingsViewControllerTest, ListsFourOneRowSectionsWithTheTaggingNoteUnde
 
 TEST_F(SettingsViewControllerTest, TheSwitchShowsTheStoredFlagAtEachAppearance)
 {
-    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    Settings::standard().setValue(settingsKeys::searchAssume, true);
     OnScreen screen;
     QPointer<ui::Switch> first = screen.settings.assumeSwitch();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isOn());
 
     // Changed elsewhere while the screen was away: the next visit shows the new value.
-    Settings::standard().setBool(SettingsViewController::searchAssumeKey, false);
+    Settings::standard().setValue(settingsKeys::searchAssume, false);
     screen.reappear();
     ui::Switch *second = screen.settings.assumeSwitch();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data()) << "each build of the row makes a new switch";
     EXPECT_FALSE(second->isOn());
 
-    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    Settings::standard().setValue(settingsKeys::searchAssume, true);
     screen.reappear();
     EXPECT_TRUE(screen.settings.assumeSwitch()->isOn());
 }
 
 TEST_F(SettingsViewControllerTest, FlippingTheSwitchWritesTheFlagAtOnce)
 {
-    Settings::standard().setBool(SettingsViewController::searchAssumeKey, true);
+    Settings::standard().setValue(settingsKeys::searchAssume, true);
     OnScreen screen;
     ui::Switch *toggle = screen.settings.assumeSwitch();
     ASSERT_NE(toggle, nullptr);
 
     toggle->click();
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(Settings::standard().boolForKey(SettingsViewController::searchAssumeKey));
+    EXPECT_FALSE(Settings::standard().value(settingsKeys::searchAssume));
     // Already on disk, while the screen is still shown.
     Settings onDisk(Settings::standard().filePath());
-    EXPECT_TRUE(onDisk.contains(SettingsViewController::searchAssumeKey));
-    EXPECT_FALSE(onDisk.boolForKey(SettingsViewController::searchAssumeKey));
+    EXPECT_TRUE(onDisk.contains(settingsKeys::searchAssume.name));
+    EXPECT_FALSE(onDisk.value(settingsKeys::searchAssume));
 
     toggle->click();
-    EXPECT_TRUE(Settings(Settings::standard().filePath()).boolForKey(SettingsViewController::searchAssumeKey));
+    EXPECT_TRUE(Settings(Settings::standard().filePath()).value(settingsKeys::searchAssume));
 }
 
 TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
 {
     OnScreen screen;
-    const bool flagBefore = Settings::standard().boolForKey(SettingsViewController::searchAssumeKey);
+    const bool flagBefore = Settings::standard().value(settingsKeys::searchAssume);
 
     screen.tap(2); // the tagging row itself
     EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
-    EXPECT_EQ(Settings::standard().boolForKey(SettingsViewController::searchAssumeKey), flagBefore);
+    EXPECT_EQ(Settings::standard().value(settingsKeys::searchAssume), flagBefore);
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(screen.rescans, 0);
 
@@ -272,6 +273,30 @@ TEST_F(SettingsViewControllerTest, TheFooterHoldsThreeGlyphButtonsADonationButto
             donation = button;
     ASSERT_NE(donation, nullptr);
     EXPECT_EQ(donation->backgroundImage(ui::ControlState::Normal).name(), "paypal");
+}
+
+TEST_F(SettingsViewControllerTest, TheFooterStandsCentredAndWholeAtEveryWindowWidth)
+{
+    OnScreen screen;
+    QWidget *footer = screen.table().tableFooterView();
+    ASSERT_NE(footer, nullptr);
+    for (int width : {240, 320, 700, 1000}) {
+        SCOPED_TRACE(width);
+        screen.window.resize(width, 568);
+        const QWidget *viewport = screen.table().viewport();
+        EXPECT_GE(viewport->width(), 320) << "the window keeps the width its screens are laid out for";
+        for (const QWidget *child : footer->findChildren<QWidget *>()) {
+            if (!qobject_cast<const ui::Button *>(child) && !qobject_cast<const ui::Label *>(child))
+                continue;
+            const QRect inViewport(child->mapTo(viewport, QPoint(0, 0)), child->size());
+            EXPECT_GE(inViewport.left(), 0) << child->metaObject()->className();
+            EXPECT_LE(inViewport.right(), viewport->width() - 1) << child->metaObject()->className();
+        }
+        // The middle glyph stands on the middle of the table.
+        const ui::Button *middle = glyphButtonAt(footer, 135);
+        ASSERT_NE(middle, nullptr);
+        EXPECT_NEAR(middle->mapTo(viewport, middle->rect().center()).x(), viewport->width() / 2, 2);
+    }
 }
 
 TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrElseOnTheWeb)
