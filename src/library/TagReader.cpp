@@ -30,6 +30,18 @@ const char *propertyName(int field)
     return names[field];
 }
 
+// The MIME type of picture bytes by their signature; what is not PNG, GIF or WebP is taken for JPEG.
+QString imageMimeType(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("image/png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QStringLiteral("image/gif");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    return QStringLiteral("image/jpeg");
+}
+
 TagLib::ID3v2::Tag *id3v2TagOf(const TagLib::FileRef &file)
 {
     auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file.file());
@@ -69,7 +81,17 @@ QString TagReader::path() const
 
 bool TagReader::save()
 {
-    return !file_->isNull() && file_->save();
+    if (file_->isNull())
+        return false;
+    // An MP3 keeps the ID3v2 version it has and gains no tag types it did not have, so that the
+    // frames a save does not touch are written back as they were.
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file_->file())) {
+        const TagLib::ID3v2::Tag *id3 = mpeg->ID3v2Tag(false);
+        const bool version3 = id3 && id3->header()->majorVersion() == 3;
+        return mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone,
+                          version3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+    }
+    return file_->save();
 }
 
 bool TagReader::doubleSave()
@@ -175,6 +197,11 @@ std::optional<QByteArray> TagReader::albumArt() const
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+bool TagReader::carriesAlbumArt() const
+{
+    return id3v2TagOf(*file_) != nullptr;
+}
+
 void TagReader::setAlbumArt(const QByteArray &bytes)
 {
     TagLib::ID3v2::Tag *id3 = id3v2TagOf(*file_);
@@ -185,7 +212,7 @@ void TagReader::setAlbumArt(const QByteArray &bytes)
         return;
     auto picture = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
     picture->setPicture(TagLib::ByteVector(bytes.constData(), static_cast<unsigned>(bytes.size())));
-    picture->setMimeType("image/jpg");
+    picture->setMimeType(toTagLib(imageMimeType(bytes)));
     picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     id3->addFrame(picture.release()); // the tag owns its frames
 }

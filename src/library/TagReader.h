@@ -31,7 +31,8 @@ public:
     void loadFileAtPath(const QString &path);
     QString path() const;
 
-    // Writes every change to the file; false when there is no file or the write fails.
+    // Writes every change to the file; false when there is no file or the write fails. An MP3 keeps
+    // its ID3v2 version (2.3 stays 2.3) and gains no tag type it did not have.
     bool save();
     // save(), and once more only when the first succeeded; true when both did.
     bool doubleSave();
@@ -62,8 +63,11 @@ public:
     // stored; nothing for other files, a file without such a frame, or a first frame that is not
     // a picture.
     std::optional<QByteArray> albumArt() const;
-    // Replaces every picture of an MPEG file's ID3v2 tag by one front cover ("image/jpg") holding
-    // the bytes; empty bytes leave no picture. Other files are left unchanged.
+    // Whether the file has a tag that holds pictures (an MPEG file's ID3v2 tag).
+    bool carriesAlbumArt() const;
+    // Replaces every picture of an MPEG file's ID3v2 tag by one front cover holding the bytes,
+    // labelled with their MIME type ("image/png", "image/jpeg", ...); empty bytes leave no picture.
+    // Other files are left unchanged.
     void setAlbumArt(const QByteArray &bytes);
 
     // The length of the audio in seconds as the file's audio properties give it; NaN when the

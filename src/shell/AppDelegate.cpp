@@ -16,6 +16,7 @@
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "library/MusicPlayerControls.h"
+#include "library/TagEditsViewController.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/KeyedArchive.h"
@@ -60,7 +61,7 @@ struct AppDelegate::Shared {
     std::unique_ptr<ui::ViewController> albumSearch;
     std::unique_ptr<ui::ViewController> searchSegmented;
     std::unique_ptr<ui::ViewController> settingsView;
-    std::unique_ptr<ui::ViewController> tagEdit;
+    std::unique_ptr<TagEditsViewController> tagEdit;
     std::unique_ptr<ui::ViewController> libraryTab;
     std::unique_ptr<ui::ViewController> secondLibraryTab;
     std::unique_ptr<ui::NavigationController> libraryNav;
@@ -180,7 +181,7 @@ void AppDelegate::createSharedObjects()
     s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
     s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
-    s.tagEdit = std::make_unique<PlaceholderViewController>(tr("Edit Tags"), false);
+    s.tagEdit = std::make_unique<TagEditsViewController>();
     if (homeAndLibrary) {
         s.libraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
         s.secondLibraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
@@ -294,6 +295,11 @@ void AppDelegate::importHandedOverFile(const QString &path)
     });
 }
 
+std::unique_ptr<ui::ViewController> AppDelegate::makeAlbumLookup() const
+{
+    return nullptr;
+}
+
 QString AppDelegate::applicationDocumentsDirectory() const
 {
     return foundation::Paths::documentsDirectory();
@@ -314,7 +320,7 @@ ui::ViewController *AppDelegate::downloadManager() const { return shared_->downl
 ui::ViewController *AppDelegate::albumSearch() const { return shared_->albumSearch.get(); }
 ui::ViewController *AppDelegate::searchSegmented() const { return shared_->searchSegmented.get(); }
 ui::ViewController *AppDelegate::settingsView() const { return shared_->settingsView.get(); }
-ui::ViewController *AppDelegate::tagEdit() const { return shared_->tagEdit.get(); }
+TagEditsViewController *AppDelegate::tagEdit() const { return shared_->tagEdit.get(); }
 ui::ViewController *AppDelegate::libraryTab() const { return shared_->libraryTab.get(); }
 ui::NavigationController *AppDelegate::libraryNav() const { return shared_->libraryNav.get(); }
 

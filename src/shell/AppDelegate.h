@@ -12,6 +12,7 @@ class CoreDataStack;
 class FrostedNavigationController;
 class MusicPlayerControls;
 class SettingsViewController;
+class TagEditsViewController;
 
 namespace ui {
 class NavigationController;
@@ -47,6 +48,11 @@ public:
     // Starts one background rescan of the music folder and returns at once.
     void libraryScanner();
     int preferredStatusBarStyle() const;
+    // Records one audio file where it lies, in the background.
+    void importHandedOverFile(const QString &path);
+    // A new album search in its tag-lookup mode, for the tag editor's "Set tags by Search"; none
+    // while the catalogue has no album search.
+    std::unique_ptr<ui::ViewController> makeAlbumLookup() const;
 
     // The shared screens.
     ui::ViewController *iPadMainView() const;
@@ -59,7 +65,8 @@ public:
     ui::ViewController *albumSearch() const;
     ui::ViewController *searchSegmented() const;
     ui::ViewController *settingsView() const;
-    ui::ViewController *tagEdit() const;
+    // The shared tag editor, set up with initWithSong before it is shown.
+    TagEditsViewController *tagEdit() const;
     ui::ViewController *libraryTab() const;
     ui::NavigationController *libraryNav() const;
 
@@ -89,7 +96,6 @@ private:
     void createSharedObjects();
     void buildSideMenu();
     void skinSystemChrome(ui::Application &application);
-    void importHandedOverFile(const QString &path);
 
     struct Shared;
     std::unique_ptr<Shared> shared_;

@@ -19,13 +19,12 @@ void setLightStatusBar()
         application->setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
 }
 
-void applySkinSteps(const ui::ViewController &screen, SkinSteps steps)
+namespace {
+
+void applyToBar(ui::NavigationBar *bar, SkinSteps steps)
 {
     const bool dark = skin::isCurrent(skin::dark);
     const services::SkinManager &skins = services::SkinManager::sharedManager();
-    ui::NavigationController *navigation = screen.navigationController();
-    ui::NavigationBar *bar = navigation ? navigation->navigationBar() : nullptr;
-
     if (steps.testFlag(SkinStep::BarStyle) && dark && bar) {
         bar->setBarStyle(ui::BarStyle::Black);
         bar->setTranslucent(true);
@@ -39,4 +38,17 @@ void applySkinSteps(const ui::ViewController &screen, SkinSteps steps)
         attributes.foregroundColor = skins.colorForKey(QStringLiteral("navigationText"));
         bar->setTitleTextAttributes(attributes);
     }
+}
+
+} // namespace
+
+void applySkinSteps(const ui::ViewController &screen, SkinSteps steps)
+{
+    ui::NavigationController *navigation = screen.navigationController();
+    applyToBar(navigation ? navigation->navigationBar() : nullptr, steps);
+}
+
+void applySkinSteps(ui::NavigationBar &bar, SkinSteps steps)
+{
+    applyToBar(&bar, steps);
 }

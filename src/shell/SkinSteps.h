@@ -3,8 +3,9 @@
 #include <QFlags>
 
 namespace ui {
+class NavigationBar;
 class ViewController;
-}
+} // namespace ui
 
 // The skin names, compared exactly.
 namespace skin {
@@ -29,5 +30,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SkinSteps)
 // Applies the steps to the bar of the screen's navigation controller; steps on a bar do nothing
 // while the screen is not inside one.
 void applySkinSteps(const ui::ViewController &screen, SkinSteps steps);
+// The same steps on a bar of the screen's own.
+void applySkinSteps(ui::NavigationBar &bar, SkinSteps steps);
 // The application's status bar in the light style, whatever the skin.
 void setLightStatusBar();

@@ -240,7 +240,7 @@ TEST(TagReader, setAlbumArtLeavesExactlyOneFrontCover)
     const std::vector<StoredPicture> pictures = storedPictures(path);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0].bytes, newCover);
-    EXPECT_EQ(pictures[0].mimeType, "image/jpg") << "the MIME text is fixed, whatever the bytes are";
+    EXPECT_EQ(pictures[0].mimeType, "image/png") << "the MIME text names what the bytes are";
     EXPECT_EQ(pictures[0].type, 3);
     EXPECT_EQ(TagReader(path).albumArt(), newCover);
     EXPECT_EQ(TagReader(path).title(), "t");

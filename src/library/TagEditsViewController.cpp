@@ -1,0 +1,357 @@
+#include "library/TagEditsViewController.h"
+
+#include "foundation/Dispatch.h"
+#include "foundation/Settings.h"
+#include "library/SongRemoval.h"
+#include "library/TagFileWriter.h"
+#include "library/TagReader.h"
+#include "library/model/Album.h"
+#include "library/model/Artist.h"
+#include "library/model/Song.h"
+#include "shell/AppDelegate.h"
+#include "store/ManagedObjectContext.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+foundation::Settings &settings()
+{
+    return foundation::Settings::standard();
+}
+
+TagEditValues valuesOfRecord(const Song &song)
+{
+    TagEditValues values;
+    values[TagField::Title] = song.name();
+    values[TagField::Artist] = song.artist() ? song.artist()->name() : QString();
+    values[TagField::Album] = song.album() ? song.album()->name() : QString();
+    values[TagField::Year] = song.year();
+    values[TagField::Track] = QString::number(song.track());
+    return values;
+}
+
+// The numbers as the rows show them: a field the tag lacks shows empty rather than "0".
+QString numberText(unsigned value)
+{
+    return value ? QString::number(value) : QString();
+}
+
+TagEditValues valuesOfFile(const QString &path)
+{
+    TagReader reader(path);
+    TagEditValues values;
+    values[TagField::Title] = reader.title();
+    values[TagField::Artist] = reader.artist();
+    values[TagField::Album] = reader.album();
+    values[TagField::Year] = reader.hasTag() ? numberText(reader.year()) : QString();
+    values[TagField::Track] = numberText(reader.track());
+    values[TagField::Genre] = reader.genre();
+    return values;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString parent = QFileInfo(path).absolutePath();
+    return QDir::cleanPath(parent) == QDir::cleanPath(folder)
+        || QFileInfo(parent).canonicalFilePath() == QFileInfo(folder).canonicalFilePath();
+}
+
+TagEditsViewController::Services applicationServices()
+{
+    TagEditsViewController::Services services;
+    services.context = [] { return sharedAppDelegate ? sharedAppDelegate->managedObjectContext() : nullptr; };
+    services.rescan = [] {
+        if (sharedAppDelegate)
+            sharedAppDelegate->libraryScanner();
+    };
+    services.importFile = [](const QString &path) {
+        if (sharedAppDelegate)
+            sharedAppDelegate->importHandedOverFile(path);
+    };
+    services.makeAlbumLookup = []() -> std::unique_ptr<ui::ViewController> {
+        return sharedAppDelegate ? sharedAppDelegate->makeAlbumLookup() : nullptr;
+    };
+    return services;
+}
+
+} // namespace
+
+TagEditsViewController::TagEditsViewController(QObject *parent)
+    : TagEditsViewController(applicationServices(), parent)
+{
+}
+
+TagEditsViewController::TagEditsViewController(Services services, QObject *parent)
+    : ui::ViewController(parent)
+    , services_(std::move(services))
+{
+}
+
+TagEditsViewController::~TagEditsViewController() = default;
+
+void TagEditsViewController::clear()
+{
+    selectedSong_ = nullptr;
+    selectedArtist_ = nullptr;
+    selectedAlbum_ = nullptr;
+    imageData_.clear();
+    filePath_.clear();
+    chosenCover_.reset();
+    loaded_ = {};
+    current_ = {};
+    ++generation_;
+}
+
+TagEditsViewController *TagEditsViewController::initWithSong(Song *song)
+{
+    clear();
+    if (song) {
+        selectedSong_ = song;
+        selectedArtist_ = song->artist();
+        selectedAlbum_ = song->album();
+        loaded_ = valuesOfRecord(*song);
+        current_ = loaded_;
+        imageData_ = selectedAlbum_ ? selectedAlbum_->albumArt() : QByteArray();
+        filePath_ = song->songPath();
+        readFileValues();
+    }
+    view();
+    showCover(imageData_);
+    refreshTitle();
+    refreshFields();
+    return this;
+}
+
+// The record does not know the genre, and its other values may have been read differently (the
+// import fills in "Unknown ..." for missing fields): the rows take the file's own values, but a row
+// the user has already changed keeps what was typed.
+void TagEditsViewController::readFileValues()
+{
+    const quint64 generation = generation_;
+    const QString path = filePath_;
+    QPointer<TagEditsViewController> self(this);
+    foundation::Dispatch::toBackground([self, generation, path] {
+        TagEditValues file = valuesOfFile(path);
+        foundation::Dispatch::toMain([self, generation, file] {
+            if (self)
+                self->takeFileValues(generation, file);
+        });
+    });
+}
+
+void TagEditsViewController::takeFileValues(quint64 generation, const TagEditValues &file)
+{
+    if (generation != generation_)
+        return;
+    for (std::size_t i = 0; i < tagFieldCount; ++i) {
+        if (current_.texts[i] == loaded_.texts[i])
+            current_.texts[i] = file.texts[i];
+        loaded_.texts[i] = file.texts[i];
+    }
+    refreshFields();
+}
+
+void TagEditsViewController::resetwithInfo()
+{
+    foundation::Settings &store = settings();
+    if (!store.boolForKey(isSettingTagsKey))
+        return;
+    setCurrentValue(TagField::Title, store.stringForKey(tagTitleKey));
+    setCurrentValue(TagField::Artist, store.stringForKey(tagArtistKey));
+    setCurrentValue(TagField::Album, store.stringForKey(tagAlbumKey));
+    setCurrentValue(TagField::Track, store.stringForKey(tagTrackKey));
+    setCurrentValue(TagField::Genre, store.stringForKey(tagGenreKey));
+    setCurrentValue(TagField::Year, store.stringForKey(tagYearKey));
+    // A hand-off without a cover (it could not be fetched) leaves the cover as it was: an empty
+    // cover would remove the file's own pictures.
+    const QByteArray cover = store.dataForKey(tagAlbumArtKey);
+    if (!cover.isEmpty())
+        setCover(cover);
+    store.setBool(isSettingTagsKey, false);
+    lookupOpen_ = false;
+}
+
+void TagEditsViewController::setCurrentValue(TagField field, const QString &value)
+{
+    current_[field] = value;
+    if (QLineEdit *edit = textField(field); edit && edit->text() != value)
+        edit->setText(value);
+}
+
+QString TagEditsViewController::currentValue(TagField field) const
+{
+    return current_[field];
+}
+
+void TagEditsViewController::setLoadedValue(TagField field, const QString &value)
+{
+    loaded_[field] = value;
+    setCurrentValue(field, value);
+}
+
+void TagEditsViewController::setSongTitle(const QString &value) { setLoadedValue(TagField::Title, value); }
+void TagEditsViewController::setSongArtist(const QString &value) { setLoadedValue(TagField::Artist, value); }
+void TagEditsViewController::setSongAlbum(const QString &value) { setLoadedValue(TagField::Album, value); }
+void TagEditsViewController::setSongYear(const QString &value) { setLoadedValue(TagField::Year, value); }
+void TagEditsViewController::setSongTrack(const QString &value) { setLoadedValue(TagField::Track, value); }
+void TagEditsViewController::setSongGenre(const QString &value) { setLoadedValue(TagField::Genre, value); }
+
+void TagEditsViewController::setFilePath(const QString &path)
+{
+    if (path == filePath_)
+        return;
+    // A caller that fills the editor itself starts a new set-up with the path.
+    const TagEditValues kept = loaded_;
+    clear();
+    loaded_ = kept;
+    current_ = kept;
+    filePath_ = path;
+    refreshTitle();
+    refreshFields();
+}
+
+void TagEditsViewController::setImageData(const QByteArray &bytes)
+{
+    imageData_ = bytes;
+    showCover(bytes);
+}
+
+void TagEditsViewController::setCover(const QByteArray &bytes)
+{
+    chosenCover_ = bytes;
+    showCover(bytes);
+}
+
+Song *TagEditsViewController::selectedSong() const { return selectedSong_; }
+Artist *TagEditsViewController::selectedArtist() const { return selectedArtist_; }
+Album *TagEditsViewController::selectedAlbum() const { return selectedAlbum_; }
+QString TagEditsViewController::filePath() const { return filePath_; }
+QByteArray TagEditsViewController::imageData() const { return imageData_; }
+std::optional<QByteArray> TagEditsViewController::chosenCover() const { return chosenCover_; }
+bool TagEditsViewController::isSaving() const { return saving_; }
+
+QString TagEditsViewController::getSongCount(Artist *artist) const
+{
+    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    return context ? SongRemoval::getSongCount(*context, artist) : QString();
+}
+
+QString TagEditsViewController::getAlbumCount(Album *album) const
+{
+    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    return context ? SongRemoval::getAlbumCount(*context, album) : QString();
+}
+
+void TagEditsViewController::saveTags()
+{
+    if (saving_ || filePath_.isEmpty())
+        return;
+    TagEdits edits;
+    for (std::size_t i = 0; i < tagFieldCount; ++i) {
+        if (current_.texts[i] != loaded_.texts[i])
+            edits.texts[i] = current_.texts[i];
+    }
+    edits.cover = chosenCover_;
+    if (edits.isEmpty()) {
+        closeViewController();
+        return;
+    }
+
+    setSavingState(true);
+    const QString path = filePath_;
+    QPointer<TagEditsViewController> self(this);
+    foundation::Dispatch::toBackground([self, path, edits] {
+        const TagFileWriter::Result result = TagFileWriter::write(path, edits);
+        foundation::Dispatch::toMain([self, path, result] {
+            if (self)
+                self->finishSave(path, result.ok() ? QString() : result.message());
+        });
+    });
+}
+
+void TagEditsViewController::finishSave(const QString &path, const QString &error)
+{
+    setSavingState(false);
+    if (!error.isEmpty()) {
+        ui::AlertView::show(tr("Could not save the tags"), error, nullptr, tr("OK"));
+        emit saveFailed(path, error);
+        return;
+    }
+    // The editor may have been set up for another song while the file was written.
+    if (path == filePath_) {
+        removeSongFromLibrary();
+        loaded_ = current_;
+        chosenCover_.reset();
+    }
+    recordAgain(path);
+    emit tagsSaved(path);
+    closeViewController();
+}
+
+void TagEditsViewController::removeSongFromLibrary()
+{
+    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    if (!context || !selectedSong_)
+        return;
+    SongRemoval::removeSong(*context, selectedSong_, selectedAlbum_, selectedArtist_);
+    context->save();
+    selectedSong_ = nullptr;
+    selectedAlbum_ = nullptr;
+    selectedArtist_ = nullptr;
+}
+
+// The rescan lists only the music folder: a file that lies elsewhere (handed over by another
+// application) is recorded again directly.
+void TagEditsViewController::recordAgain(const QString &path)
+{
+    const QString musicFolder = settings().stringForKey(QStringLiteral("installDirectory"));
+    if (isInside(path, musicFolder)) {
+        if (services_.rescan)
+            services_.rescan();
+    } else if (services_.importFile) {
+        services_.importFile(path);
+    }
+}
+
+void TagEditsViewController::closeViewController()
+{
+    if (ui::NavigationController *navigation = navigationController()) {
+        if (navigation->topViewController() == this)
+            navigation->popViewController(true);
+    }
+    if (presentingViewController())
+        dismissViewController(true, [] {});
+}
+
+void TagEditsViewController::setTagsBySearch()
+{
+    ui::NavigationController *navigation = navigationController();
+    std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup ? services_.makeAlbumLookup() : nullptr;
+    if (!navigation || !lookup)
+        return;
+    settings().setBool(isSettingTagsKey, true);
+    lookupOpen_ = true;
+    // Leaving the lookup without a pick must not leave the hand-off waiting for a later, unrelated
+    // album page.
+    QPointer<TagEditsViewController> self(this);
+    connect(lookup.get(), &QObject::destroyed, this, [self] {
+        if (self)
+            self->albumLookupLeft();
+    });
+    navigation->pushViewController(std::move(lookup), true);
+}
+
+void TagEditsViewController::albumLookupLeft()
+{
+    if (!lookupOpen_)
+        return;
+    lookupOpen_ = false;
+    settings().setBool(isSettingTagsKey, false);
+}

@@ -1,0 +1,275 @@
+#include "library/TagFileWriter.h"
+
+#include "library/TagNumber.h"
+#include "library/TagReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Failure = TagFileWriter::Failure;
+using Result = TagFileWriter::Result;
+
+Result failed(Failure failure, const QString &detail = {})
+{
+    return {failure, detail};
+}
+
+// The copy's name starts with the writing process's id, so leftovers of a process that is gone can
+// be told from the copies of writes still running.
+QString copyName(const QString &fileName)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+        .arg(fileName);
+}
+
+bool processIsGone(const QString &copyFileName)
+{
+    bool ok = false;
+    const qint64 pid = copyFileName.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+Failure failureOfErrno(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure::ReadOnly;
+    default:
+        return Failure::WriteFailed;
+    }
+}
+
+// Copies byte for byte, flushing to disk; on failure errno tells why.
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    target.setPermissions(source.permissions());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 read = source.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        errno = 0;
+        if (target.write(buffer.constData(), read) != read) {
+            if (errno == 0)
+                errno = ENOSPC; // a short write without a reason is a full disk
+            return false;
+        }
+    }
+    errno = 0;
+    if (!target.flush())
+        return false;
+    return ::fsync(target.handle()) == 0;
+}
+
+void apply(TagReader &reader, const TagEdits &edits)
+{
+    if (const auto &title = edits[TagField::Title])
+        reader.setTitle(*title);
+    if (const auto &artist = edits[TagField::Artist])
+        reader.setArtist(*artist);
+    if (const auto &album = edits[TagField::Album])
+        reader.setAlbum(*album);
+    if (const auto &year = edits[TagField::Year])
+        reader.setYear(tagNumber(*year));
+    if (const auto &track = edits[TagField::Track])
+        reader.setTrack(tagNumber(*track));
+    if (const auto &genre = edits[TagField::Genre])
+        reader.setGenre(*genre);
+    if (edits.cover)
+        reader.setAlbumArt(*edits.cover);
+}
+
+// Whether a fresh reader of the copy finds what was written.
+bool readsBack(const QString &copy, const TagEdits &edits)
+{
+    TagReader reader(copy);
+    if (!reader.hasTag())
+        return false;
+    const auto textMatches = [&](TagField field, const QString &found) {
+        const auto &edit = edits[field];
+        return !edit || found == *edit || (edit->isEmpty() && found.isEmpty());
+    };
+    const auto numberMatches = [&](TagField field, unsigned found) {
+        const auto &edit = edits[field];
+        return !edit || found == tagNumber(*edit).value_or(0);
+    };
+    if (!textMatches(TagField::Title, reader.title()) || !textMatches(TagField::Artist, reader.artist())
+        || !textMatches(TagField::Album, reader.album()) || !textMatches(TagField::Genre, reader.genre())
+        || !numberMatches(TagField::Year, reader.year()) || !numberMatches(TagField::Track, reader.track()))
+        return false;
+    if (edits.cover && reader.carriesAlbumArt()) {
+        const QByteArray found = reader.albumArt().value_or(QByteArray());
+        if (found != *edits.cover)
+            return false;
+    }
+    return true;
+}
+
+class StagedCopy {
+public:
+    explicit StagedCopy(const QFileInfo &target)
+        : folder_(target.absoluteDir().filePath(TagFileWriter::stagingFolderName))
+        , path_(QDir(folder_).filePath(copyName(target.fileName())))
+    {
+    }
+    ~StagedCopy()
+    {
+        if (!kept_)
+            QFile::remove(path_);
+        QDir().rmdir(folder_); // only when no other write uses it
+    }
+    StagedCopy(const StagedCopy &) = delete;
+    StagedCopy &operator=(const StagedCopy &) = delete;
+
+    bool makeFolder() const { return QDir().mkpath(folder_); }
+    const QString &path() const { return path_; }
+    const QString &folder() const { return folder_; }
+    void keep() { kept_ = true; }
+
+private:
+    QString folder_;
+    QString path_;
+    bool kept_ = false;
+};
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool TagEdits::isEmpty() const
+{
+    for (const auto &text : texts) {
+        if (text)
+            return false;
+    }
+    return !cover;
+}
+
+QString TagFileWriter::Result::message() const
+{
+    QString sentence;
+    switch (failure) {
+    case Failure::None: return {};
+    case Failure::Missing: sentence = QCoreApplication::translate("TagFileWriter", "The file is no longer there."); break;
+    case Failure::ReadOnly: sentence = QCoreApplication::translate("TagFileWriter", "The file is read-only."); break;
+    case Failure::NotAudio: sentence = QCoreApplication::translate("TagFileWriter", "The file's tags cannot be written: it is not an audio file that can be tagged."); break;
+    case Failure::NoSpace: sentence = QCoreApplication::translate("TagFileWriter", "There is not enough free disk space."); break;
+    case Failure::WriteFailed: sentence = QCoreApplication::translate("TagFileWriter", "The file could not be written."); break;
+    case Failure::Mismatch: sentence = QCoreApplication::translate("TagFileWriter", "The written tags did not read back as they were typed."); break;
+    }
+    sentence += QLatin1Char(' ') + QCoreApplication::translate("TagFileWriter", "The file was left as it was.");
+    if (!detail.isEmpty())
+        sentence += QStringLiteral(" (%1)").arg(detail);
+    return sentence;
+}
+
+TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &edits, const StageHook &hook)
+{
+    const QFileInfo given(path);
+    if (!given.exists())
+        return failed(Failure::Missing);
+    const QFileInfo target(given.canonicalFilePath());
+    if (!target.isFile())
+        return failed(Failure::NotAudio);
+    if (!target.isWritable())
+        return failed(Failure::ReadOnly);
+    removeLeftovers(target.absolutePath());
+
+    StagedCopy copy(target);
+    if (!copy.makeFolder())
+        return failed(Failure::ReadOnly, QCoreApplication::translate("TagFileWriter", "its folder cannot be written"));
+    if (!copyFile(target.filePath(), copy.path())) {
+        const int error = errno;
+        return failed(failureOfErrno(error), systemText(error));
+    }
+    if (hook)
+        hook(Stage::Copied, copy.path());
+
+    {
+        TagReader reader(copy.path());
+        if (!reader.hasTag())
+            return failed(Failure::NotAudio);
+        apply(reader, edits);
+        errno = 0;
+        if (!reader.save()) {
+            const int error = errno;
+            QStorageInfo storage(copy.folder());
+            if (error == ENOSPC || (storage.isValid() && storage.bytesAvailable() < (1 << 20)))
+                return failed(Failure::NoSpace);
+            return failed(Failure::WriteFailed, error ? systemText(error) : QString());
+        }
+    }
+    if (!syncPath(copy.path(), O_RDONLY))
+        return failed(Failure::WriteFailed, systemText(errno));
+    if (hook)
+        hook(Stage::Tagged, copy.path());
+
+    if (!readsBack(copy.path(), edits))
+        return failed(Failure::Mismatch);
+    if (hook)
+        hook(Stage::Verified, copy.path());
+
+    if (std::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(target.filePath()).constData()) != 0) {
+        const int error = errno;
+        return failed(failureOfErrno(error), systemText(error));
+    }
+    copy.keep();
+    syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
+    return {};
+}
+
+void TagFileWriter::removeLeftovers(const QString &folder)
+{
+    QDir staging(QDir(folder).filePath(stagingFolderName));
+    if (!staging.exists())
+        return;
+    for (const QString &name : staging.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (processIsGone(name))
+            staging.remove(name);
+    }
+}

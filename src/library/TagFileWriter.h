@@ -1,0 +1,61 @@
+#pragma once
+
+#include "library/TagEditValues.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// What a save changes in a file: the rows whose value differs from the file's, as typed (year and
+// track are read by tagNumber), and the cover when one was chosen. Everything else in the file,
+// other frames and pictures included, stays as it is.
+struct TagEdits {
+    std::array<std::optional<QString>, tagFieldCount> texts;
+    std::optional<QByteArray> cover;
+
+    void set(TagField field, const QString &value) { texts[static_cast<std::size_t>(field)] = value; }
+    const std::optional<QString> &operator[](TagField field) const { return texts[static_cast<std::size_t>(field)]; }
+    bool isEmpty() const;
+};
+
+// Writes tag edits into an audio file so that no failure, crash or power loss can leave it
+// damaged: the edits go into a copy in a hidden staging folder next to the file (stagingFolderName,
+// which the library scan never lists), the copy is flushed to disk and read back, and only then is
+// it renamed over the original in one step. On any failure the original is untouched and the copy
+// is removed. A symbolic link is followed: the file it names is replaced, the link stays.
+//
+// Runs on any thread; blocks for the whole write. Writes to one file must not overlap.
+class TagFileWriter {
+public:
+    enum class Failure {
+        None,
+        Missing,     // no file at the path
+        ReadOnly,    // the file or its folder may not be written
+        NotAudio,    // not a file whose tags can be written
+        NoSpace,     // the disk is full
+        WriteFailed, // the copy or its tags could not be written
+        Mismatch,    // the copy did not read back as written
+    };
+
+    struct Result {
+        Failure failure = Failure::None;
+        QString detail; // what the system said, when it said something
+        bool ok() const { return failure == Failure::None; }
+        // A sentence for the user.
+        QString message() const;
+    };
+
+    // Points in a write where a test may look (or stop the process).
+    enum class Stage { Copied, Tagged, Verified };
+    using StageHook = std::function<void(Stage stage, const QString &copyPath)>;
+
+    inline static const QString stagingFolderName = QStringLiteral(".melodrift-tagwrite");
+
+    static Result write(const QString &path, const TagEdits &edits, const StageHook &hook = {});
+
+    // Removes copies that a write stopped half-way (by a crash or a kill) left next to the file.
+    static void removeLeftovers(const QString &folder);
+};
