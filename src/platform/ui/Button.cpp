@@ -4,7 +4,9 @@
 #include "ui/SystemColors.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 namespace ui {
@@ -245,10 +247,24 @@ void Button::paintEvent(QPaintEvent *)
         || (type_ == Type::System && current == ControlState::Highlighted);
     const qreal stateOpacity = current == ControlState::Disabled ? disabledOpacity : systemHighlightOpacity;
 
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    if (backgroundColor_.isValid())
+        painter.fillPath(shape, backgroundColor_);
     const Image background = currentBackgroundImage();
     if (!background.isNull()) {
+        painter.save();
+        if (cornerRadius_ > 0)
+            painter.setClipPath(shape);
         painter.setOpacity(fadedForState && !backgroundImages_.contains(current) ? stateOpacity : 1.0);
         painter.drawImage(QRectF(rect()), renderedImage(background, backgroundImages_.contains(current)));
+        painter.restore();
+    }
+    if (borderWidth_ > 0 && borderColor_.isValid()) {
+        const qreal inset = borderWidth_ / 2;
+        painter.setPen(QPen(borderColor_, borderWidth_));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius_, cornerRadius_);
     }
 
     const Image picture = currentImage();
@@ -288,6 +304,60 @@ void Button::paintEvent(QPaintEvent *)
         painter.setBrush(glow);
         painter.drawEllipse(centre, radius, radius);
     }
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius_, cornerRadius_);
+    }
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+QColor Button::backgroundColor() const
+{
+    return backgroundColor_;
+}
+
+void Button::setBackgroundColor(const QColor &color)
+{
+    backgroundColor_ = color;
+    update();
+}
+
+qreal Button::borderWidth() const
+{
+    return borderWidth_;
+}
+
+QColor Button::borderColor() const
+{
+    return borderColor_;
+}
+
+void Button::setBorder(qreal width, const QColor &color)
+{
+    borderWidth_ = width;
+    borderColor_ = color;
+    update();
+}
+
+qreal Button::cornerRadius() const
+{
+    return cornerRadius_;
+}
+
+void Button::setCornerRadius(qreal radius)
+{
+    cornerRadius_ = radius;
+    update();
 }
 
 } // namespace ui

@@ -53,6 +53,16 @@ public:
     bool showsTouchWhenHighlighted() const;
     void setShowsTouchWhenHighlighted(bool shows);
 
+    // The layer: a background colour and a border drawn along the edge, both rounded by the corner
+    // radius, which also clips the background image. Invalid colours draw nothing.
+    QColor backgroundColor() const;
+    void setBackgroundColor(const QColor &color);
+    qreal borderWidth() const;
+    QColor borderColor() const;
+    void setBorder(qreal width, const QColor &color);
+    qreal cornerRadius() const;
+    void setCornerRadius(qreal radius);
+
     QSize sizeHint() const override;
 
 signals:
@@ -61,6 +71,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A button that takes the focus is pressed by Enter as by the space bar.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     template <typename Value>
@@ -78,6 +90,10 @@ private:
     bool selected_ = false;
     Qt::Alignment contentAlignment_ = Qt::AlignHCenter;
     bool showsTouch_ = false;
+    QColor backgroundColor_;
+    qreal borderWidth_ = 0;
+    QColor borderColor_;
+    qreal cornerRadius_ = 0;
 };
 
 } // namespace ui

@@ -1,0 +1,191 @@
+#include "catalogue/AlbumStrip.h"
+
+#include "net/ImageLoader.h"
+#include "ui/Button.h"
+
+#include <QKeyEvent>
+
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+constexpr qreal firstItemX = 10;
+constexpr qreal itemInset = 20;
+const QString placeholderName = QStringLiteral("album-placeholder");
+
+void discard(QWidget *view)
+{
+    if (!view)
+        return;
+    // A button may be taking away the strip it sits in from its own click: it goes once that ends.
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+} // namespace
+
+AlbumStrip::AlbumStrip(QWidget *parent)
+    : ui::ScrollView(parent)
+{
+    setupDefaults();
+}
+
+AlbumStrip::~AlbumStrip() = default;
+
+void AlbumStrip::setupDefaults()
+{
+    setScrollsToTop(false);
+    leftLength_ = firstItemX;
+    setBackgroundColor(Qt::white, IndicatorStyle::Default, Qt::black);
+}
+
+void AlbumStrip::setBackgroundColor(const QColor &color, IndicatorStyle indicatorStyle, const QColor &itemBorderColor)
+{
+    ui::ScrollView::setBackgroundColor(color);
+    setIndicatorStyle(indicatorStyle);
+    borderColor_ = itemBorderColor;
+}
+
+bool AlbumStrip::arrayContainsItemObjects(const Items &items)
+{
+    for (const std::shared_ptr<AlbumStripItem> &item : items) {
+        if (!item || typeid(*item) != typeid(AlbumStripItem))
+            return false;
+    }
+    return true;
+}
+
+void AlbumStrip::populateStripWithItems(const Items &items)
+{
+    removeAllItems();
+    if (!arrayContainsItemObjects(items))
+        throw std::invalid_argument("AlbumStripWrongArrayType: the array passed to populateStripWithItems holds "
+                                    "objects that are not album strip items");
+    items_ = items;
+    itemSize_ = height() - itemInset;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto *button = new ui::Button(ui::Button::Type::Custom, contentView());
+        button->setProperty("tag", i);
+        button->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(items_[i]->title);
+        connect(button, &ui::Button::touchUpInside, this, [this, button] { buttonTapped(button); });
+        buttons_.append(button);
+        leftLength_ += layOutItem(*items_[i], button);
+        button->show();
+    }
+    focusIndex_ = 0;
+    setContentSize(QSize(qRound(leftLength_), height()));
+}
+
+void AlbumStrip::buttonTapped(ui::Button *button)
+{
+    const int tag = button ? button->property("tag").toInt() : -1;
+    if (tag < 0 || tag >= items_.size())
+        return;
+    // The action may refill this strip: it works on its own reference to the item.
+    const std::shared_ptr<AlbumStripItem> item = items_[tag];
+    item->sendAction();
+}
+
+void AlbumStrip::removeAllItems()
+{
+    items_.clear();
+    leftLength_ = firstItemX;
+    for (const QPointer<ui::Button> &button : std::as_const(buttons_))
+        discard(button);
+    for (const QPointer<QWidget> &view : std::as_const(itemViews_))
+        discard(view);
+    buttons_.clear();
+    itemViews_.clear();
+}
+
+void AlbumStrip::scrollToLeftmost()
+{
+    scrollRectToVisible(QRect(0, 0, width(), height()), true);
+}
+
+void AlbumStrip::scrollToItemAtIndex(int index)
+{
+    const int size = qRound(itemSize_);
+    scrollRectToVisible(QRect((index + 1) * (size + 10), 1, 2 * size, 1), true);
+}
+
+AlbumStrip::Items AlbumStrip::items() const
+{
+    return items_;
+}
+
+void AlbumStrip::setItems(const Items &items)
+{
+    items_ = items;
+}
+
+qreal AlbumStrip::leftLength() const
+{
+    return leftLength_;
+}
+
+qreal AlbumStrip::itemSize() const
+{
+    return itemSize_;
+}
+
+QColor AlbumStrip::itemBorderColor() const
+{
+    return borderColor_;
+}
+
+QList<ui::Button *> AlbumStrip::itemButtons() const
+{
+    QList<ui::Button *> buttons;
+    for (const QPointer<ui::Button> &button : buttons_) {
+        if (button)
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+void AlbumStrip::adoptItemView(QWidget *view)
+{
+    itemViews_.append(view);
+    view->show();
+}
+
+void AlbumStrip::loadCover(const AlbumStripItem &item, ui::Button *button, const ui::Image &fallback) const
+{
+    const ui::Image placeholder = ui::Image::named(placeholderName);
+    if (!item.imageURL.isValid() || item.imageURL.isEmpty()) {
+        button->setBackgroundImage(fallback.isNull() ? placeholder : fallback);
+        return;
+    }
+    button->setBackgroundImage(placeholder);
+    // A cover that cannot be loaded leaves the placeholder.
+    net::ImageLoader::shared().load(item.imageURL, button, [button](const QImage &image) {
+        button->setBackgroundImage(ui::Image(image));
+    });
+}
+
+void AlbumStrip::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(buttons_.size());
+    if (count > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        focusItem(qBound(0, focusIndex_ + (event->key() == Qt::Key_Left ? -1 : 1), count - 1));
+        return;
+    }
+    ui::ScrollView::keyPressEvent(event);
+}
+
+void AlbumStrip::focusItem(int index)
+{
+    // One tab stop per strip: the focused cover.
+    for (int i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i])
+            buttons_[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    focusIndex_ = index;
+    if (ui::Button *button = buttons_.value(index)) {
+        button->setFocus(Qt::OtherFocusReason);
+        scrollRectToVisible(button->geometry().adjusted(-10, 0, 10, 0), true);
+    }
+}

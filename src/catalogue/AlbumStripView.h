@@ -1,0 +1,13 @@
+#pragma once
+
+#include "catalogue/AlbumStrip.h"
+
+// The album strip: square covers with a title and an artist line under each.
+class AlbumStripView : public AlbumStrip {
+    Q_OBJECT
+public:
+    explicit AlbumStripView(QWidget *parent = nullptr);
+
+protected:
+    qreal layOutItem(const AlbumStripItem &item, ui::Button *button) override;
+};
