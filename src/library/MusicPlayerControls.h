@@ -1,7 +1,16 @@
 #pragma once
 
-// What the rest of the application asks of the shared music player: the remote-control commands
-// and whether music is playing.
+#include <QStringList>
+
+#include <vector>
+
+class Song;
+namespace ui {
+class ViewController;
+}
+
+// What the rest of the application asks of the shared music player: the remote-control commands,
+// whether music is playing, loading a queue from a library list and the screen the lists present.
 class MusicPlayerControls {
 public:
     virtual ~MusicPlayerControls() = default;
@@ -12,4 +21,14 @@ public:
     virtual void forward() = 0;
     virtual void backward() = 0;
     virtual bool isPlaying() const = 0;
+
+    // Loads the queue (the songs' paths, the songs, the row to start from) and plays from there.
+    virtual void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index)
+    {
+        static_cast<void>(paths);
+        static_cast<void>(songs);
+        static_cast<void>(index);
+    }
+    // The player's screen; none while the player has no screen.
+    virtual ui::ViewController *playerScreen() { return nullptr; }
 };

@@ -15,6 +15,7 @@
 
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
+#include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
 
@@ -183,8 +184,8 @@ void AppDelegate::createSharedObjects()
     s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
     s.tagEdit = std::make_unique<TagEditsViewController>();
     if (homeAndLibrary) {
-        s.libraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
-        s.secondLibraryTab = std::make_unique<PlaceholderViewController>(tr("Library"), true);
+        s.libraryTab = std::make_unique<LibraryTabBarController>();
+        s.secondLibraryTab = std::make_unique<LibraryTabBarController>();
         s.libraryNav = std::make_unique<FrostedNavigationController>(s.secondLibraryTab.get());
     }
 }

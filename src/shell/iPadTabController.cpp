@@ -1,5 +1,7 @@
 #include "shell/iPadTabController.h"
 
+#include "library/lists/ArtistTableController.h"
+#include "library/lists/LibraryTabs.h"
 #include "shell/MenuButton.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/SearchSegmentedController.h"
@@ -63,11 +65,11 @@ void iPadTabController::viewDidLoad()
     tabs.push_back(makeTab(placeholder(tr("Main")), tr("Main"), {}));
     tabs.push_back(makeTab(std::make_unique<SearchSegmentedController>(), tr("Search"), {}));
     tabs.push_back(makeTab(placeholder(tr("Downloads")), tr("Downloads"), {}));
-    tabs.push_back(makeTab(placeholder(tr("Artists"), true), tr("Artists"), QStringLiteral("Artists-7.png")));
-    tabs.push_back(makeTab(placeholder(tr("Albums")), tr("Albums"), QStringLiteral("Albums-7.png")));
-    tabs.push_back(makeTab(placeholder(tr("Songs")), tr("Songs"), QStringLiteral("Songs-7.png")));
-    tabs.push_back(makeTab(placeholder(tr("Files")), tr("Files"), QStringLiteral("File-7.png")));
-    genreNavigation_ = makeTab(placeholder(tr("Genre")), tr("Genre"), QStringLiteral("Songs-7.png"));
+    LibraryTabs lists = LibraryTabs::make();
+    installMenuButton(*lists.artists);
+    for (auto &list : lists.tabs)
+        tabs.push_back(std::move(list));
+    genreNavigation_ = std::move(lists.genre);
 
     tabBarController_ = std::make_unique<ui::TabBarController>();
     if (skin::isCurrent(skin::dark)) {

@@ -148,6 +148,19 @@ std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
     return objects;
 }
 
+QVariant FetchedResultsController::sortValueAt(const IndexPath &indexPath, int key) const
+{
+    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(ids_.size()) || key < 0
+        || std::size_t(key) >= width_)
+        return {};
+    const SortValue &value = keys_[std::size_t(indexPath.row) * width_ + std::size_t(key)];
+    if (const auto *number = std::get_if<qint64>(&value))
+        return QVariant(*number);
+    if (const auto *text = std::get_if<std::string>(&value))
+        return QVariant(QString::fromUtf8(text->data(), qsizetype(text->size())));
+    return {};
+}
+
 bool FetchedResultsController::before(const Row &a, const Row &b) const
 {
     const int c = compareSortKeys(a.key.data(), b.key.data(), query_->ascending());

@@ -46,6 +46,9 @@ public:
     ManagedObject *objectAtIndexPath(const IndexPath &indexPath) const;
     std::optional<IndexPath> indexPathForObject(const ManagedObject *object) const;
     std::vector<ManagedObject *> fetchedObjects() const;
+    // The value of the sort key with that position at a row, as held for ordering (text as QString,
+    // integers as qint64), without reading the object; invalid outside the result or when missing.
+    QVariant sortValueAt(const IndexPath &indexPath, int key = 0) const;
 
 private:
     struct Row {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+class Album;
+
+// Small pictures of album covers for list rows, decoded once and kept in a bounded cache, so that
+// scrolling a long list decodes only the covers it has not shown lately. A cover whose bytes
+// change is decoded anew.
+namespace albumThumbnails {
+
+// The album's cover scaled to fit the given side (in pixels); null when it has none.
+QImage forAlbum(const Album *album, int side);
+QImage fromBytes(const QByteArray &bytes, int side);
+
+} // namespace albumThumbnails

@@ -1,0 +1,44 @@
+#include "library/lists/LibraryTabs.h"
+
+#include "library/lists/AlbumTableController.h"
+#include "library/lists/ArtistTableController.h"
+#include "library/lists/FileTableController.h"
+#include "library/lists/GenreTableController.h"
+#include "library/lists/SongTableController.h"
+
+#include "ui/Image.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarItem.h"
+
+#include <QCoreApplication>
+
+namespace {
+std::unique_ptr<ui::NavigationController> makeTab(std::unique_ptr<ui::ViewController> list, const QString &title,
+                                                  const QString &imageName)
+{
+    list->setTitle(title);
+    auto navigation = std::make_unique<ui::NavigationController>(std::move(list));
+    ui::TabBarItem *item = ui::TabBarItem::of(navigation.get());
+    item->setTitle(title);
+    item->setImage(ui::Image::named(imageName));
+    return navigation;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LibraryTabs", text);
+}
+} // namespace
+
+LibraryTabs LibraryTabs::make()
+{
+    LibraryTabs made;
+    auto artists = std::make_unique<ArtistTableController>();
+    made.artists = artists.get();
+    made.tabs.push_back(makeTab(std::move(artists), tr("Artists"), QStringLiteral("Artists-7.png")));
+    made.tabs.push_back(makeTab(std::make_unique<AlbumTableController>(), tr("Albums"), QStringLiteral("Albums-7.png")));
+    made.tabs.push_back(makeTab(std::make_unique<SongTableController>(), tr("Songs"), QStringLiteral("Songs-7.png")));
+    made.genre = makeTab(std::make_unique<GenreTableController>(), tr("Genre"), QStringLiteral("Songs-7.png"));
+    made.tabs.push_back(makeTab(std::make_unique<FileTableController>(), tr("Files"), QStringLiteral("File-7.png")));
+    return made;
+}

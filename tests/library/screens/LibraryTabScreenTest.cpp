@@ -1,0 +1,86 @@
+#include "support/LaunchFixture.h"
+#include "support/Wait.h"
+
+#include "library/lists/ArtistTableController.h"
+#include "library/lists/LibraryTabBarController.h"
+#include "shell/FrostedMenuViewController.h"
+
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/IndexPath.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarController.h"
+#include "ui/TabBarItem.h"
+#include "ui/TableView.h"
+#include "ui/Window.h"
+
+namespace {
+
+class LibraryTabScreenTest : public LaunchFixture {
+protected:
+    void SetUp() override
+    {
+        freshInstallation();
+        launch();
+        container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+        ASSERT_NE(container, nullptr);
+        auto *menu = qobject_cast<FrostedMenuViewController *>(container->menuViewController());
+        ASSERT_NE(menu, nullptr);
+        container->presentMenuViewController();
+        menu->didSelectRow(*menu->tableView(), ui::IndexPath::forRow(0, 1));
+        library = qobject_cast<LibraryTabBarController *>(delegate->libraryTab());
+        ASSERT_NE(library, nullptr);
+    }
+
+    ui::SideMenuContainer *container = nullptr;
+    LibraryTabBarController *library = nullptr;
+};
+
+TEST_F(LibraryTabScreenTest, opensOnTheArtistsTabOfFourAndOnlyArtistsCarriesTheMenuButton)
+{
+    ui::TabBarController *tabs = library->tabBarController();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->viewControllers().size(), 4);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    QStringList titles;
+    for (ui::ViewController *tab : tabs->viewControllers()) {
+        titles << ui::TabBarItem::of(tab)->title();
+        EXPECT_FALSE(ui::TabBarItem::of(tab)->image().isNull()) << titles.last().toStdString();
+        auto *navigation = qobject_cast<ui::NavigationController *>(tab);
+        ASSERT_NE(navigation, nullptr);
+        const bool hasMenu = navigation->topViewController()->navigationItem()->leftBarButtonItem() != nullptr;
+        EXPECT_EQ(hasMenu, titles.last() == "Artists") << titles.last().toStdString();
+        EXPECT_NE(tab, library->genreNavigation());
+    }
+    EXPECT_EQ(titles, QStringList({"Artists", "Albums", "Songs", "Files"}));
+    EXPECT_EQ(library->artistList()->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(library->artistList()->view()->isVisible());
+}
+
+TEST_F(LibraryTabScreenTest, theArtistsMenuButtonLeadsBackToTheSideMenu)
+{
+    ASSERT_FALSE(container->isMenuVisible());
+    ui::BarButtonItem *item = library->artistList()->navigationItem()->leftBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    auto *button = qobject_cast<ui::Button *>(item->customView());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(container->isMenuVisible());
+}
+
+TEST_F(LibraryTabScreenTest, theNowPlayingButtonShowsOnlyWhileThePlayerPlays)
+{
+    ArtistTableController *artists = library->artistList();
+    EXPECT_EQ(artists->navigationItem()->rightBarButtonItem(), nullptr);
+    player.playing = true;
+    artists->viewDidAppear(false);
+    EXPECT_EQ(artists->navigationItem()->rightBarButtonItem(), artists->barNowPlayingButtonItem());
+    player.playing = false;
+    artists->viewDidAppear(false);
+    EXPECT_EQ(artists->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+} // namespace
