@@ -11,6 +11,9 @@ class ImportGate {
 public:
     static ImportGate &instance();
 
+    // How many single imports wait for their turn.
+    int singlesWaiting() const { return waiting_.load(); }
+
     // The turn of one single import, for its lifetime.
     class SingleTurn {
     public:
@@ -31,7 +34,7 @@ public:
         ScanTurn(const ScanTurn &) = delete;
         ScanTurn &operator=(const ScanTurn &) = delete;
 
-        bool singlesWaiting() const { return gate_.waiting_.load() > 0; }
+        bool singlesWaiting() const { return gate_.singlesWaiting() > 0; }
         // With the scan's own work settled: lets every waiting single import through, then takes
         // the turn back.
         void letSinglesThrough();

@@ -14,6 +14,8 @@
 #include "store/FetchRequest.h"
 #include "store/ManagedObjectContext.h"
 
+#include <QFileInfo>
+
 using foundation::Log;
 using store::Predicate;
 
@@ -126,12 +128,28 @@ Song *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAl
                                               && Predicate::equal("name", file.title),
                                           "name", true);
     if (sameSong && !sameSong->empty())
-        return nullptr;
+        return songWhoseFileHasGone(*sameSong, file.path);
     Song *song = createSongObject();
     fillSong(*song, file);
     artist->addSongsObject(song);
     album->addSongsObject(song);
     return song;
+}
+
+Song *LibraryImport::songWhoseFileHasGone(const std::vector<store::ManagedObject *> &songs, const QString &path)
+{
+    Song *gone = nullptr;
+    for (store::ManagedObject *object : songs) {
+        auto *song = dynamic_cast<Song *>(object);
+        if (!song || song->songPath() == path || QFileInfo::exists(song->songPath()))
+            return nullptr; // a copy of a song whose file is there
+        if (!gone)
+            gone = song;
+    }
+    // The file was renamed or moved: its song follows it rather than keep a path that plays nothing.
+    if (gone)
+        gone->setSongPath(path);
+    return gone;
 }
 
 void LibraryImport::fillSong(Song &song, const FileTags &file)

@@ -21,7 +21,8 @@ class Predicate;
 // Records audio files in the library: reads a file's tags, cover and length, finds or creates its
 // artist and album, creates the song (a new album gets the cover, its colours and a blurred copy)
 // and saves. A file whose length shows as "0:00", or whose song (same title, album, artist and
-// duration) is already there, is left out.
+// duration) is already there, is left out; but when that song's file has gone, the file was renamed
+// or moved, and the song takes the file's path.
 //
 // The store work of every import, here and in the folder scan, takes turns process-wide
 // (ImportGate), so two imports never record one file twice.
@@ -58,7 +59,7 @@ public:
     static QString convertTimeFromSeconds(const QString &seconds);
 
     // The recording of one read file without the save: lookups, inserts and links. Answers the new
-    // song, or nullptr when the file is left out.
+    // song (or the song moved to the file's path), or nullptr when the file is left out.
     Song *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
     // Saves the context; a failure is logged, and the store has rolled its changes back.
     bool save();
@@ -80,6 +81,8 @@ private:
                                                                       const store::Predicate &predicate,
                                                                       const QString &sortKey, bool ascending);
     static void fillSong(Song &song, const FileTags &file);
+    // The first of the matching songs when none of their files is there any more, given the path.
+    static Song *songWhoseFileHasGone(const std::vector<store::ManagedObject *> &songs, const QString &path);
 
     std::unique_ptr<store::ManagedObjectContext> ownContext_;
     store::ManagedObjectContext &context_;

@@ -71,28 +71,49 @@ public:
 
     bool contains(const QString &path) const { return songsAt_.contains(path); }
 
+    // Notes where a song's file is (a new song, or one that moved).
     void add(const store::ObjectId &song, const QString &path)
     {
-        if (pathOfSong_.emplace(song, path).second)
-            ++songsAt_[path];
+        const auto [found, isNew] = pathOfSong_.try_emplace(song, path);
+        if (!isNew) {
+            if (found->second == path)
+                return;
+            forgetPath(found->second);
+            found->second = path;
+        }
+        ++songsAt_[path];
     }
 
 private:
+    void forgetPath(const QString &path)
+    {
+        if (--songsAt_[path] == 0)
+            songsAt_.remove(path);
+    }
+
     void take(const store::ChangeSet &changes)
     {
         for (const store::ObjectId &id : changes.deleted) {
             if (const auto found = pathOfSong_.find(id); found != pathOfSong_.end()) {
-                if (--songsAt_[found->second] == 0)
-                    songsAt_.remove(found->second);
+                forgetPath(found->second);
                 pathOfSong_.erase(found);
             }
         }
         for (const store::ObjectId &id : changes.inserted) {
-            if (id.entityIndex() != songEntity_ || pathOfSong_.contains(id))
-                continue;
-            if (const auto *song = dynamic_cast<const Song *>(context_.existingObjectWithId(id)))
-                add(id, song->songPath());
+            if (id.entityIndex() == songEntity_ && !pathOfSong_.contains(id))
+                readPath(id);
         }
+        // An updated song may have moved to another file.
+        for (const store::ObjectId &id : changes.updated) {
+            if (id.entityIndex() == songEntity_)
+                readPath(id);
+        }
+    }
+
+    void readPath(const store::ObjectId &id)
+    {
+        if (const auto *song = dynamic_cast<const Song *>(context_.existingObjectWithId(id)))
+            add(id, song->songPath());
     }
 
     ManagedObjectContext context_;

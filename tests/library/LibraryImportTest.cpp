@@ -6,6 +6,7 @@
 #include "library/AlbumArtwork.h"
 #include "library/LibraryImport.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <mutex>
@@ -110,6 +111,28 @@ TEST_F(LibraryImportTest, duplicateTestComparesTitleAlbumArtistAndDuration)
     sameLengthOtherTitle.title = "Same Length, Other Song";
     import(folder.mp3("other.mp3", sameLengthOtherTitle));
     EXPECT_EQ(library.fetch("Song").size(), 2u) << "two songs of one album may have one length";
+}
+
+TEST_F(LibraryImportTest, aSongWhoseFileHasGoneFollowsItsFileOnlyThen)
+{
+    import(folder.mp3("original.mp3", blueSong));
+    const auto recorded = library.fetch("Song");
+    ASSERT_EQ(recorded.size(), 1u);
+    const store::ObjectId song = recorded[0]->objectId();
+
+    ASSERT_TRUE(QFile::rename(folder.path("original.mp3"), folder.path("moved.mp3")));
+    import(folder.path("moved.mp3"));
+    auto songs = library.fetch("Song");
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]->objectId(), song) << "the song is moved, not recorded anew";
+    EXPECT_EQ(text(songs[0], "songPath"), folder.path("moved.mp3"));
+
+    import(folder.mp3("copy.mp3", blueSong));
+    import(folder.path("moved.mp3"));
+    songs = library.fetch("Song");
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(text(songs[0], "songPath"), folder.path("moved.mp3")) << "a copy of a song whose file is there is left out";
+    EXPECT_EQ(library.fetch("Album").size(), 1u);
 }
 
 TEST_F(LibraryImportTest, whatIsNotRecorded)

@@ -3,15 +3,18 @@
 #include "LogRecorder.h"
 #include "TestFiles.h"
 #include "foundation/Settings.h"
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "store/FetchedResultsController.h"
 #include "store/FetchedResultsControllerDelegate.h"
 #include "support/Wait.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sqlite3.h>
@@ -336,6 +339,38 @@ TEST_F(LibraryScannerTest, aScanAndSingleImportsOfTheSameFilesRecordEachOnce)
     singles.waitForFinished();
     EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
     EXPECT_EQ(songPaths().size(), 12);
+}
+
+TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereItIs)
+{
+    for (int track = 1; track <= 3; ++track)
+        music.mp3(QString("%1.mp3").arg(track), albumSong(10, track));
+    scan();
+    ASSERT_EQ(songPaths().size(), 3);
+    auto songAt = [&](const QString &name) {
+        const auto found = library.fetch("Song", Predicate::equal("songPath", musicPath(name)));
+        return found.size() == 1 ? found[0]->objectId() : store::ObjectId();
+    };
+    const store::ObjectId first = songAt("1.mp3");
+    const store::ObjectId second = songAt("2.mp3");
+
+    // One file renamed behind the library's back; another renamed and then handed over.
+    ASSERT_TRUE(QFile::rename(musicPath("1.mp3"), musicPath("one, renamed.mp3")));
+    ASSERT_TRUE(QFile::rename(musicPath("2.mp3"), musicPath("two, renamed.mp3")));
+    LibraryImport(*library.context).preformFileImportWithFile(musicPath("two, renamed.mp3"));
+    LogRecorder log;
+    scan();
+    EXPECT_EQ(log.lines().count(importLine), 1) << "the scan knows where the handed-over file's song went";
+    QStringList expected{musicPath("3.mp3"), musicPath("one, renamed.mp3"), musicPath("two, renamed.mp3")};
+    expected.sort();
+    EXPECT_EQ(songPaths(), expected);
+    EXPECT_EQ(songAt("one, renamed.mp3"), first) << "the song moved rather than being recorded anew";
+    EXPECT_EQ(songAt("two, renamed.mp3"), second);
+    EXPECT_EQ(library.fetch("Album").size(), 1u);
+
+    LogRecorder again;
+    scan();
+    EXPECT_EQ(again.lines().count(importLine), 0) << "and the next scan knows the new paths";
 }
 
 TEST_F(LibraryScannerTest, laterScansFollowWhatOtherWritersChanged)

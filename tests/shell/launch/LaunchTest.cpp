@@ -9,7 +9,14 @@
 #include "ui/SideMenuContainer.h"
 #include "ui/Window.h"
 
+#include "store/FetchRequest.h"
+#include "store/ManagedObjectContext.h"
+#include "support/Mp3Fixture.h"
+#include "support/Wait.h"
+
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -150,9 +157,29 @@ TEST_F(LaunchTest, TheMenuIsTintedWithThePlayingAlbumsColour)
 TEST_F(LaunchTest, AHandedOverFileThatIsGoneImportsNothingAndIsAnsweredYes)
 {
     launch();
-    EXPECT_TRUE(application->handOverURL(QUrl::fromLocalFile("/no/such/file.mp3")));
+    QTemporaryDir elsewhere;
+    const QString gone = elsewhere.filePath("Gone.mp3");
+    ASSERT_TRUE(testsupport::Mp3Fixture::write(gone, {.seconds = 3, .title = "Gone", .artist = "Nobody", .album = "Lost"}));
+    ASSERT_TRUE(QFile::remove(gone));
+    EXPECT_TRUE(application->handOverURL(QUrl::fromLocalFile(gone)));
     EXPECT_TRUE(application->handOverURL(QUrl("https://example.invalid/song.mp3")));
     EXPECT_TRUE(application->handOverURL(QUrl()));
+
+    // A file handed over after them is recorded; once every hand-over has been dealt with, it is
+    // the only thing in the library.
+    const QString present = elsewhere.filePath("Present.mp3");
+    ASSERT_TRUE(testsupport::Mp3Fixture::write(present, {.seconds = 4, .title = "Present", .artist = "Someone", .album = "Here"}));
+    EXPECT_TRUE(application->handOverURL(QUrl::fromLocalFile(present)));
+    store::ManagedObjectContext &context = *delegate->managedObjectContext();
+    auto count = [&](const char *entity) {
+        return context.countForFetchRequest(store::FetchRequest(entity)).value_or(-1);
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return count("Song") == 1; }, 10000));
+    // Counts read the store file itself, so they hold every save that has ended.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_EQ(count("Song"), 1);
+    EXPECT_EQ(count("Artist"), 1);
+    EXPECT_EQ(count("Album"), 1);
 }
 
 } // namespace

@@ -4,12 +4,19 @@
 
 #include "shell/CoreDataStack.h"
 
+#include "foundation/Log.h"
+
 #include "store/FetchRequest.h"
 #include "store/ManagedObjectContext.h"
 #include "store/Predicate.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -41,8 +48,28 @@ TEST_F(LibraryHandOffTest, TheLibraryScannerReturnsAtOnceAndRecordsTheMusicFolde
     const QString path = musicFolder() + "/Scanned.mp3";
     ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {.seconds = 4, .title = "Scanned", .artist = "Someone", .album = "Found"}));
 
+    // The scan is held at its first step until libraryScanner() has returned. A scan run before
+    // returning would find it not returned (once the bound has passed).
+    std::mutex mutex;
+    std::condition_variable returnedChanged;
+    bool returned = false;
+    std::optional<bool> returnedBeforeTheScan;
+    const auto previous = foundation::Log::setSink([&](const QString &) {
+        std::unique_lock lock(mutex);
+        if (returnedBeforeTheScan)
+            return;
+        returnedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return returned; });
+        returnedBeforeTheScan = returned;
+    });
     delegate->libraryScanner();
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+    }
+    returnedChanged.notify_all();
     EXPECT_TRUE(testsupport::waitUntil([&] { return songsAt(path) == 1; }, 10000));
+    foundation::Log::setSink(previous);
+    EXPECT_EQ(returnedBeforeTheScan, std::optional<bool>(true));
 }
 
 } // namespace
