@@ -1,7 +1,8 @@
 #include "library/lists/FileTableController.h"
 
+#include "library/SongRemoval.h"
+#include "library/TagEditsViewController.h"
 #include "library/lists/AlbumThumbnails.h"
-#include "library/lists/LibraryCounts.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/lists/PlayQueue.h"
 #include "library/model/Album.h"
@@ -60,13 +61,13 @@ void FileTableController::viewDidAppear(bool animated)
 QString FileTableController::getSongCount(const Artist *artist)
 {
     store::ManagedObjectContext *context = queryContext();
-    return QString::number(context ? libraryCounts::songsOfArtist(*context, artist) - 1 : -1);
+    return context ? SongRemoval::getSongCount(*context, artist) : QString();
 }
 
 QString FileTableController::getAlbumCount(const Album *album)
 {
     store::ManagedObjectContext *context = queryContext();
-    return QString::number(context ? libraryCounts::songsOfAlbum(*context, album) - 1 : -1);
+    return context ? SongRemoval::getAlbumCount(*context, album) : QString();
 }
 
 void FileTableController::filterContentForSearchText(const QString &text)
@@ -213,11 +214,10 @@ void FileTableController::actionSheetWillDismiss(ui::ActionSheet &, int)
 
 void FileTableController::editTags(Song &song)
 {
-    static_cast<void>(song);
     AppDelegate *delegate = AppDelegate::current();
-    ui::ViewController *editor = delegate ? delegate->tagEdit() : nullptr;
+    TagEditsViewController *editor = delegate ? delegate->tagEdit() : nullptr;
     if (editor && navigationController())
-        navigationController()->pushViewController(editor, true);
+        navigationController()->pushViewController(editor->initWithSong(&song), true);
 }
 
 bool FileTableController::deleteSong(Song *song)
@@ -225,13 +225,7 @@ bool FileTableController::deleteSong(Song *song)
     store::ManagedObjectContext *context = queryContext();
     if (!context || !song || song->isDeleted())
         return false;
-    Album *album = song->album();
-    Artist *artist = song->artist();
-    if (album && getAlbumCount(album) == QLatin1String("0"))
-        context->deleteObject(album);
-    if (artist && getSongCount(artist) == QLatin1String("0"))
-        context->deleteObject(artist);
-    context->deleteObject(song);
+    SongRemoval::removeSong(*context, song, song->album(), song->artist());
     store::Error error;
     if (context->save(&error))
         return true;
