@@ -74,10 +74,16 @@ int applicationMain(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("melodrift"));
     const LaunchArguments arguments = parseArguments(QApplication::arguments());
 
+    // One process per home: a later launch hands its files to the running one and ends.
     foundation::InstanceChannel channel;
-    if (channel.forwardToRunningInstance(arguments.files))
+    switch (channel.claim(arguments.files)) {
+    case foundation::InstanceChannel::Claim::HandedOver:
         return 0;
-    channel.listen();
+    case foundation::InstanceChannel::Claim::Unanswered:
+        return 1;
+    case foundation::InstanceChannel::Claim::Running:
+        break;
+    }
 
     ui::Application application(arguments.idiom);
     AppDelegate delegate;

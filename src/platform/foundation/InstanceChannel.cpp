@@ -4,18 +4,28 @@
 #include "foundation/Paths.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+
+#include <algorithm>
 
 namespace foundation {
 
 namespace {
 // A launch hands over a list of paths; anything larger is not from us.
 constexpr qint64 kMaxMessageBytes = 1 << 20;
-}
+// How long one hand-off attempt waits, and the pause before the next while the running instance
+// is still starting up.
+constexpr int kAttemptMs = 500;
+constexpr int kRetryPauseMs = 25;
+} // namespace
 
 InstanceChannel::InstanceChannel(QString name, QObject *parent)
     : QObject(parent)
@@ -23,6 +33,7 @@ InstanceChannel::InstanceChannel(QString name, QObject *parent)
 {
 }
 
+// The server goes before the lock (members in reverse order), so the next holder finds neither.
 InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::defaultName()
@@ -30,6 +41,50 @@ QString InstanceChannel::defaultName()
     const QByteArray home = QFileInfo(Paths::dataDirectory()).absoluteFilePath().toUtf8();
     return QStringLiteral("melodrift-")
         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString InstanceChannel::lockFilePath(const QString &name)
+{
+    // Where the local socket of a bare name lives.
+    const QString socketPath = QFileInfo(name).isAbsolute() ? name : QDir(QDir::tempPath()).filePath(name);
+    return socketPath + QStringLiteral(".lock");
+}
+
+InstanceChannel::Claim InstanceChannel::claim(const QStringList &files, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (takeLock()) {
+            // Without a channel the instance still runs; listen() has said why.
+            listen();
+            return Claim::Running;
+        }
+        // Another process holds the lock: the running instance, or one about to listen.
+        const auto attemptMs = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, kAttemptMs));
+        if (forwardToRunningInstance(files, attemptMs))
+            return Claim::HandedOver;
+        if (deadline.hasExpired()) {
+            Log::write(QStringLiteral("Another instance holds %1 but did not take the files").arg(lockFilePath(name_)));
+            return Claim::Unanswered;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+bool InstanceChannel::takeLock()
+{
+    if (!lock_) {
+        lock_ = std::make_unique<QLockFile>(lockFilePath(name_));
+        // Held for as long as the instance runs: only a dead holder makes it stale, never its age.
+        lock_->setStaleLockTime(0);
+    }
+    if (lock_->isLocked() || lock_->tryLock(0))
+        return true;
+    if (lock_->error() == QLockFile::LockFailedError)
+        return false;
+    // The lock cannot be written at all (no temporary folder): nothing to settle against.
+    Log::write(QStringLiteral("Cannot create the instance lock %1").arg(lockFilePath(name_)));
+    return true;
 }
 
 bool InstanceChannel::forwardToRunningInstance(const QStringList &files, int timeoutMs) const
@@ -51,10 +106,12 @@ bool InstanceChannel::listen()
 {
     if (server_)
         return true;
-    auto server = std::make_unique<QLocalServer>(this);
+    if (!takeLock())
+        return false;
+    auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(name_)) {
-        // A channel left behind by a crashed instance: nobody answers on it, so it can go.
+        // Only the lock holder gets here, so a name still there was left by an instance that died.
         QLocalServer::removeServer(name_);
         if (!server->listen(name_)) {
             Log::write(QStringLiteral("Files opened by later launches cannot reach this instance: %1")
@@ -68,7 +125,7 @@ bool InstanceChannel::listen()
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
         }
     });
-    server_ = server.release();
+    server_ = std::move(server);
     return true;
 }
 

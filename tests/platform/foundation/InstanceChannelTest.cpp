@@ -2,9 +2,21 @@
 
 #include "support/Wait.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +63,81 @@ TEST(InstanceChannelTest, MalformedMessagesAreIgnored)
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{"/ok"});
+}
+
+// Launches started at the same moment: exactly one becomes the running instance, and every other
+// one hands its file to it and ends. Several rounds, since the race is one of timing.
+TEST(InstanceChannelTest, LaunchesAtTheSameMomentSettleOnOneRunningInstance)
+{
+    constexpr int launches = 4;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString name = uniqueName();
+        const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 400);
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < launches; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(MELODRIFT_INSTANCE_LAUNCH),
+                           {name, QStringLiteral("/music/%1.mp3").arg(i), QString::number(launches - 1), startAt});
+            processes.push_back(std::move(process));
+        }
+        QStringList running;
+        QStringList handedOver;
+        QStringList received;
+        for (int i = 0; i < launches; ++i) {
+            QProcess &process = *processes[static_cast<size_t>(i)];
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(lines.isEmpty());
+            const QString file = QStringLiteral("/music/%1.mp3").arg(i);
+            if (lines.takeFirst() == "running") {
+                running << file;
+                received = lines;
+            } else {
+                handedOver << file;
+            }
+        }
+        ASSERT_EQ(running.size(), 1) << "launches that became the running instance: " << running.join(' ').toStdString();
+        received.sort();
+        handedOver.sort();
+        EXPECT_EQ(received, handedOver) << "every other launch handed its file over";
+        EXPECT_FALSE(QFile::exists(InstanceChannel::lockFilePath(name))) << "the lock goes with the instance";
+    }
+}
+
+TEST(InstanceChannelTest, WhatAnInstanceThatDiedLeftBehindIsTakenOver)
+{
+    const QString name = uniqueName();
+    // A running instance killed outright leaves its lock and its socket name behind.
+    QProcess crashed;
+    crashed.start(QStringLiteral(MELODRIFT_INSTANCE_LAUNCH), {name, QStringLiteral("/music/first.mp3"), "1", "0"});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return crashed.canReadLine() || crashed.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(crashed.readLine().trimmed(), "running");
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(InstanceChannel::lockFilePath(name)));
+    ASSERT_TRUE(QFile::exists(QDir(QDir::tempPath()).filePath(name)));
+
+    InstanceChannel channel(name);
+    ASSERT_EQ(channel.claim({}, 2000), InstanceChannel::Claim::Running);
+    QSignalSpy received(&channel, &InstanceChannel::filesReceived);
+    InstanceChannel later(name);
+    ASSERT_EQ(later.claim({"/music/later.mp3"}, 2000), InstanceChannel::Claim::HandedOver);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{"/music/later.mp3"});
+}
+
+// A holder of the lock that never answers keeps a later launch from running beside it.
+TEST(InstanceChannelTest, ALaterLaunchNeverRunsBesideAnInstanceThatDoesNotAnswer)
+{
+    const QString name = uniqueName();
+    QLockFile holder(InstanceChannel::lockFilePath(name));
+    ASSERT_TRUE(holder.tryLock(0));
+    InstanceChannel later(name);
+    EXPECT_EQ(later.claim({"/music/a.mp3"}, 300), InstanceChannel::Claim::Unanswered);
+    EXPECT_FALSE(later.listen());
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    EXPECT_FALSE(probe.waitForConnected(200)) << "the later launch opened no channel";
 }
