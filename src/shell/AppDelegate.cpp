@@ -18,6 +18,7 @@
 #include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
+#include "library/MusicPlayerViewController.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/KeyedArchive.h"
@@ -59,6 +60,7 @@ struct AppDelegate::Shared {
     std::unique_ptr<ui::ViewController> mainSegment;
     std::unique_ptr<ui::ViewController> musicManageViewController;
     std::unique_ptr<ui::ViewController> downloadManager;
+    std::unique_ptr<MusicPlayerViewController> musicPlayerViewController;
     std::unique_ptr<ui::ViewController> albumSearch;
     std::unique_ptr<ui::ViewController> searchSegmented;
     std::unique_ptr<ui::ViewController> settingsView;
@@ -108,7 +110,7 @@ bool AppDelegate::showsSideMenuAsRoot(const ui::Application &application) const
 
 MusicPlayerControls *AppDelegate::playerForMenuTint() const
 {
-    return player_;
+    return playerControls();
 }
 
 bool AppDelegate::didFinishLaunching(ui::Application &application, const QVariantMap &)
@@ -179,6 +181,7 @@ void AppDelegate::createSharedObjects()
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
     s.downloadManager = std::make_unique<PlaceholderViewController>(tr("Downloads"), true);
+    s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
     s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
     s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
@@ -224,23 +227,24 @@ void AppDelegate::willTerminate(ui::Application &)
 
 void AppDelegate::remoteControlReceived(const ui::Event &event)
 {
-    if (event.type != ui::Event::Type::RemoteControl || !player_)
+    MusicPlayerControls *player = playerControls();
+    if (event.type != ui::Event::Type::RemoteControl || !player)
         return;
     switch (event.subtype) {
     case ui::Event::Subtype::RemoteControlPlay:
-        player_->play();
+        player->play();
         break;
     case ui::Event::Subtype::RemoteControlPause:
-        player_->pause();
+        player->pause();
         break;
     case ui::Event::Subtype::RemoteControlTogglePlayPause:
-        player_->playPause();
+        player->playPause();
         break;
     case ui::Event::Subtype::RemoteControlNextTrack:
-        player_->forward();
+        player->forward();
         break;
     case ui::Event::Subtype::RemoteControlPreviousTrack:
-        player_->backward();
+        player->backward();
         break;
     default:
         break;
@@ -325,14 +329,21 @@ TagEditsViewController *AppDelegate::tagEdit() const { return shared_->tagEdit.g
 ui::ViewController *AppDelegate::libraryTab() const { return shared_->libraryTab.get(); }
 ui::NavigationController *AppDelegate::libraryNav() const { return shared_->libraryNav.get(); }
 
-MusicPlayerControls *AppDelegate::musicPlayerViewController() const
+MusicPlayerViewController *AppDelegate::musicPlayerViewController() const
 {
-    return player_;
+    return shared_->musicPlayerViewController.get();
 }
 
-void AppDelegate::setMusicPlayerViewController(MusicPlayerControls *player)
+MusicPlayerControls *AppDelegate::playerControls() const
 {
-    player_ = player;
+    if (player_)
+        return player_;
+    return shared_->musicPlayerViewController.get();
+}
+
+void AppDelegate::setPlayerControls(MusicPlayerControls *controls)
+{
+    player_ = controls;
 }
 
 QString AppDelegate::installDirectoryDefault() const

@@ -11,6 +11,7 @@
 class CoreDataStack;
 class FrostedNavigationController;
 class MusicPlayerControls;
+class MusicPlayerViewController;
 class SettingsViewController;
 class TagEditsViewController;
 
@@ -70,9 +71,13 @@ public:
     ui::ViewController *libraryTab() const;
     ui::NavigationController *libraryNav() const;
 
-    // The shared player; none until the application has its player.
-    MusicPlayerControls *musicPlayerViewController() const;
-    void setMusicPlayerViewController(MusicPlayerControls *player);
+    // The one shared player, made at launch (null before). Lists hand it their queues and present it;
+    // see MusicPlayerViewController.h.
+    MusicPlayerViewController *musicPlayerViewController() const;
+    // What the remote controls and the menu tint act on: the shared player, unless other controls
+    // were put in its place (tests).
+    MusicPlayerControls *playerControls() const;
+    void setPlayerControls(MusicPlayerControls *controls);
 
     QString installDirectoryDefault() const;
 

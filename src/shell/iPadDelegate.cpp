@@ -37,5 +37,5 @@ MusicPlayerControls *iPadDelegate::playerForMenuTint() const
 {
     // The player is read through the phone delegate's pointer, which this delegate never sets: with
     // no phone delegate about, the menu is never tinted.
-    return sharedAppDelegate ? sharedAppDelegate->musicPlayerViewController() : nullptr;
+    return sharedAppDelegate ? sharedAppDelegate->playerControls() : nullptr;
 }

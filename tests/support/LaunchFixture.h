@@ -59,7 +59,7 @@ protected:
         quit();
         application = std::make_unique<ui::Application>(idiom);
         delegate = std::make_unique<AppDelegate>();
-        delegate->setMusicPlayerViewController(&player);
+        delegate->setPlayerControls(&player);
         application->setDelegate(delegate.get());
         ASSERT_TRUE(application->launch());
     }

@@ -11,7 +11,7 @@ namespace libraryPlayback {
 namespace {
 MusicPlayerControls *sharedPlayer()
 {
-    return sharedAppDelegate ? sharedAppDelegate->musicPlayerViewController() : nullptr;
+    return sharedAppDelegate ? sharedAppDelegate->playerControls() : nullptr;
 }
 } // namespace
 

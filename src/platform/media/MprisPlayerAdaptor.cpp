@@ -40,6 +40,11 @@ bool MprisPlayerAdaptor::canControl() const
     return true;
 }
 
+bool MprisPlayerAdaptor::hasSong() const
+{
+    return service_->hasSong();
+}
+
 bool MprisPlayerAdaptor::canSeek() const
 {
     return false;

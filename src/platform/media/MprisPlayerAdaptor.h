@@ -21,10 +21,10 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ canControl)
-    Q_PROPERTY(bool CanGoPrevious READ canControl)
-    Q_PROPERTY(bool CanPlay READ canControl)
-    Q_PROPERTY(bool CanPause READ canControl)
+    Q_PROPERTY(bool CanGoNext READ hasSong)
+    Q_PROPERTY(bool CanGoPrevious READ hasSong)
+    Q_PROPERTY(bool CanPlay READ hasSong)
+    Q_PROPERTY(bool CanPause READ hasSong)
     Q_PROPERTY(bool CanControl READ canControl)
     Q_PROPERTY(bool CanSeek READ canSeek)
 
@@ -37,7 +37,11 @@ public:
     double volume() const;
     qlonglong position() const;
     bool canControl() const;
+    bool hasSong() const;
     bool canSeek() const;
+
+signals:
+    void Seeked(qlonglong Position);
 
 public slots:
     void Play();

@@ -135,7 +135,50 @@ void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
     artworkPath_.clear();
     if (!info.artwork.isNull())
         cacheArtwork(info.artwork);
-    announce({QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")});
+    QStringList changed{QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")};
+    if (track_ == 1)
+        changed << QStringLiteral("CanGoNext") << QStringLiteral("CanGoPrevious") << QStringLiteral("CanPlay")
+                << QStringLiteral("CanPause");
+    announce(changed);
+    sendSeeked();
+}
+
+void NowPlayingService::setArtwork(const QImage &artwork)
+{
+    info_.artwork = artwork;
+    if (!artwork.isNull())
+        cacheArtwork(artwork);
+}
+
+bool NowPlayingService::hasSong() const
+{
+    return track_ > 0;
+}
+
+void NowPlayingService::setPlaying(bool playing, double elapsedSeconds)
+{
+    const bool changed = playing != info_.playing;
+    positionBaseSeconds_ = elapsedSeconds;
+    sincePositionBase_.start();
+    info_.playing = playing;
+    if (changed)
+        announce({QStringLiteral("PlaybackStatus")});
+}
+
+void NowPlayingService::setElapsed(double elapsedSeconds)
+{
+    positionBaseSeconds_ = elapsedSeconds;
+    sincePositionBase_.start();
+    sendSeeked();
+}
+
+void NowPlayingService::sendSeeked()
+{
+    if (!isOnBus())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
+    signal << positionMicroseconds();
+    QDBusConnection(connectionName_).send(signal);
 }
 
 void NowPlayingService::setPlaying(bool playing)
@@ -256,8 +299,10 @@ void NowPlayingService::announce(const QStringList &properties)
     for (const QString &property : properties) {
         if (property == u"Metadata")
             changed.insert(property, metadata());
-        else
+        else if (property == u"PlaybackStatus")
             changed.insert(property, playbackStatus());
+        else
+            changed.insert(property, hasSong());
     }
     QDBusMessage signal = QDBusMessage::createSignal(objectPath, kPropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));

@@ -46,6 +46,14 @@ public:
     void setNowPlayingInfo(const NowPlayingInfo &info);
     // Playing or paused, for the song published last; its position carries on from where it was.
     void setPlaying(bool playing);
+    // Playing or paused at the given position (seconds), as after a pause or a resume.
+    void setPlaying(bool playing, double elapsedSeconds);
+    // The song jumped to a position (seconds): the desktop is told with Seeked.
+    void setElapsed(double elapsedSeconds);
+    // The published song's cover, once it is ready (it may come after the song's texts).
+    void setArtwork(const QImage &artwork);
+    // Whether a song was published: from then on next, previous, play and pause are offered.
+    bool hasSong() const;
     const NowPlayingInfo &nowPlayingInfo() const;
 
     // What the media player interfaces answer.
@@ -67,6 +75,8 @@ private:
     void announce(const QStringList &properties);
 
     QString connectionName_;
+    void sendSeeked();
+
     bool reportedUnavailable_ = false;
     RemoteControlHandler remoteControlHandler_;
     RaiseHandler raiseHandler_;

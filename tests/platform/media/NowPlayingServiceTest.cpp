@@ -169,10 +169,18 @@ TEST_F(NowPlayingServiceTest, OffersAMediaPlayerOnTheSessionBus)
     const QVariantMap playerProperties = toMap(all.arguments().value(0));
     EXPECT_EQ(playerProperties.value("PlaybackStatus").toString(), "Stopped");
     EXPECT_TRUE(toMap(playerProperties.value("Metadata")).isEmpty());
-    for (const char *name : {"CanPlay", "CanPause", "CanGoNext", "CanGoPrevious", "CanControl"})
-        EXPECT_TRUE(playerProperties.value(name).toBool()) << name;
+    EXPECT_TRUE(playerProperties.value("CanControl").toBool());
+    // Nothing to play yet: the desktop greys out its transport buttons.
+    for (const char *name : {"CanPlay", "CanPause", "CanGoNext", "CanGoPrevious"})
+        EXPECT_FALSE(playerProperties.value(name).toBool()) << name;
     EXPECT_FALSE(playerProperties.value("CanSeek").toBool());
     ASSERT_TRUE(playerProperties.contains("CanSeek"));
+
+    service->setNowPlayingInfo({"Title", "Artist", "Album", 10.0, 0.0, {}, true});
+    const QVariantMap afterSong =
+        toMap(call(kPropertiesInterface, "GetAll", {NowPlayingService::playerInterface}).arguments().value(0));
+    for (const char *name : {"CanPlay", "CanPause", "CanGoNext", "CanGoPrevious"})
+        EXPECT_TRUE(afterSong.value(name).toBool()) << name;
 }
 
 TEST_F(NowPlayingServiceTest, CommandsReachTheHandlerByTheirSubtypes)

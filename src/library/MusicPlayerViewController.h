@@ -1,0 +1,152 @@
+#pragma once
+
+#include "library/MusicPlayerControls.h"
+#include "library/PlayerSong.h"
+
+#include "media/AudioPlayer.h"
+#include "ui/ViewController.h"
+
+#include <QStringList>
+
+#include <functional>
+
+#include <memory>
+#include <vector>
+
+class MusicMetadata;
+class MusicPlayerView;
+class NowPlayingPublisher;
+class PlayerQueue;
+class Song;
+
+namespace store {
+class ManagedObjectContext;
+struct ChangeSet;
+} // namespace store
+
+namespace media {
+class NowPlayingService;
+}
+
+// The application's one music player: the queue, the playback controls, the time display, the
+// remote controls, the now-playing information and the player screen. The application delegate
+// makes the only instance at launch; everyone else reaches it through
+// `sharedAppDelegate->musicPlayerViewController()`. Main thread only.
+//
+// Playing a list (what the library lists do on a tap):
+//
+//     MusicPlayerViewController *player = sharedAppDelegate->musicPlayerViewController();
+//     player->initWithArray(paths, songs, row);   // paths[i] is songs[i]->songPath()
+//     presenter->presentViewController(player, true);   // modal, over the whole window
+//
+// Handing over the queue that is already playing, with the playing song's row, changes nothing, so
+// a list may hand over on every tap. The screen is only borrowed by whoever presents it: its Done
+// button (or Escape) dismisses it and the song plays on; the last song ending dismisses it too.
+// A list's now-playing button presents it again without a hand-off.
+//
+// Remote controls: the delegate's handler and the iPad mini player call play(), pause(),
+// playPause(), forward() and backward(); isPlaying() and the signals below tell them what to show.
+class MusicPlayerViewController : public ui::ViewController, public MusicPlayerControls {
+    Q_OBJECT
+public:
+    // The player makes its file players with the factory; the default plays through Qt Multimedia.
+    explicit MusicPlayerViewController(QObject *parent = nullptr);
+    explicit MusicPlayerViewController(media::AudioPlayerFactory factory, QObject *parent = nullptr);
+    ~MusicPlayerViewController() override;
+
+    // The hand-off: the queue's file paths, their records in the same order (either list may be
+    // longer; the queue takes the common length) and the tapped entry. Starts that entry unless it
+    // is the song already playing. Shuffle and repeat stay as they are.
+    void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override;
+    // Plays one file on its own, outside any queue; the screen shows what the file's tags hold.
+    void initWithPath(const QString &path);
+    // Opens and plays queue entry index; an entry that cannot be opened is skipped (see below).
+    void playSongWithIndex(int index);
+
+    // MusicPlayerControls.
+    void play() override;
+    void pause() override;
+    void playPause() override;
+    // Next and previous entry, wrapping around; with Repeat One on both restart the song.
+    void forward() override;
+    void backward() override;
+    // Whether the file player is playing; false before the first hand-off.
+    bool isPlaying() const override;
+    // The player itself: its screen is what the lists present.
+    ui::ViewController *playerScreen() override;
+
+    // The repeat and shuffle buttons.
+    void setRepeats();
+    void setShuffle();
+    // Seeks to the given second and resumes playing (the position sliders send their value).
+    void seekTimeValueChange(double seconds);
+    // The 1-second tick: the time labels and the position slider.
+    void seekTimeUpdate();
+    // Restarts the tick and publishes the now-playing information; part of every song start.
+    void updateLockScreen();
+    // true shows "pause.png" on the play button, false "play.png".
+    void setPlayImage(bool playing);
+    // Dismisses the screen; playback goes on.
+    void doneButtonWasTouched();
+    // The options sheet: "Edit Tags", "Open In...".
+    void actionSheet();
+
+    // The live file player of the current song; null before the first hand-off.
+    media::AudioPlayer *audioPlayer() const;
+    // The tag reader of the current file; null before the first hand-off.
+    const MusicMetadata *song() const;
+    // What the player shows for the current song, read when it started (or when the library
+    // changed its record); empty before the first hand-off.
+    const PlayerSong &playingSong() const;
+
+    // The queue's paths in play order, the current index, and the two modes.
+    QStringList arrayOfSongs() const;
+    int currentSong() const;
+    bool repeatOne() const;
+    bool shuffleAll() const;
+
+    // What "Edit Tags" of the options sheet presents over the player for the playing song's
+    // record; without a factory (or a record) the sheet says the tags cannot be edited.
+    using TagEditorFactory = std::function<std::unique_ptr<ui::ViewController>(Song &song)>;
+    void setTagEditorFactory(TagEditorFactory factory);
+
+    // The now-playing information goes to this service; the default is the application's.
+    void setNowPlayingService(media::NowPlayingService *service);
+
+    // The screen's elements, built on the first view(); null before.
+    MusicPlayerView *playerView() const;
+
+    bool canBecomeFirstResponder() const override;
+    bool remoteControlReceived(const ui::Event &event) override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // Test and benchmark access: the queue (its random source) and the publisher (waiting for its
+    // writes).
+    PlayerQueue &queue() const;
+    NowPlayingPublisher &publisher() const;
+
+signals:
+    // A song started (also a restart of the same song) or the playing song's record changed.
+    void songChanged();
+    // Playing or paused, after play, pause, toggle, seek, a song start or an end.
+    void playingChanged(bool playing);
+
+protected:
+    void loadView() override;
+
+private:
+    void watchContext(store::ManagedObjectContext *context);
+    void recordsChanged(const store::ChangeSet &changes);
+    void startSong(const QString &path, const store::ObjectId &recordId);
+    void refreshScreen();
+    void step(bool ahead);
+    void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);
+    void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
+    void playbackChanged();
+    void applyAppearance();
+    bool editTags();
+
+    struct State;
+    std::unique_ptr<State> d_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "library/PlayerSong.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+namespace media {
+class NowPlayingService;
+}
+
+// Tells the desktop's media controls and the settings what the player plays. A song's texts,
+// length and position reach the desktop at once; the cover is decoded and the settings keys
+// (which hold the cover as PNG) are written by one background worker, so a song start never waits
+// for an image codec or a settings file. Writes keep their order; a song start supersedes the
+// writes of earlier starts still waiting. Main thread only.
+class NowPlayingPublisher : public QObject {
+    Q_OBJECT
+public:
+    explicit NowPlayingPublisher(QObject *parent = nullptr);
+    ~NowPlayingPublisher() override;
+
+    // The application's service unless given another.
+    void setService(media::NowPlayingService *service);
+    media::NowPlayingService *service() const;
+
+    void publishSong(const PlayerSong &song, double durationSeconds, double elapsedSeconds, bool playing);
+    void publishPlaying(bool playing, double elapsedSeconds);
+    void publishSeek(double elapsedSeconds);
+    // The playing album's first colour, for the side menu's tint.
+    void storeColor(const QColor &color);
+
+    // Blocks until every write asked for so far is done (quitting, tests).
+    void waitForWrites();
+
+signals:
+    // The cover of the song published last is decoded and stored.
+    void artworkPublished();
+
+private:
+    media::NowPlayingService *liveService() const;
+
+    QPointer<media::NowPlayingService> service_;
+    QThreadPool writer_;
+    std::shared_ptr<std::atomic<int>> generation_;
+};

@@ -1,0 +1,63 @@
+#include "library/PlayerQueue.h"
+
+#include <QRandomGenerator>
+
+#include <utility>
+
+PlayerQueue::PlayerQueue()
+    : random_([](quint32 bound) { return QRandomGenerator::global()->bounded(bound); })
+{
+}
+
+void PlayerQueue::replace(std::vector<Entry> entries, int current)
+{
+    entries_ = std::move(entries);
+    current_ = 0;
+    setCurrent(current);
+}
+
+void PlayerQueue::clear()
+{
+    entries_.clear();
+    current_ = 0;
+}
+
+QStringList PlayerQueue::paths() const
+{
+    QStringList paths;
+    paths.reserve(count());
+    for (const Entry &entry : entries_)
+        paths << entry.path;
+    return paths;
+}
+
+void PlayerQueue::setCurrent(int index)
+{
+    if (index >= 0 && index < count())
+        current_ = index;
+}
+
+int PlayerQueue::nextIndex() const
+{
+    return current_ + 1 >= count() ? 0 : current_ + 1;
+}
+
+int PlayerQueue::previousIndex() const
+{
+    return current_ == 0 ? std::max(count() - 1, 0) : current_ - 1;
+}
+
+void PlayerQueue::shuffle()
+{
+    // A forward Fisher-Yates pass.
+    const auto size = static_cast<quint32>(entries_.size());
+    for (quint32 i = 0; i < size; ++i) {
+        const quint32 j = i + random_(size - i);
+        std::swap(entries_[i], entries_[j]);
+    }
+}
+
+void PlayerQueue::setRandom(Random random)
+{
+    random_ = std::move(random);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/ObjectId.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The player's queue: file paths in play order, each with the id of its library record, and the
+// index of the current entry. Paths and ids move together, so entry i always names one song.
+// Holds ids, never records, so a record the library deletes is never touched through the queue.
+class PlayerQueue {
+public:
+    struct Entry {
+        QString path;
+        store::ObjectId recordId; // null when the song has no record
+    };
+    // A number in [0, bound), for the shuffle.
+    using Random = std::function<quint32(quint32 bound)>;
+
+    PlayerQueue();
+
+    void replace(std::vector<Entry> entries, int current);
+    // Drops every entry.
+    void clear();
+
+    bool isEmpty() const { return entries_.empty(); }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const Entry &at(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
+    QStringList paths() const;
+
+    int current() const { return current_; }
+    // Ignored outside the queue.
+    void setCurrent(int index);
+    // The entry after / before the current one, wrapping around at the ends.
+    int nextIndex() const;
+    int previousIndex() const;
+
+    // Reorders the entries at random (every order equally likely); the current index stays.
+    void shuffle();
+    void setRandom(Random random);
+
+private:
+    std::vector<Entry> entries_;
+    int current_ = 0;
+    Random random_;
+};

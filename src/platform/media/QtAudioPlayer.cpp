@@ -1,0 +1,189 @@
+#include "media/QtAudioPlayer.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+
+namespace media {
+
+namespace {
+
+// The length the file's own headers give, so that a caller knows it before the decoder has
+// looked; 0 when they give none.
+double headerDuration(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return 0.0;
+    const TagLib::FileRef ref(path.toUtf8().constData(), true, TagLib::AudioProperties::Fast);
+    if (ref.isNull() || !ref.audioProperties())
+        return 0.0;
+    return ref.audioProperties()->lengthInMilliseconds() / 1000.0;
+}
+
+} // namespace
+
+QtAudioPlayer::QtAudioPlayer(const QUrl &url, QObject *parent)
+    : AudioPlayer(parent)
+    , url_(url)
+    , output_(std::make_unique<QAudioOutput>())
+    , player_(std::make_unique<QMediaPlayer>())
+{
+    if (url_.isLocalFile())
+        duration_ = headerDuration(url_.toLocalFile());
+    player_->setAudioOutput(output_.get());
+    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
+    connect(player_.get(), &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::errorOccurred);
+    connect(player_.get(), &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        if (ms <= 0 || qFuzzyCompare(duration_, ms / 1000.0))
+            return;
+        duration_ = ms / 1000.0;
+        emit durationChanged(duration_);
+    });
+    connect(player_.get(), &QMediaPlayer::positionChanged, this,
+            [this](qint64 ms) { emit positionChanged(ms / 1000.0); });
+}
+
+QtAudioPlayer::~QtAudioPlayer()
+{
+    // The player goes before its output.
+    player_.reset();
+}
+
+std::unique_ptr<AudioPlayer> QtAudioPlayer::create(const QUrl &url)
+{
+    return std::make_unique<QtAudioPlayer>(url);
+}
+
+QUrl QtAudioPlayer::url() const
+{
+    return url_;
+}
+
+bool QtAudioPlayer::prepareToPlay()
+{
+    if (prepared_)
+        return !failed_;
+    prepared_ = true;
+    const QFileInfo file(url_.toLocalFile());
+    if (!url_.isLocalFile() || !file.isFile() || !file.isReadable()) {
+        fail(QStringLiteral("cannot open %1").arg(url_.toLocalFile()));
+        return false;
+    }
+    failed_ = false;
+    player_->setSource(url_);
+    return true;
+}
+
+bool QtAudioPlayer::play()
+{
+    if (!prepareToPlay())
+        return false;
+    playing_ = true;
+    player_->play();
+    return true;
+}
+
+void QtAudioPlayer::pause()
+{
+    playing_ = false;
+    player_->pause();
+}
+
+void QtAudioPlayer::stop()
+{
+    // QMediaPlayer::stop() would also rewind; this stop keeps the position, as pausing does.
+    playing_ = false;
+    player_->pause();
+}
+
+bool QtAudioPlayer::isPlaying() const
+{
+    return playing_;
+}
+
+double QtAudioPlayer::duration() const
+{
+    return duration_;
+}
+
+double QtAudioPlayer::currentTime() const
+{
+    if (pendingPositionMs_ >= 0)
+        return pendingPositionMs_ / 1000.0;
+    return player_->position() / 1000.0;
+}
+
+void QtAudioPlayer::setCurrentTime(double seconds)
+{
+    const qint64 ms = static_cast<qint64>(std::max(seconds, 0.0) * 1000.0);
+    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+    if (status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia) {
+        pendingPositionMs_ = ms;
+        return;
+    }
+    pendingPositionMs_ = -1;
+    player_->setPosition(ms);
+}
+
+double QtAudioPlayer::volume() const
+{
+    return output_->volume();
+}
+
+void QtAudioPlayer::setVolume(double volume)
+{
+    output_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+}
+
+void QtAudioPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status)
+{
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (pendingPositionMs_ >= 0) {
+            player_->setPosition(pendingPositionMs_);
+            pendingPositionMs_ = -1;
+        }
+        break;
+    case QMediaPlayer::EndOfMedia:
+        if (!playing_)
+            break;
+        playing_ = false;
+        emit didFinishPlaying(true);
+        break;
+    case QMediaPlayer::InvalidMedia:
+        fail(QStringLiteral("%1 is not audio that can be played").arg(url_.toLocalFile()));
+        break;
+    default:
+        break;
+    }
+}
+
+void QtAudioPlayer::errorOccurred(QMediaPlayer::Error error, const QString &errorString)
+{
+    if (error == QMediaPlayer::NoError)
+        return;
+    fail(errorString.isEmpty() ? QStringLiteral("cannot play %1").arg(url_.toLocalFile()) : errorString);
+}
+
+void QtAudioPlayer::fail(const QString &reason)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    const bool wasPlaying = playing_;
+    playing_ = false;
+    // Never from inside the caller's own call: the caller may be deciding what to play next.
+    QTimer::singleShot(0, this, [this, reason, wasPlaying] {
+        emit failed(reason);
+        if (wasPlaying)
+            emit didFinishPlaying(false);
+    });
+}
+
+} // namespace media
