@@ -10,6 +10,7 @@
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/FixedWidthBlock.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImagePickerController.h"
@@ -120,13 +121,10 @@ QWidget *TagEditsViewController::makeHeader()
     // The cover sits where it would in a 320-point block centred in the table's width.
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *block = new QWidget(header);
-    block->setFixedSize(blockWidth, 110);
-    row->addStretch(1);
+    auto *block = new ui::FixedWidthBlock(QSize(blockWidth, 110), header);
     row->addWidget(block);
-    row->addStretch(1);
 
-    albumArt_ = new ui::Button(ui::Button::Type::Custom, block);
+    albumArt_ = new ui::Button(ui::Button::Type::Custom, block->content());
     albumArt_->setGeometry(25, 10, 80, 80);
     albumArt_->setAutoFillBackground(true);
     QPalette coverPalette = albumArt_->palette();

@@ -1,5 +1,6 @@
 #include "library/TagEditsViewController.h"
 
+#include "common/SettingsKeys.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
 #include "library/SongRemoval.h"
@@ -106,6 +107,7 @@ void TagEditsViewController::clear()
     chosenCover_.reset();
     loaded_ = {};
     current_ = {};
+    readFile_ = false;
     ++generation_;
 }
 
@@ -155,26 +157,27 @@ void TagEditsViewController::takeFileValues(quint64 generation, const TagEditVal
             current_.texts[i] = file.texts[i];
         loaded_.texts[i] = file.texts[i];
     }
+    readFile_ = true;
     refreshFields();
 }
 
 void TagEditsViewController::resetwithInfo()
 {
     foundation::Settings &store = settings();
-    if (!store.boolForKey(isSettingTagsKey))
+    if (!store.value(settingsKeys::isSettingTags))
         return;
-    setCurrentValue(TagField::Title, store.stringForKey(tagTitleKey));
-    setCurrentValue(TagField::Artist, store.stringForKey(tagArtistKey));
-    setCurrentValue(TagField::Album, store.stringForKey(tagAlbumKey));
-    setCurrentValue(TagField::Track, store.stringForKey(tagTrackKey));
-    setCurrentValue(TagField::Genre, store.stringForKey(tagGenreKey));
-    setCurrentValue(TagField::Year, store.stringForKey(tagYearKey));
+    setCurrentValue(TagField::Title, store.value(settingsKeys::tagTitle));
+    setCurrentValue(TagField::Artist, store.value(settingsKeys::tagArtist));
+    setCurrentValue(TagField::Album, store.value(settingsKeys::tagAlbum));
+    setCurrentValue(TagField::Track, store.value(settingsKeys::tagTrack));
+    setCurrentValue(TagField::Genre, store.value(settingsKeys::tagGenre));
+    setCurrentValue(TagField::Year, store.value(settingsKeys::tagYear));
     // A hand-off without a cover (it could not be fetched) leaves the cover as it was: an empty
     // cover would remove the file's own pictures.
-    const QByteArray cover = store.dataForKey(tagAlbumArtKey);
+    const QByteArray cover = store.value(settingsKeys::tagAlbumArt);
     if (!cover.isEmpty())
         setCover(cover);
-    store.setBool(isSettingTagsKey, false);
+    store.setValue(settingsKeys::isSettingTags, false);
     lookupOpen_ = false;
 }
 
@@ -236,6 +239,7 @@ QString TagEditsViewController::filePath() const { return filePath_; }
 QByteArray TagEditsViewController::imageData() const { return imageData_; }
 std::optional<QByteArray> TagEditsViewController::chosenCover() const { return chosenCover_; }
 bool TagEditsViewController::isSaving() const { return saving_; }
+bool TagEditsViewController::hasReadFile() const { return readFile_; }
 
 QString TagEditsViewController::getSongCount(Artist *artist) const
 {
@@ -311,7 +315,7 @@ void TagEditsViewController::removeSongFromLibrary()
 // application) is recorded again directly.
 void TagEditsViewController::recordAgain(const QString &path)
 {
-    const QString musicFolder = settings().stringForKey(QStringLiteral("installDirectory"));
+    const QString musicFolder = settings().value(settingsKeys::installDirectory);
     if (isInside(path, musicFolder)) {
         if (services_.rescan)
             services_.rescan();
@@ -336,7 +340,7 @@ void TagEditsViewController::setTagsBySearch()
     std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup ? services_.makeAlbumLookup() : nullptr;
     if (!navigation || !lookup)
         return;
-    settings().setBool(isSettingTagsKey, true);
+    settings().setValue(settingsKeys::isSettingTags, true);
     lookupOpen_ = true;
     // Leaving the lookup without a pick must not leave the hand-off waiting for a later, unrelated
     // album page.
@@ -353,5 +357,5 @@ void TagEditsViewController::albumLookupLeft()
     if (!lookupOpen_)
         return;
     lookupOpen_ = false;
-    settings().setBool(isSettingTagsKey, false);
+    settings().setValue(settingsKeys::isSettingTags, false);
 }

@@ -41,16 +41,6 @@ class TableView;
 class TagEditsViewController : public ui::ViewController, public ui::TableDataSource, public ui::TableDelegate {
     Q_OBJECT
 public:
-    // The settings keys of the tag hand-off from an album page.
-    inline static const QString isSettingTagsKey = QStringLiteral("isSettingTags");
-    inline static const QString tagTitleKey = QStringLiteral("tagTitle");
-    inline static const QString tagArtistKey = QStringLiteral("tagArtist");
-    inline static const QString tagAlbumKey = QStringLiteral("tagAlbum");
-    inline static const QString tagGenreKey = QStringLiteral("tagGenre");
-    inline static const QString tagTrackKey = QStringLiteral("tagTrack");
-    inline static const QString tagYearKey = QStringLiteral("tagYear");
-    inline static const QString tagAlbumArtKey = QStringLiteral("tagAlbumArt");
-
     // What the editor asks of the application. The application delegate provides all of it; tests
     // may give their own.
     struct Services {
@@ -107,6 +97,8 @@ public:
     // The field of a row whose cell is on screen; null otherwise.
     QLineEdit *textField(TagField field) const;
     bool isSaving() const;
+    // Whether the rows have taken the file's own values since the last set-up.
+    bool hasReadFile() const;
     ui::TableView *tagTableView() const;
     ui::NavigationBar *navBar() const;
     ui::Button *albumArt() const;
@@ -164,6 +156,7 @@ private:
     TagEditValues current_; // what the rows show
     quint64 generation_ = 0; // set-ups so far, to drop file reads of an earlier song
     bool saving_ = false;
+    bool readFile_ = false;
     bool lookupOpen_ = false;
 
     QPointer<ui::NavigationBar> navBar_;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -56,13 +55,31 @@ bool syncPath(const QString &path, int flags)
     return synced;
 }
 
+// The file is replaced by a rename, which its folder allows even where the file itself may not be
+// written: ask the file. A file marked read-only (no write permission for anyone) stays read-only
+// even for a user whom the system would let write it.
+bool mayWriteInPlace(const QString &path)
+{
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!(QFile::permissions(path) & anyWrite))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool isFullDisk(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 Failure failureOfErrno(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
+    if (isFullDisk(error))
         return Failure::NoSpace;
+    switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
@@ -216,7 +233,7 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     const QFileInfo target(given.canonicalFilePath());
     if (!target.isFile())
         return failed(Failure::NotAudio);
-    if (!target.isWritable())
+    if (!mayWriteInPlace(target.filePath()))
         return failed(Failure::ReadOnly);
     removeLeftovers(target.absolutePath());
 
@@ -230,27 +247,29 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     if (hook)
         hook(Stage::Copied, copy.path());
 
+    // TagLib does not report a failed write (a full disk among them): the copy is checked by reading
+    // it back, and errno tells what went wrong when it does not read back.
+    int writeError = 0;
     {
         TagReader reader(copy.path());
-        if (!reader.hasTag())
+        if (!reader.hasTag() || !(reader.lengthInSeconds() > 0))
             return failed(Failure::NotAudio);
         apply(reader, edits);
         errno = 0;
-        if (!reader.save()) {
-            const int error = errno;
-            QStorageInfo storage(copy.folder());
-            if (error == ENOSPC || (storage.isValid() && storage.bytesAvailable() < (1 << 20)))
-                return failed(Failure::NoSpace);
-            return failed(Failure::WriteFailed, error ? systemText(error) : QString());
-        }
+        const bool saved = reader.save();
+        writeError = errno;
+        if (!saved)
+            return failed(isFullDisk(writeError) ? Failure::NoSpace : Failure::WriteFailed, systemText(writeError));
     }
-    if (!syncPath(copy.path(), O_RDONLY))
-        return failed(Failure::WriteFailed, systemText(errno));
+    if (!syncPath(copy.path(), O_RDONLY)) {
+        const int error = errno;
+        return failed(failureOfErrno(error), systemText(error));
+    }
     if (hook)
         hook(Stage::Tagged, copy.path());
 
     if (!readsBack(copy.path(), edits))
-        return failed(Failure::Mismatch);
+        return failed(isFullDisk(writeError) ? Failure::NoSpace : Failure::Mismatch);
     if (hook)
         hook(Stage::Verified, copy.path());
 

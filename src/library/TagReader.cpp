@@ -81,15 +81,28 @@ QString TagReader::path() const
 
 bool TagReader::save()
 {
-    if (file_->isNull())
+    if (file_->isNull() || !writeTags())
         return false;
-    // An MP3 keeps the ID3v2 version it has and gains no tag types it did not have, so that the
-    // frames a save does not touch are written back as they were.
+    // TagLib buffers its writes until the file is closed: opening it again puts them in the file,
+    // for whoever reads it next, and leaves this reader on what was written.
+    loadFileAtPath(path_);
+    return true;
+}
+
+bool TagReader::writeTags()
+{
+    // An MP3 keeps the ID3v2 version it has and gains no tag types it did not have (the edits go
+    // into its ID3v2 tag), so that what a save does not touch is written back as it was.
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file_->file())) {
         const TagLib::ID3v2::Tag *id3 = mpeg->ID3v2Tag(false);
         const bool version3 = id3 && id3->header()->majorVersion() == 3;
-        return mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone,
-                          version3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        int tags = TagLib::MPEG::File::ID3v2;
+        if (mpeg->hasID3v1Tag())
+            tags |= TagLib::MPEG::File::ID3v1;
+        if (mpeg->hasAPETag())
+            tags |= TagLib::MPEG::File::APE;
+        return mpeg->save(tags, TagLib::File::StripNone, version3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                          TagLib::File::DoNotDuplicate);
     }
     return file_->save();
 }

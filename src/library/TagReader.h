@@ -76,6 +76,7 @@ public:
 
 private:
     enum class Field { Title, Artist, Album, Comment, Genre };
+    bool writeTags();
     QString text(Field field) const;
     void setText(Field field, const QString &value);
     TagLib::Tag *tag() const;
