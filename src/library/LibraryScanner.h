@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace store {
@@ -12,7 +13,7 @@ class PersistentStoreCoordinator;
 // Keeps the library in step with the music folder (settings key "installDirectory"): a scan hands
 // every entry whose path no song has yet to the import, and picks up files that arrive while it
 // runs. Scans run one at a time in the background; scans asked for while one runs are merged into
-// one more scan after it.
+// one more scan after it. A scan can be stopped; the next one carries on from what it saved.
 class LibraryScanner {
 public:
     // Files recorded per save. Small enough that a list shows each song well within half a second
@@ -33,6 +34,16 @@ public:
     // How many scans have run to their end in this process; whether one runs or waits.
     static int finishedScanCount();
     static bool isScanning();
+
+    // Stops a running scan and returns once it has saved what it recorded and ended, within a
+    // fraction of a second; the scans asked for meanwhile are dropped. For the application's quit.
+    static void stopScanning();
+    // Whether a running scan was asked to stop.
+    static bool isStopping();
+
+    // Called on the scan's thread after each batch of files is handed to the saver, while the scan
+    // holds the import turn (see ImportGate); an empty hook removes it. For tests.
+    static void setBatchHook(std::function<void()> hook);
 
 private:
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;

@@ -222,7 +222,10 @@ bool AppDelegate::openURL(ui::Application &, const QUrl &url, const QString &, c
 
 void AppDelegate::willTerminate(ui::Application &)
 {
+    // The scan stops first, after saving what it recorded; the next launch's scan carries on.
+    LibraryScanner::stopScanning();
     saveContext();
+    settings().synchronize();
 }
 
 void AppDelegate::remoteControlReceived(const ui::Event &event)

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "foundation/Settings.h"
 #include "library/ImportGate.h"
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "store/FetchedResultsController.h"
@@ -11,9 +12,11 @@
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -21,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 
 using store::ManagedObject;
 using store::Predicate;
@@ -81,6 +85,25 @@ Mp3Spec albumSong(int album, int track)
             .album = QString("Album %1").arg(album),
             .track = static_cast<unsigned>(track),
             .coverImage = Mp3Fixture::solidImage(40, QColor::fromHsv(album * 40 % 360, 200, 200))};
+}
+
+// Runs on the scan's thread after each batch it hands to the saver, for the hook's lifetime.
+class AfterEachBatch {
+public:
+    explicit AfterEachBatch(std::function<void()> hook) { LibraryScanner::setBatchHook(std::move(hook)); }
+    ~AfterEachBatch() { LibraryScanner::setBatchHook({}); }
+    AfterEachBatch(const AfterEachBatch &) = delete;
+    AfterEachBatch &operator=(const AfterEachBatch &) = delete;
+};
+
+// Waits on the scan's thread (where no event loop runs) until the condition holds or the bound passes.
+template <typename Condition>
+bool holdUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!condition() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    return condition();
 }
 
 } // namespace
@@ -327,18 +350,79 @@ TEST_F(LibraryScannerTest, brokenAndHostileFilesNeverStopTheScan)
     }
 }
 
-TEST_F(LibraryScannerTest, aScanAndSingleImportsOfTheSameFilesRecordEachOnce)
+TEST_F(LibraryScannerTest, singleImportsDuringAScanGoBetweenItsBatchesAndEachFileIsRecordedOnce)
 {
-    QStringList paths;
-    for (int track = 1; track <= 12; ++track)
-        paths << music.mp3(QString("%1.mp3").arg(track), albumSong(6, track));
-    LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
-    QFuture<void> singles = QtConcurrent::map(paths, [&](const QString &path) {
-        LibraryImport(library.backgroundContext()).preformFileImportWithFile(path);
+    const qsizetype count = 2 * LibraryScanner::filesPerSave + 12;
+    for (qsizetype i = 0; i < count; ++i)
+        music.mp3(QString("%1.mp3").arg(i), albumSong(static_cast<int>(6 + i / 12), static_cast<int>(i % 12 + 1)));
+    // Files the scan records in its first batch, and files it reaches last.
+    const QStringList listing = LibraryScanner::contentPaths();
+    const QStringList singles = listing.mid(0, 4) + listing.mid(count - 4);
+    QThreadPool singleThreads;
+    singleThreads.setMaxThreadCount(static_cast<int>(singles.size()));
+    QList<QFuture<void>> imports;
+    int batches = 0;
+    bool allWaiting = false;
+    bool throughBeforeTheNextBatch = false;
+    const AfterEachBatch hook([&] {
+        ImportGate &gate = ImportGate::instance();
+        if (++batches == 1) {
+            // The scan holds the turn: the single imports start, and the scan goes on once every
+            // one of them waits for its turn.
+            for (const QString &path : singles) {
+                imports << QtConcurrent::run(&singleThreads, [&library = library, path] {
+                    LibraryImport(library.backgroundContext()).preformFileImportWithFile(path);
+                });
+            }
+            allWaiting = holdUntil([&] { return gate.singlesWaiting() == singles.size(); });
+        } else if (batches == 2) {
+            throughBeforeTheNextBatch = gate.singlesWaiting() == 0;
+        }
     });
-    singles.waitForFinished();
-    EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
-    EXPECT_EQ(songPaths().size(), 12);
+    EXPECT_EQ(scan(), 1);
+    for (QFuture<void> &import : imports)
+        import.waitForFinished();
+    EXPECT_TRUE(allWaiting);
+    EXPECT_TRUE(throughBeforeTheNextBatch) << "the waiting imports went between the scan's first two batches";
+    const QStringList recorded = songPaths();
+    EXPECT_EQ(recorded.size(), count);
+    EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()).size(), count);
+}
+
+TEST_F(LibraryScannerTest, aStoppedScanSavesTheBatchesItHandedOverAndTheNextScanCarriesOn)
+{
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    const qsizetype count = 5 * batch;
+    // Each file of an artist and album of its own: no file waits for another batch, so every
+    // batch holds as many files as a batch takes.
+    for (qsizetype i = 0; i < count; ++i) {
+        music.mp3(QString("%1.mp3").arg(i),
+                  {.seconds = 1.0, .title = QString("Title %1").arg(i), .artist = QString("Artist %1").arg(i),
+                   .album = QString("Album %1").arg(i), .coverImage = Mp3Fixture::solidImage(16, Qt::red)});
+    }
+    std::atomic<int> batches = 0;
+    std::atomic<bool> heldUntilStopped = false;
+    {
+        const AfterEachBatch hook([&] {
+            if (++batches == 2)
+                heldUntilStopped = holdUntil([] { return LibraryScanner::isStopping(); });
+        });
+        LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return batches == 2; }, 30000));
+        LibraryScanner::stopScanning();
+        EXPECT_FALSE(LibraryScanner::isScanning()) << "stopping returns once the scan has ended";
+    }
+    EXPECT_TRUE(heldUntilStopped);
+    EXPECT_EQ(batches, 2) << "no batch is recorded once the stop is asked for";
+    EXPECT_EQ(songPaths().size(), 2 * batch) << "the batches handed to the saver are saved";
+    for (ManagedObject *song : library.fetch("Song"))
+        ASSERT_NE(song->objectForKey("album"), nullptr);
+
+    LogRecorder log;
+    EXPECT_EQ(scan(), 1);
+    EXPECT_EQ(log.lines().count(importLine), count - 2 * batch) << "the next scan carries on from what was saved";
+    const QStringList recorded = songPaths();
+    EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()).size(), count);
 }
 
 TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereItIs)

@@ -3,6 +3,7 @@
 #include "support/Wait.h"
 
 #include "shell/CoreDataStack.h"
+#include "library/LibraryScanner.h"
 
 #include "foundation/Log.h"
 
@@ -10,9 +11,12 @@
 #include "store/ManagedObjectContext.h"
 #include "store/Predicate.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -70,6 +74,38 @@ TEST_F(LibraryHandOffTest, TheLibraryScannerReturnsAtOnceAndRecordsTheMusicFolde
     EXPECT_TRUE(testsupport::waitUntil([&] { return songsAt(path) == 1; }, 10000));
     foundation::Log::setSink(previous);
     EXPECT_EQ(returnedBeforeTheScan, std::optional<bool>(true));
+}
+
+TEST_F(LibraryHandOffTest, QuittingStopsAScanAfterSavingWhatItRecorded)
+{
+    launch();
+    const auto songsBefore = delegate->managedObjectContext()->countForFetchRequest(store::FetchRequest("Song"));
+    ASSERT_TRUE(songsBefore);
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    for (qsizetype i = 0; i < 3 * batch; ++i) {
+        const QString name = QString("Song %1").arg(i);
+        ASSERT_TRUE(testsupport::Mp3Fixture::write(musicFolder() + "/" + name + ".mp3",
+                                                   {.seconds = 1, .title = name, .artist = name, .album = name}));
+    }
+    // The scan is held after its first batch until it is asked to stop.
+    std::atomic<int> batches = 0;
+    LibraryScanner::setBatchHook([&] {
+        if (++batches == 1) {
+            const QDeadlineTimer deadline(20000);
+            while (!LibraryScanner::isStopping() && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        }
+    });
+    delegate->libraryScanner();
+    const bool held = testsupport::waitUntil([&] { return batches == 1; }, 30000);
+    quit();
+    LibraryScanner::setBatchHook({});
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(LibraryScanner::isScanning()) << "the scan ended with the application";
+    EXPECT_EQ(batches, 1);
+    CoreDataStack stack;
+    const auto songs = stack.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song"));
+    EXPECT_EQ(songs, std::optional<qint64>(*songsBefore + batch)) << "the batch it handed over was saved";
 }
 
 } // namespace
