@@ -10,7 +10,9 @@
 #include "shell/ServiceDefaults.h"
 #include "shell/SettingsViewController.h"
 #include "shell/SkinSteps.h"
+#include "shell/ThemeController.h"
 
+#include "catalogue/DownloadManager.h"
 #include "catalogue/SearchViewController.h"
 
 #include "library/LibraryImport.h"
@@ -37,6 +39,7 @@
 #include "store/ManagedObjectContext.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -59,7 +62,7 @@ struct AppDelegate::Shared {
     std::unique_ptr<ui::ViewController> topSongsView;
     std::unique_ptr<ui::ViewController> mainSegment;
     std::unique_ptr<ui::ViewController> musicManageViewController;
-    std::unique_ptr<ui::ViewController> downloadManager;
+    std::unique_ptr<DownloadManager> downloadManager;
     std::unique_ptr<MusicPlayerViewController> musicPlayerViewController;
     std::unique_ptr<ui::ViewController> albumSearch;
     std::unique_ptr<ui::ViewController> searchSegmented;
@@ -180,7 +183,12 @@ void AppDelegate::createSharedObjects()
     s.topSongsView = std::make_unique<PlaceholderViewController>(tr("Top Charts"), false);
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
-    s.downloadManager = std::make_unique<PlaceholderViewController>(tr("Downloads"), true);
+    s.downloadManager = std::make_unique<DownloadManager>([this] { libraryScanner(); });
+    // A skin change ends the process: nothing may be left half downloaded.
+    ThemeController::restartHooks().cancelDownloads = [downloads = QPointer<DownloadManager>(s.downloadManager.get())] {
+        if (downloads)
+            downloads->cancelAll();
+    };
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
     s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
@@ -324,7 +332,7 @@ ui::ViewController *AppDelegate::searchView() const { return shared_->searchView
 ui::ViewController *AppDelegate::topSongsView() const { return shared_->topSongsView.get(); }
 ui::ViewController *AppDelegate::mainSegment() const { return shared_->mainSegment.get(); }
 ui::ViewController *AppDelegate::musicManageViewController() const { return shared_->musicManageViewController.get(); }
-ui::ViewController *AppDelegate::downloadManager() const { return shared_->downloadManager.get(); }
+DownloadManager *AppDelegate::downloadManager() const { return shared_->downloadManager.get(); }
 ui::ViewController *AppDelegate::albumSearch() const { return shared_->albumSearch.get(); }
 ui::ViewController *AppDelegate::searchSegmented() const { return shared_->searchSegmented.get(); }
 ui::ViewController *AppDelegate::settingsView() const { return shared_->settingsView.get(); }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CoreDataStack;
+class DownloadManager;
 class FrostedNavigationController;
 class MusicPlayerControls;
 class MusicPlayerViewController;
@@ -62,7 +63,7 @@ public:
     ui::ViewController *topSongsView() const;
     ui::ViewController *mainSegment() const;
     ui::ViewController *musicManageViewController() const;
-    ui::ViewController *downloadManager() const;
+    DownloadManager *downloadManager() const;
     ui::ViewController *albumSearch() const;
     ui::ViewController *searchSegmented() const;
     ui::ViewController *settingsView() const;

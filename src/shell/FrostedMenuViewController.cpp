@@ -1,6 +1,8 @@
 #include "shell/FrostedMenuViewController.h"
 
 #include "shell/AppDelegate.h"
+
+#include "catalogue/DownloadManager.h"
 #include "shell/FrostedNavigationController.h"
 #include "shell/SkinSteps.h"
 

@@ -2,10 +2,13 @@
 
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/LibraryTabs.h"
+#include "shell/AppDelegate.h"
 #include "shell/MenuButton.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/SearchSegmentedController.h"
 #include "shell/SkinSteps.h"
+
+#include "catalogue/DownloadManager.h"
 
 #include "services/Analytics.h"
 #include "services/SkinManager.h"
@@ -64,7 +67,11 @@ void iPadTabController::viewDidLoad()
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     tabs.push_back(makeTab(placeholder(tr("Main")), tr("Main"), {}));
     tabs.push_back(makeTab(std::make_unique<SearchSegmentedController>(), tr("Search"), {}));
-    tabs.push_back(makeTab(placeholder(tr("Downloads")), tr("Downloads"), {}));
+    tabs.push_back(makeTab(std::make_unique<DownloadManager>([] {
+                               if (AppDelegate *delegate = AppDelegate::current())
+                                   delegate->libraryScanner();
+                           }),
+                           tr("Downloads"), {}));
     LibraryTabs lists = LibraryTabs::make();
     installMenuButton(*lists.artists);
     for (auto &list : lists.tabs)

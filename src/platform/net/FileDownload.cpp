@@ -203,6 +203,9 @@ FileDownload::Body FileDownload::takeHeaders()
         received_ = 0;
         total_ = length;
     }
+    contentType_ = HttpClient::mediaType(reply_->rawHeader("Content-Type"));
+    if (exceedsMaximum(total_))
+        return Body::TooLarge;
     if (onSize_ && total_ >= 0)
         onSize_(total_);
     return Body::Write;
@@ -220,9 +223,17 @@ void FileDownload::readAvailable()
              false);
         return;
     }
+    if (body == Body::TooLarge) {
+        failTooLarge();
+        return;
+    }
     const QByteArray bytes = reply_->readAll();
     if (body == Body::Skip || bytes.isEmpty())
         return;
+    if (exceedsMaximum(received_ + bytes.size())) {
+        failTooLarge();
+        return;
+    }
     if (file_->write(bytes) != bytes.size()) {
         const Error error = fileError(QCoreApplication::translate("net", "Could not write"), temporaryPath_,
                                       file_->errorString());
@@ -282,6 +293,14 @@ void FileDownload::succeed()
     const Success callback = onSuccess_;
     if (callback)
         callback(destinationPath_);
+}
+
+void FileDownload::failTooLarge()
+{
+    stopTransfer();
+    fail(Error(Error::Kind::BadBody, QCoreApplication::translate("net", "The file is larger than the limit of %1 MB.")
+                                         .arg(maximumSize_ / (1024 * 1024))),
+         false);
 }
 
 void FileDownload::cancel()

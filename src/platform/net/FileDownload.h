@@ -37,6 +37,9 @@ public:
     // With resume allowed, an interrupted transfer keeps what it received, and a later download of
     // the same URL to the same destination asks only for the rest (a Range request).
     void setAllowResume(bool allow) { allowResume_ = allow; }
+    // A transfer whose announced or received size passes the limit fails (Error::Kind::BadBody)
+    // and keeps nothing; 0 or less means no limit.
+    void setMaximumSize(qint64 bytes) { maximumSize_ = bytes; }
     void setSizeCallback(SizeCallback callback) { onSize_ = std::move(callback); }
     void setProgressCallback(ProgressCallback callback) { onProgress_ = std::move(callback); }
     void setCompletion(Success onSuccess, Failure onFailure);
@@ -50,18 +53,22 @@ public:
     // Where the bytes are kept while they arrive; start() picks another one when a running download
     // already uses it.
     QString temporaryPath() const { return temporaryPath_; }
+    // The media type the server declared for the body ("audio/mpeg"), empty when it gave none.
+    QString contentType() const { return contentType_; }
 
     // The folder of the temporary files: <caches>/downloads.
     static QString temporaryDirectory();
 
 private:
-    enum class Body { Write, Skip, Stop };
+    enum class Body { Write, Skip, Stop, TooLarge };
 
     void sendRequest();
     void readAvailable();
     Body takeHeaders();
     void transferEnded();
     void fail(const Error &error, bool keepPartial);
+    bool exceedsMaximum(qint64 bytes) const { return maximumSize_ > 0 && bytes > maximumSize_; }
+    void failTooLarge();
     void succeed();
     void releaseTemporary(bool keepPartial);
     void stopTransfer();
@@ -70,6 +77,8 @@ private:
     QString destinationPath_;
     QString temporaryPath_;
     bool allowResume_ = false;
+    qint64 maximumSize_ = 0;
+    QString contentType_;
     SizeCallback onSize_;
     ProgressCallback onProgress_;
     Success onSuccess_;

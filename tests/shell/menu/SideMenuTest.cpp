@@ -1,6 +1,7 @@
 #include "support/LaunchFixture.h"
 #include "support/Wait.h"
 
+#include "catalogue/DownloadManager.h"
 #include "shell/FrostedMenuViewController.h"
 #include "shell/FrostedNavigationController.h"
 #include "shell/MainSegmentedView.h"

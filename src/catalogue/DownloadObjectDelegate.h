@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class DownloadObject;
+
+// Hears the end of each download, successful or not; `path` is where the file is (or would have
+// been).
+class DownloadObjectDelegate {
+public:
+    virtual ~DownloadObjectDelegate() = default;
+    virtual void downloadFinished(DownloadObject &download, const QString &path) = 0;
+};

@@ -1,0 +1,249 @@
+#include "catalogue/DownloadManager.h"
+#include "catalogue/DownloadObject.h"
+#include "catalogue/DownloadProgressView.h"
+
+#include "library/TagReader.h"
+
+#include "support/FakeHttpServer.h"
+#include "support/Mp3Fixture.h"
+#include "support/Wait.h"
+
+#include "foundation/Settings.h"
+#include "net/FileDownload.h"
+#include "ui/TabBarItem.h"
+#include "ui/TableView.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testsupport::FakeHttpServer;
+using testsupport::FakeResponse;
+using testsupport::Mp3Fixture;
+using testsupport::waitUntil;
+
+namespace {
+
+QByteArray mp3Bytes(double seconds = 1.0)
+{
+    return Mp3Fixture::tagBytes({.seconds = seconds, .title = QString("Server Title"), .artist = QString("Server Artist")})
+           + Mp3Fixture::audioFrames(seconds);
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+class DownloadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        musicFolder = home.filePath("Music");
+        QDir().mkpath(musicFolder);
+        settings().setString("installDirectory", musicFolder);
+        settings().remove(DownloadObject::maximumSizeKey);
+        server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
+        manager = std::make_unique<DownloadManager>([this] { ++rescans; });
+        manager->view()->resize(320, 568);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        EXPECT_TRUE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty())
+            << filesUnder(net::FileDownload::temporaryDirectory()).join(", ").toStdString();
+    }
+
+    static foundation::Settings &settings() { return foundation::Settings::standard(); }
+    QString url(const QString &path) const { return server.url(path).toString(); }
+    DownloadObject &row(int i) const { return *manager->downloadObjects().at(size_t(i)); }
+    bool allEnded() const
+    {
+        for (const auto &download : manager->downloadObjects()) {
+            if (!download->isFinished() && !download->isFailed())
+                return false;
+        }
+        return true;
+    }
+    QString badge() const { return ui::TabBarItem::of(manager.get())->badgeValue(); }
+
+    QTemporaryDir home;
+    QString musicFolder;
+    FakeHttpServer server;
+    std::unique_ptr<DownloadManager> manager;
+    int rescans = 0;
+};
+
+TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
+{
+    const char *titles[] = {"A - B", "A - B-1.", "A - B-2."};
+    const char *files[] = {"A - B.mp3", "A - B-1.mp3", "A - B-2.mp3"};
+    for (int i = 0; i < 3; ++i) {
+        manager->addDownload(url("/song.mp3"), "A - B");
+        EXPECT_EQ(row(i).myProgress()->nameLabel()->text().toStdString(), titles[i]);
+        ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+        EXPECT_TRUE(row(i).isFinished()) << row(i).failureReason().toStdString();
+        EXPECT_EQ(row(i).destinationPath(), musicFolder + "/" + files[i]);
+    }
+    EXPECT_EQ(QDir(musicFolder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(rescans, 3);
+}
+
+TEST_F(DownloadManagerTest, TwoSameNameDownloadsStartedTogetherKeepBothFiles)
+{
+    server.route("/other.mp3", FakeResponse::text(mp3Bytes(2.0), "audio/mpeg"));
+    manager->addDownload(url("/song.mp3"), "Same - Name");
+    manager->addDownload(url("/other.mp3"), "Same - Name");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(0).isFinished() && row(1).isFinished()) << row(1).failureReason().toStdString();
+    EXPECT_NE(row(0).destinationPath(), row(1).destinationPath());
+    QFile first(row(0).destinationPath());
+    QFile second(row(1).destinationPath());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), mp3Bytes());
+    EXPECT_EQ(second.readAll(), mp3Bytes(2.0));
+}
+
+TEST_F(DownloadManagerTest, HostileNamesNeverLeaveTheMusicFolder)
+{
+    const QString names[] = {"../../escape - x", "/tmp/abs - y", QString("nul") + QChar(0) + "/x - z",
+                             QString(300, QChar('L')) + " - w"};
+    for (const QString &name : names)
+        manager->addDownload(url("/song.mp3"), name);
+    manager->addDownload(url("/song.mp3"), "..");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(row(i).isFinished()) << row(i).failureReason().toStdString();
+        EXPECT_EQ(QFileInfo(row(i).destinationPath()).absolutePath(), musicFolder);
+    }
+    EXPECT_TRUE(row(4).isFailed()) << "\"..\" is no file name";
+    EXPECT_EQ(filesUnder(home.path()).size(), 4) << filesUnder(home.path()).join(", ").toStdString();
+}
+
+TEST_F(DownloadManagerTest, BodiesThatAreNoMp3AreRefusedAndRemoved)
+{
+    server.route("/error.html", FakeResponse::text("<html><body>Not found, sorry</body></html>", "text/html"));
+    server.route("/typeless.bin", FakeResponse::text("plain words, no audio", ""));
+    server.route("/declared.mp3", FakeResponse::text(mp3Bytes(), "text/html"));
+    server.route("/missing.mp3", FakeResponse::text("gone", "text/plain", 404));
+    for (const char *path : {"/error.html", "/typeless.bin", "/declared.mp3", "/missing.mp3"})
+        manager->addDownload(url(path), QString("Bad %1").arg(path).replace('/', ' '));
+    manager->addDownload("file:///etc/passwd", "Local - File");
+    manager->addDownload("ftp://127.0.0.1/x.mp3", "Ftp - File");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(row(i).isFailed()) << i;
+        EXPECT_EQ(row(i).myProgress()->pLab()->text().toStdString(), "download failed");
+    }
+    EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
+    EXPECT_EQ(rescans, 0) << "a failed download whose file does not exist starts no rescan";
+    EXPECT_EQ(badge(), "");
+}
+
+TEST_F(DownloadManagerTest, FilesOverTheSizeLimitAreRefused)
+{
+    settings().setInteger(DownloadObject::maximumSizeKey, 1000);
+    manager->addDownload(url("/song.mp3"), "Too - Big");
+    FakeResponse unannounced = FakeResponse::text(mp3Bytes(), "audio/mpeg");
+    unannounced.chunkSize = 512;
+    server.route("/chunked.mp3", unannounced);
+    manager->addDownload(url("/chunked.mp3"), "Also - Big");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    EXPECT_TRUE(row(0).isFailed());
+    EXPECT_TRUE(row(0).failureReason().contains("limit")) << row(0).failureReason().toStdString();
+    EXPECT_TRUE(row(1).isFailed());
+    EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
+}
+
+TEST_F(DownloadManagerTest, BadgeCountsTheRunningDownloads)
+{
+    FakeResponse slow = FakeResponse::text(mp3Bytes(3.0), "audio/mpeg");
+    slow.hang = true;
+    server.route("/slow.mp3", slow);
+    manager->addDownload(url("/slow.mp3"), "Slow - One");
+    manager->addDownload(url("/song.mp3"), "Quick - One");
+    EXPECT_EQ(badge(), "2");
+    ASSERT_TRUE(waitUntil([&] { return row(1).isFinished(); }));
+    EXPECT_EQ(badge(), "1");
+    EXPECT_EQ(rescans, 1);
+
+    // Deleting the running row cancels it; it leaves no file anywhere and the badge follows.
+    ui::TableView &table = *manager->tableView();
+    EXPECT_FALSE(manager->canEditRow(table, {0, 1})) << "a finished row stays";
+    manager->commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 0});
+    ASSERT_EQ(manager->downloadObjects().size(), 1u);
+    EXPECT_EQ(row(0).fileName(), "Quick - One");
+    EXPECT_EQ(badge(), "");
+    EXPECT_EQ(filesUnder(musicFolder), QStringList{musicFolder + "/Quick - One.mp3"});
+}
+
+TEST_F(DownloadManagerTest, DeletingTheSecondOfThreeRunningRowsRemovesThatRow)
+{
+    FakeResponse slow = FakeResponse::text(mp3Bytes(3.0), "audio/mpeg");
+    slow.hang = true;
+    server.route("/slow.mp3", slow);
+    for (const char *name : {"One - A", "Two - B", "Three - C"})
+        manager->addDownload(url("/slow.mp3"), name);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/slow.mp3") == 3; }));
+    manager->tableView()->selectRowAtIndexPath({0, 1}, false, ui::TableViewScrollPosition::None);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(manager->tableView(), &del);
+    ASSERT_EQ(manager->downloadObjects().size(), 2u);
+    EXPECT_EQ(row(0).fileName(), "One - A");
+    EXPECT_EQ(row(1).fileName(), "Three - C");
+    EXPECT_FALSE(row(0).isFailed() || row(1).isFailed()) << "the others keep running";
+    EXPECT_EQ(badge(), "2");
+    EXPECT_EQ(manager->tableView()->numberOfRowsInSection(0), 2);
+
+    // What a skin change does before the process ends.
+    manager->cancelAll();
+    EXPECT_TRUE(row(0).isFailed() && row(1).isFailed());
+    EXPECT_EQ(badge(), "");
+    EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
+}
+
+TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeTheRescan)
+{
+    TrackMetadata track;
+    track.trackName = "Catalogue Title";
+    track.artist = "Catalogue Artist";
+    track.album = "Catalogue Album";
+    track.genre = "Jazz";
+    track.year = "2014";
+    track.track = "3";
+    track.albumArt = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(8, Qt::red), .coverFormat = "PNG"});
+    QString taggedTitleAtRescan;
+    manager = std::make_unique<DownloadManager>([&] {
+        ++rescans;
+        taggedTitleAtRescan = TagReader(row(0).destinationPath()).title();
+    });
+    manager->addDownload(url("/song.mp3"), track, "Server Title - Server Artist");
+    manager->addDownload(url("/song.mp3"), std::nullopt, "Untagged - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(0).isFinished()) << row(0).failureReason().toStdString();
+    EXPECT_EQ(taggedTitleAtRescan, "Catalogue Title");
+
+    TagReader tags(row(0).destinationPath());
+    EXPECT_EQ(tags.title(), "Catalogue Title");
+    EXPECT_EQ(tags.artist(), "Catalogue Artist");
+    EXPECT_EQ(tags.album(), "Catalogue Album");
+    EXPECT_EQ(tags.genre(), "Jazz");
+    EXPECT_EQ(tags.year(), 2014u);
+    EXPECT_EQ(tags.track(), 3u);
+    EXPECT_EQ(tags.albumArt().value_or(QByteArray()), track.albumArt);
+    EXPECT_TRUE(row(0).isTagged());
+
+    EXPECT_EQ(TagReader(row(1).destinationPath()).title(), "Server Title") << "no track, no tagging";
+    EXPECT_FALSE(row(1).isTagged());
+}
+
+} // namespace
