@@ -57,7 +57,8 @@ bool inGenre(const DemoAlbum &album, qint64 genreId)
 
 } // namespace
 
-DemoServer::DemoServer(const DemoLibrary &library, quint16 port) : library_(library), http_(port)
+DemoServer::DemoServer(const DemoLibrary &library, quint16 port)
+    : library_(library), http_(port), artists_(library, http_.baseAddress())
 {
     http_.route("/app/mp3Search.php", [this](const FakeRequest &request) { return songSearch(request); });
     http_.route("/app/zEziroz.php", [this](const FakeRequest &request) { return albumSearch(request); });
@@ -80,13 +81,13 @@ DemoServer::DemoServer(const DemoLibrary &library, quint16 port) : library_(libr
 
 QList<QPair<QString, QString>> DemoServer::settings() const
 {
-    return {
+    return QList<QPair<QString, QString>>{
         {CatalogueSettings::catalogueBaseURLKey, baseAddress()},
         {CatalogueSettings::albumSearchBaseURLKey, baseAddress()},
         {MP3SkullSearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::MP3Skull)},
         {MusicAddictSearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::MusicAddict)},
         {Nmp3SearchAPI::baseAddressKey, sites_.baseAddress(FakeSiteServers::Site::Nmp3)},
-    };
+    } + artists_.settings();
 }
 
 FakeResponse DemoServer::songSearch(const FakeRequest &request) const

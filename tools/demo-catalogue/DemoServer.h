@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoArtistServices.h"
 #include "DemoLibrary.h"
 
 #include "support/FakeHttpServer.h"
@@ -32,4 +33,5 @@ private:
     const DemoLibrary &library_;
     testsupport::FakeHttpServer http_;
     testsupport::FakeSiteServers sites_;
+    DemoArtistServices artists_;
 };
