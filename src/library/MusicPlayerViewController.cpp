@@ -331,7 +331,8 @@ void MusicPlayerViewController::seekTimeUpdate()
 void MusicPlayerViewController::updateLockScreen()
 {
     // One tick at any time: the previous timer goes with the previous song.
-    d_->timer = std::make_unique<QTimer>();
+    d_->timer = std::make_unique<QTimer>(this);
+    d_->timer->setObjectName(QStringLiteral("seekTimeUpdate"));
     d_->timer->setInterval(1000);
     connect(d_->timer.get(), &QTimer::timeout, this, &MusicPlayerViewController::seekTimeUpdate);
     d_->timer->start();

@@ -1,0 +1,424 @@
+#include "PlayerFixture.h"
+#include "library/LogRecorder.h"
+#include "support/Wait.h"
+
+#include "library/MusicPlayerView.h"
+#include "library/PlayerQueue.h"
+#include "library/PlayerTimeText.h"
+
+#include "foundation/Settings.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/Event.h"
+#include "ui/Label.h"
+#include "ui/ScrollingLabel.h"
+#include "ui/Slider.h"
+
+#include <QTimer>
+
+namespace {
+
+using testplayer::PlayerFixture;
+
+class MusicPlayerPlaybackTest : public PlayerFixture {
+protected:
+    QList<QTimer *> ticks() const { return player->findChildren<QTimer *>(QStringLiteral("seekTimeUpdate")); }
+    QString playImage() const { return player->playerView()->playPauseButton()->image(ui::ControlState::Normal).name(); }
+    // Shuffles by the given swap targets: the i-th pass exchanges entry i with entry targets[i].
+    void shuffleWith(QList<quint32> targets)
+    {
+        player->queue().setRandom([targets, i = 0](quint32 bound) mutable {
+            const quint32 target = targets.value(i);
+            const quint32 offset = target - static_cast<quint32>(i++);
+            EXPECT_LT(offset, bound);
+            return offset;
+        });
+    }
+};
+
+TEST_F(MusicPlayerPlaybackTest, BeforeTheFirstHandOffNothingPlaysAndNothingOpens)
+{
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->audioPlayer(), nullptr);
+    player->play();
+    player->pause();
+    player->playPause();
+    player->seekTimeValueChange(10);
+    player->forward();
+    player->backward();
+    EXPECT_TRUE(players.made.empty());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+}
+
+TEST_F(MusicPlayerPlaybackTest, TheHandOffPlaysTheTappedSongAndTappingItAgainChangesNothing)
+{
+    addSongs({"a", "b", "c"});
+    handOff(1);
+    EXPECT_EQ(playingName(), "b");
+    EXPECT_TRUE(player->isPlaying()) << "playing right after the start";
+    EXPECT_EQ(player->playingSong().title, "Title b");
+    audio()->advanceTo(30);
+
+    handOff(1);
+    EXPECT_EQ(players.made.size(), 1u) << "no restart";
+    EXPECT_DOUBLE_EQ(player->audioPlayer()->currentTime(), 30);
+
+    // A different list holding the same song at another row is still the same song.
+    const QStringList otherPaths{paths[1], paths[0]};
+    player->initWithArray(otherPaths, {songs[1], songs[0]}, 0);
+    EXPECT_EQ(players.made.size(), 1u);
+    EXPECT_EQ(queueNames(), QStringList({"a", "b", "c"})) << "the new list is dropped";
+
+    handOff(2);
+    EXPECT_EQ(playingName(), "c");
+    EXPECT_EQ(player->currentSong(), 2);
+}
+
+TEST_F(MusicPlayerPlaybackTest, HandOffsOutsideTheListAreIgnored)
+{
+    addSongs({"a", "b"});
+    for (int index : {-1, 2, 5}) {
+        handOff(index);
+        EXPECT_TRUE(players.made.empty()) << index;
+    }
+    player->initWithArray({}, {}, 0);
+    EXPECT_TRUE(players.made.empty());
+}
+
+TEST_F(MusicPlayerPlaybackTest, NextAndPreviousWrapAroundTheQueue)
+{
+    const struct {
+        int count;
+        int start;
+        bool forward;
+        int expected;
+    } cases[] = {
+        {3, 0, true, 1}, {3, 2, true, 0}, {3, 0, false, 2}, {3, 1, false, 0}, {1, 0, true, 0}, {1, 0, false, 0},
+    };
+    addSongs({"a", "b", "c"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.count << " entries from " << c.start << (c.forward ? " forward" : " backward"));
+        player->initWithArray(paths.mid(0, c.count), std::vector<Song *>(songs.begin(), songs.begin() + c.count), c.start);
+        if (player->currentSong() != c.start || player->arrayOfSongs().size() != c.count) {
+            // The same song as before: hand over another first, then the one wanted.
+            player->initWithArray({paths[(c.start + 1) % 3]}, {songs[static_cast<std::size_t>((c.start + 1) % 3)]}, 0);
+            player->initWithArray(paths.mid(0, c.count), std::vector<Song *>(songs.begin(), songs.begin() + c.count), c.start);
+        }
+        ASSERT_EQ(player->currentSong(), c.start);
+        const std::size_t before = players.made.size();
+        c.forward ? player->forward() : player->backward();
+        EXPECT_EQ(player->currentSong(), c.expected);
+        EXPECT_EQ(players.made.size(), before + 1) << "a new start, also of the same entry";
+        EXPECT_EQ(player->playingSong().path, paths[c.expected]);
+    }
+}
+
+TEST_F(MusicPlayerPlaybackTest, NextWhilePausedPlaysTheOtherSong)
+{
+    addSongs({"a", "b"});
+    handOff(0);
+    player->view();
+    player->pause();
+    EXPECT_EQ(playImage(), "play.png");
+    player->forward();
+    EXPECT_EQ(playingName(), "b");
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(playImage(), "pause.png");
+}
+
+TEST_F(MusicPlayerPlaybackTest, RepeatOneRestartsTheSongOnNextPreviousAndItsEnd)
+{
+    addSongs({"a", "b", "c"});
+    handOff(1);
+    player->view();
+    player->setRepeats();
+    EXPECT_EQ(player->playerView()->repeatButton()->title(ui::ControlState::Normal), "Repeat One");
+    player->forward();
+    player->backward();
+    audio()->finish();
+    EXPECT_EQ(players.names, QStringList({"b", "b", "b", "b"}));
+    EXPECT_EQ(player->currentSong(), 1);
+    EXPECT_TRUE(player->isPlaying());
+    player->setRepeats();
+    EXPECT_EQ(player->playerView()->repeatButton()->title(ui::ControlState::Normal), "Repeat");
+    player->forward();
+    EXPECT_EQ(playingName(), "c");
+}
+
+TEST_F(MusicPlayerPlaybackTest, TheEndOfASongPlaysTheNextAndTheLastOneDismissesTheScreen)
+{
+    addSongs({"a", "b"});
+    ui::ViewController presenter;
+    handOff(0);
+    presenter.presentViewController(player.get(), true);
+    ASSERT_EQ(player->presentingViewController(), &presenter);
+
+    audio()->finish(false);
+    EXPECT_EQ(players.names, QStringList({"a"})) << "an unsuccessful end does nothing";
+
+    audio()->finish();
+    EXPECT_EQ(playingName(), "b");
+    EXPECT_EQ(player->presentingViewController(), &presenter);
+
+    audio()->finish();
+    EXPECT_EQ(players.names, QStringList({"a", "b"})) << "nothing more plays";
+    EXPECT_EQ(player->presentingViewController(), nullptr);
+    EXPECT_EQ(player->currentSong(), 1);
+    EXPECT_EQ(player->arrayOfSongs(), paths);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(ticks().isEmpty()) << "the tick stops with the song";
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+}
+
+TEST_F(MusicPlayerPlaybackTest, ShufflePermutesPathsAndRecordsAlikeAndKeepsThePlayingSong)
+{
+    addSongs({"a", "b", "c", "d"});
+    handOff(1);
+    player->view();
+    shuffleWith({3, 1, 3, 3}); // a b c d -> d b c a -> d b c a -> d b a c
+    player->setShuffle();
+    EXPECT_EQ(queueNames(), QStringList({"d", "b", "a", "c"}));
+    EXPECT_EQ(player->playerView()->shuffleButton()->title(ui::ControlState::Normal), "Shuffle All");
+    EXPECT_EQ(players.made.size(), 1u) << "the song plays on";
+    EXPECT_EQ(player->currentSong(), 1);
+
+    player->forward();
+    EXPECT_EQ(playingName(), "a");
+    EXPECT_EQ(player->playingSong().title, "Title a") << "texts describe the file that plays";
+    EXPECT_EQ(service.nowPlayingInfo().title, "Title a");
+
+    player->setShuffle();
+    EXPECT_EQ(player->playerView()->shuffleButton()->title(ui::ControlState::Normal), "Shuffle");
+    EXPECT_EQ(queueNames(), QStringList({"d", "b", "a", "c"})) << "turning shuffle off keeps the order";
+}
+
+TEST_F(MusicPlayerPlaybackTest, ShuffleWithOneEntryOnlyChangesTheTitle)
+{
+    addSong("a");
+    handOff(0);
+    player->setShuffle();
+    EXPECT_TRUE(player->shuffleAll());
+    EXPECT_EQ(queueNames(), QStringList({"a"}));
+    EXPECT_EQ(players.made.size(), 1u);
+}
+
+TEST_F(MusicPlayerPlaybackTest, AHandOffWhileShuffledPlaysTheNewListInOrderAndTheSameSongStillChangesNothing)
+{
+    addSongs({"a", "b", "c"});
+    handOff(0);
+    shuffleWith({2, 1, 2}); // a b c -> c b a
+    player->setShuffle();
+    EXPECT_EQ(player->currentSong(), 0);
+    handOff(0);
+    EXPECT_EQ(players.made.size(), 1u) << "a is still the song that plays";
+
+    handOff(1);
+    EXPECT_EQ(queueNames(), QStringList({"a", "b", "c"}));
+    EXPECT_TRUE(player->shuffleAll());
+    player->forward();
+    EXPECT_EQ(playingName(), "c");
+}
+
+TEST_F(MusicPlayerPlaybackTest, OneTickAtATimeAfterManySongChanges)
+{
+    addSongs({"a", "b", "c"});
+    handOff(0);
+    for (int i = 0; i < 10; ++i)
+        (i % 3 == 0) ? player->backward() : player->forward();
+    const QList<QTimer *> alive = ticks();
+    ASSERT_EQ(alive.size(), 1);
+    EXPECT_TRUE(alive.front()->isActive());
+    EXPECT_EQ(alive.front()->interval(), 1000);
+    EXPECT_EQ(players.alive(), 1) << "one file player";
+}
+
+TEST_F(MusicPlayerPlaybackTest, TheTickShowsElapsedAndRemainingTime)
+{
+    players.duration = 250;
+    addSong("a");
+    handOff(0);
+    player->view();
+    audio()->advanceTo(65.7);
+    ticks().front()->timeout({});
+    MusicPlayerView *screen = player->playerView();
+    EXPECT_EQ(screen->seekDone()->text(), " 1:05");
+    EXPECT_EQ(screen->seekLeft()->text(), "-3:04");
+    EXPECT_NEAR(screen->seekTime()->doubleValue(), 65.7, 0.3);
+    EXPECT_DOUBLE_EQ(screen->seekTime()->maximumValue(), 250);
+}
+
+TEST(PlayerTimeTextTest, ElapsedAndRemainingTexts)
+{
+    const struct {
+        double duration;
+        double current;
+        const char *elapsed;
+        const char *remaining;
+    } cases[] = {
+        {185, 0, " 0:00", "-3:05"},  {600, 0, " 0:00", "-10:00"}, {100, 55, " 0:55", " 0:45"},
+        {200, 200, " 3:20", " 0:00"}, {700, 600, "10:00", "-1:40"}, {10, 65.9, " 1:05", " 0:00"},
+        {0, 0, " 0:00", " 0:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.duration << " / " << c.current);
+        EXPECT_EQ(PlayerTimeText::elapsed(c.current), c.elapsed);
+        EXPECT_EQ(PlayerTimeText::remaining(c.duration, c.current), c.remaining);
+    }
+}
+
+TEST_F(MusicPlayerPlaybackTest, AToggleFromTheDesktopTogglesExactlyOnce)
+{
+    addSong("a");
+    handOff(0);
+    ui::Application application;
+    application.beginReceivingRemoteControlEvents();
+    player->view();
+    player->viewWillAppear(false); // the screen takes the remote controls first
+    ASSERT_TRUE(player->isFirstResponder());
+
+    audio()->calls.clear();
+    EXPECT_TRUE(application.sendRemoteControlEvent({ui::Event::Type::RemoteControl,
+                                                    ui::Event::Subtype::RemoteControlTogglePlayPause}));
+    EXPECT_EQ(audio()->calls, QStringList({"pause"}));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(playImage(), "play.png");
+
+    const struct {
+        ui::Event::Subtype subtype;
+        bool handled;
+        bool playingAfter;
+    } events[] = {
+        {ui::Event::Subtype::RemoteControlPlay, true, true},
+        {ui::Event::Subtype::RemoteControlPause, true, false},
+        {ui::Event::Subtype::RemoteControlStop, false, false},
+        {ui::Event::Subtype::RemoteControlBeginSeekingForward, false, false},
+    };
+    for (const auto &e : events) {
+        SCOPED_TRACE(static_cast<int>(e.subtype));
+        EXPECT_EQ(player->remoteControlReceived({ui::Event::Type::RemoteControl, e.subtype}), e.handled);
+        EXPECT_EQ(player->isPlaying(), e.playingAfter);
+    }
+    EXPECT_FALSE(player->remoteControlReceived({ui::Event::Type::Motion, ui::Event::Subtype::RemoteControlPlay}));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MusicPlayerPlaybackTest, SeekingWhilePausedResumesAndTellsTheDesktop)
+{
+    addSong("a");
+    handOff(0);
+    player->view();
+    player->pause();
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+    audio()->calls.clear();
+
+    player->seekTimeValueChange(42);
+    EXPECT_EQ(audio()->calls, QStringList({"stop", "seek 42", "prepare", "play", "prepare"}));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(playImage(), "pause.png");
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_GE(service.positionMicroseconds(), 42'000'000);
+    EXPECT_LT(service.positionMicroseconds(), 44'000'000);
+    EXPECT_EQ(player->playerView()->seekDone()->text(), " 0:42");
+}
+
+TEST_F(MusicPlayerPlaybackTest, PauseAndResumeReachTheDesktopWithThePosition)
+{
+    addSong("a");
+    handOff(0);
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_EQ(service.nowPlayingInfo().title, "Title a");
+    EXPECT_EQ(service.nowPlayingInfo().artist, "Artist a");
+    EXPECT_EQ(service.nowPlayingInfo().album, "Album a");
+    EXPECT_DOUBLE_EQ(service.nowPlayingInfo().durationSeconds, 200);
+
+    audio()->advanceTo(12);
+    player->playPause();
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+    EXPECT_EQ(service.positionMicroseconds(), 12'000'000) << "a paused clock stands still";
+    audio()->advanceTo(12);
+    player->playPause();
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_GE(service.positionMicroseconds(), 12'000'000);
+}
+
+TEST_F(MusicPlayerPlaybackTest, EverySongStartStoresTheNowPlayingKeysAndTheAlbumColour)
+{
+    addSong("a", {QColor(200, 10, 10), Qt::yellow});
+    addSong("b", {QColor(10, 200, 10), Qt::yellow});
+    handOff(0);
+    player->forward();
+    player->publisher().waitForWrites();
+    testsupport::waitUntil([] { return false; }, 50); // the cover's hand-back to the main thread
+    foundation::Settings &settings = foundation::Settings::standard();
+    EXPECT_EQ(settings.stringForKey("nowPlayingTitle"), "Title b");
+    EXPECT_EQ(settings.stringForKey("nowPlayingArtist"), "Artist b");
+    EXPECT_EQ(settings.stringForKey("nowPlayingAlbum"), "Album b");
+    const QImage artwork = graphics::ImageData::decode(settings.dataForKey("nowPlayingArtwork"));
+    EXPECT_EQ(artwork.pixelColor(0, 0), QColor(10, 200, 10));
+    EXPECT_EQ(foundation::KeyedArchive::unarchiveColor(settings.dataForKey("myColor")), QColor(10, 200, 10));
+}
+
+TEST_F(MusicPlayerPlaybackTest, ARecordDeletedWhileQueuedIsNeverReadAndTheFileStillPlays)
+{
+    addSongs({"a", "b"});
+    handOff(0);
+    store.context->deleteObject(songs[1]);
+    ASSERT_TRUE(store.context->save());
+
+    player->forward();
+    EXPECT_EQ(playingName(), "b");
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->playingSong().title, "b") << "what the file itself says";
+    EXPECT_TRUE(player->playingSong().recordId.isNull());
+    EXPECT_TRUE(player->playingSong().albumColors.isEmpty());
+}
+
+TEST_F(MusicPlayerPlaybackTest, APlayingSongRecordedAnewShowsItsNewTextsWithoutRestarting)
+{
+    addSongs({"a"});
+    handOff(0);
+    player->view();
+    // What a tag save does: the old record goes and a new one names the same file.
+    store.context->deleteObject(songs[0]);
+    auto *renamed = store.context->insertNewObject<Song>("Song");
+    renamed->setName("New Title");
+    renamed->setSongPath(paths[0]);
+    ASSERT_TRUE(store.context->save());
+
+    EXPECT_EQ(player->playingSong().title, "New Title");
+    EXPECT_EQ(player->playerView()->textSongTitle()->text(), "New Title");
+    EXPECT_EQ(players.made.size(), 1u);
+
+    store.context->deleteObject(renamed);
+    ASSERT_TRUE(store.context->save());
+    EXPECT_EQ(player->playingSong().title, "a") << "no record left: the file's own title";
+}
+
+TEST_F(MusicPlayerPlaybackTest, AnEntryThatCannotBeOpenedIsSkippedAndSaidSo)
+{
+    addSong("a");
+    addSong("b", {Qt::red, Qt::blue}, false);
+    addSong("c");
+    testfiles::LogRecorder log;
+    handOff(0);
+    player->forward();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return playingName() == "c"; }));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->currentSong(), 2);
+    EXPECT_TRUE(log.lines().filter("Cannot play").filter("b.mp3").size() == 1) << log.lines().join("\n").toStdString();
+}
+
+TEST_F(MusicPlayerPlaybackTest, AQueueWithNothingPlayableStops)
+{
+    addSong("a", {}, false);
+    addSong("b", {}, false);
+    testfiles::LogRecorder log;
+    handOff(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.lines().contains("Nothing left to play"); }));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(players.names, QStringList({"a", "b"})) << "each entry tried once";
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "library/LibraryStore.h"
+#include "support/Mp3Fixture.h"
+#include "support/Wait.h"
+
+#include "library/MusicPlayerViewController.h"
+#include "library/model/Song.h"
+
+#include "media/AudioPlayer.h"
+#include "media/NowPlayingService.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application's own file player on a real file, headless: the sound goes to whatever output
+// the machine has (a null sink on a build machine).
+TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
+{
+    testfiles::LibraryStore store;
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<Song *> songs;
+    for (const QString name : {"first", "second"}) {
+        const QString path = dir.filePath(name + ".mp3");
+        ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {0.8, name}));
+        auto *song = store.context->insertNewObject<Song>("Song");
+        song->setName(name);
+        song->setSongPath(path);
+        paths << path;
+        songs.push_back(song);
+    }
+    ASSERT_TRUE(store.context->save());
+
+    media::NowPlayingService service;
+    MusicPlayerViewController player;
+    player.setNowPlayingService(&service);
+    QSignalSpy started(&player, &MusicPlayerViewController::songChanged);
+    player.initWithArray(paths, songs, 0);
+    ASSERT_NE(player.audioPlayer(), nullptr);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_GT(player.audioPlayer()->duration(), 0.7) << "the length is known at the start";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player.audioPlayer()->currentTime() > 0.1; }, 10000))
+        << "the position never moved";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player.currentSong() == 1; }, 15000))
+        << "the end of the first song did not start the next";
+    EXPECT_EQ(player.playingSong().title, "second");
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !player.isPlaying(); }, 15000))
+        << "the last song never ended";
+    EXPECT_EQ(player.currentSong(), 1) << "the end of the queue stays on its last song";
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+}
+
+} // namespace
