@@ -337,8 +337,10 @@ void TagEditsViewController::closeViewController()
 void TagEditsViewController::setTagsBySearch()
 {
     ui::NavigationController *navigation = navigationController();
-    std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup ? services_.makeAlbumLookup() : nullptr;
-    if (!navigation || !lookup)
+    if (!navigation || !services_.makeAlbumLookup)
+        return;
+    std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup();
+    if (!lookup)
         return;
     settings().setValue(settingsKeys::isSettingTags, true);
     lookupOpen_ = true;

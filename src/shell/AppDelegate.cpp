@@ -20,6 +20,7 @@
 #include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
+#include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
 
 #include "foundation/Dispatch.h"
@@ -190,6 +191,11 @@ void AppDelegate::createSharedObjects()
             downloads->cancelAll();
     };
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
+    s.musicPlayerViewController->setTagEditorFactory([](Song &song) -> std::unique_ptr<ui::ViewController> {
+        auto editor = std::make_unique<TagEditsViewController>();
+        editor->initWithSong(&song);
+        return editor;
+    });
     s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
     s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
