@@ -3,6 +3,7 @@
 #include "common/SettingsKeys.h"
 #include "foundation/Settings.h"
 #include "library/ScanCoordinator.h"
+#include "library/TagFileWriter.h"
 #include "store/ManagedObjectContext.h"
 
 #include <QDirIterator>
@@ -44,8 +45,9 @@ QStringList LibraryScanner::contentPaths()
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        // A link whose target has gone lists but does not exist.
-        if (entries.fileInfo().exists())
+        // A link whose target has gone lists but does not exist. The tag writer's staging folder
+        // holds half-written copies of songs, never songs.
+        if (entries.fileInfo().exists() && entries.fileName() != TagFileWriter::stagingFolderName)
             paths.append(QStringLiteral("%1/%2").arg(folder, entries.fileName()));
     }
     return paths;

@@ -7,6 +7,7 @@
 #include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
+#include "library/TagFileWriter.h"
 #include "store/FetchedResultsController.h"
 #include "store/FetchedResultsControllerDelegate.h"
 #include "support/Wait.h"
@@ -116,6 +117,8 @@ TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
     QDir(music.root()).mkpath("Sub/inner.mp3");
     QFile::link("/nonexistent/target.mp3", music.path("dangling.mp3"));
     QFile::link(music.path("a.mp3"), music.path("link.mp3"));
+    QDir(music.root()).mkpath(TagFileWriter::stagingFolderName);
+    music.file(TagFileWriter::stagingFolderName + "/123-a.mp3", "x"); // a tag write under way
 
     QStringList paths = LibraryScanner::contentPaths();
     paths.sort();
