@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -904,26 +905,104 @@ void TableView::cellContextMenuRequested(TableViewCell *cell, const QPoint &glob
 {
     const std::optional<IndexPath> path = indexPathForCell(cell);
     TableDataSource *source = dataSource_.get();
-    if (!path || !source || !source->canEditRow(*this, *path))
+    const bool editable = path && source && source->canEditRow(*this, *path);
+    const bool hasDetails = !cell->detailButtonRect().isEmpty();
+    if (!path || (!editable && !hasDetails))
         return;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The row is looked up again when the action fires: the table may have changed meanwhile.
+    // The row is looked up again when an action fires: the table may have changed meanwhile.
     QPointer<TableViewCell> target(cell);
-    menu->addAction(tr("Delete"), this, [this, target] {
-        if (!target)
-            return;
-        if (const std::optional<IndexPath> current = indexPathForCell(target))
-            commitDelete(*current);
-    });
+    if (hasDetails)
+        menu->addAction(tr("More..."), this, [this, target] {
+            if (target)
+                cellAccessoryTapped(target);
+        });
+    if (editable)
+        menu->addAction(tr("Delete"), this, [this, target] {
+            if (!target)
+                return;
+            if (const std::optional<IndexPath> current = indexPathForCell(target))
+                commitDelete(*current);
+        });
     menu->popup(globalPosition);
+}
+
+std::optional<IndexPath> TableView::rowAtDistance(const std::optional<IndexPath> &from, int distance) const
+{
+    // Rows counted across sections, as if the table were one long list.
+    std::vector<int> firstRow;
+    int total = 0;
+    for (const SectionLayout &section : sections_) {
+        firstRow.push_back(total);
+        total += section.rows();
+    }
+    if (total == 0)
+        return std::nullopt;
+    int position = 0;
+    if (from && from->section >= 0 && from->section < int(sections_.size()))
+        position = std::clamp(firstRow[std::size_t(from->section)] + from->row + distance, 0, total - 1);
+    else
+        position = distance < 0 ? total - 1 : 0;
+    int section = 0;
+    while (section + 1 < int(firstRow.size()) && firstRow[std::size_t(section) + 1] <= position)
+        ++section;
+    return IndexPath::forRow(position - firstRow[std::size_t(section)], section);
+}
+
+void TableView::moveSelection(int distance)
+{
+    ensureGeometry();
+    const std::optional<IndexPath> target = rowAtDistance(selectedRow_, selectedRow_ ? distance : 0);
+    if (!target || !allowsSelection_)
+        return;
+    selectRowAtIndexPath(*target, false, TableViewScrollPosition::None);
+    scrollToRowAtIndexPath(*target, TableViewScrollPosition::None, false);
 }
 
 void TableView::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && selectedRow_) {
-        commitDelete(*selectedRow_);
+    const int page = std::max(1, static_cast<int>(viewport()->height() / std::max<qreal>(1, rowHeight_)) - 1);
+    constexpr int farAway = std::numeric_limits<int>::max() / 4;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (selectedRow_)
+            commitDelete(*selectedRow_);
         return;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return;
+    case Qt::Key_Down:
+        moveSelection(1);
+        return;
+    case Qt::Key_PageUp:
+        moveSelection(-page);
+        return;
+    case Qt::Key_PageDown:
+        moveSelection(page);
+        return;
+    case Qt::Key_Home:
+        moveSelection(-farAway);
+        return;
+    case Qt::Key_End:
+        moveSelection(farAway);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selectedRow_ && isValidIndexPath(*selectedRow_)) {
+            if (TableDelegate *delegate = delegate_.get())
+                delegate->didSelectRow(*this, *selectedRow_);
+        }
+        return;
+    case Qt::Key_Menu:
+        if (selectedRow_) {
+            if (TableViewCell *cell = cellForRowAtIndexPath(*selectedRow_))
+                cellContextMenuRequested(cell, cell->mapToGlobal(cell->rect().center()));
+        }
+        return;
+    default:
+        break;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

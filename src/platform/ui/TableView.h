@@ -32,6 +32,9 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 // them through per-identifier reuse queues, so a table of any length costs about a screenful of cells.
 // Rows come from a TableDataSource; heights, header views and taps go through a TableDelegate.
 // Rows are deleted with the context menu or the Delete key when the data source allows editing.
+// The arrow, page, Home and End keys move the selection (scrolling it into view), Enter acts on
+// the selected row as a click does, and the menu key opens the selected row's context menu; a
+// row with a detail button offers it there as "More...".
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -160,6 +163,10 @@ private:
     void cellAccessoryTapped(TableViewCell *cell);
     void cellContextMenuRequested(TableViewCell *cell, const QPoint &globalPosition);
     void commitDelete(const IndexPath &indexPath);
+    // The row `distance` rows away from `from` (clamped to the table), or the first or last row
+    // when there is no `from`; none in an empty table.
+    std::optional<IndexPath> rowAtDistance(const std::optional<IndexPath> &from, int distance) const;
+    void moveSelection(int distance);
 
     void ensureGeometry();
     void rebuildGeometry();

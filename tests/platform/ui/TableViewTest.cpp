@@ -536,12 +536,44 @@ TEST_F(TableViewTest, DeleteKeyAndContextMenuCommitTheDeletionOfEditableRows)
     QApplication::sendEvent(cell, &event);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Delete"));
+    ASSERT_EQ(menu->actions().size(), 2);
+    // The row's detail button comes first, then the deletion.
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("More..."));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Delete"));
+    menu->actions()[1]->trigger();
     menu->actions()[0]->trigger();
     menu->close();
     ASSERT_EQ(list.deletions.size(), 2u);
     EXPECT_EQ(list.deletions[1], (IndexPath{0, 6}));
+    EXPECT_EQ(list.accessoryTaps, std::vector<IndexPath>{(IndexPath{0, 6})});
+}
+
+TEST_F(TableViewTest, KeysMoveTheSelectionAcrossSectionsAndEnterActsOnIt)
+{
+    RecordingList list(30, 2);
+    show(list);
+    QTest::keyClick(table.get(), Qt::Key_Down);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 0})) << "nothing selected: the first row";
+    QTest::keyClick(table.get(), Qt::Key_Up);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 0})) << "stops at the top";
+    QTest::keyClick(table.get(), Qt::Key_End);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 29}));
+    EXPECT_TRUE(table->indexPathsForVisibleRows().contains(IndexPath{1, 29})) << "scrolled into view";
+    QTest::keyClick(table.get(), Qt::Key_Down);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 29})) << "stops at the bottom";
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(table.get(), Qt::Key_Up);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 29})) << "up from one section into the last row of the one before";
+    QTest::keyClick(table.get(), Qt::Key_PageDown);
+    const IndexPath paged = *table->indexPathForSelectedRow();
+    EXPECT_EQ(paged.section, 1);
+    EXPECT_GT(paged.row, 1);
+    EXPECT_TRUE(list.selected.empty()) << "moving the selection is not a click";
+    QTest::keyClick(table.get(), Qt::Key_Return);
+    EXPECT_EQ(list.selected, std::vector<IndexPath>{paged});
+    QTest::keyClick(table.get(), Qt::Key_Home);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 0}));
+    EXPECT_EQ(table->contentOffset().y(), 0);
 }
 
 TEST_F(TableViewTest, ScrollToRowPlacesTheRowAndStopsAtTheEnds)
