@@ -26,9 +26,19 @@ public:
     void forward() override { calls << "forward"; }
     void backward() override { calls << "backward"; }
     bool isPlaying() const override { return playing; }
+    void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override
+    {
+        calls << "initWithArray";
+        queuedPaths = paths;
+        queuedSongs = songs;
+        queuedIndex = index;
+    }
 
     QStringList calls;
     bool playing = false;
+    QStringList queuedPaths;
+    std::vector<Song *> queuedSongs;
+    int queuedIndex = -1;
 
 private:
     void record(const char *call, bool nowPlaying)

@@ -1,8 +1,14 @@
 #include "support/LaunchFixture.h"
 #include "support/Wait.h"
 
+#include "library/LibraryScanner.h"
 #include "library/lists/ArtistTableController.h"
+#include "library/lists/FileTableController.h"
 #include "library/lists/LibraryTabBarController.h"
+#include "library/model/Album.h"
+#include "library/model/Artist.h"
+#include "library/model/Song.h"
+#include "store/ManagedObjectContext.h"
 #include "shell/FrostedMenuViewController.h"
 
 #include "ui/BarButtonItem.h"
@@ -81,6 +87,46 @@ TEST_F(LibraryTabScreenTest, theNowPlayingButtonShowsOnlyWhileThePlayerPlays)
     player.playing = false;
     artists->viewDidAppear(false);
     EXPECT_EQ(artists->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(LibraryTabScreenTest, theFirstFileRowRescansAndAnyOtherPlaysEverySongFromItself)
+{
+    store::ManagedObjectContext &context = *delegate->managedObjectContext();
+    auto *artist = context.insertNewObject<Artist>("Artist");
+    artist->setName("Band");
+    auto *album = context.insertNewObject<Album>("Album");
+    album->setName("Record");
+    album->setArtist(artist);
+    // Three songs of one title tie on the sort key.
+    for (const char *name : {"Same", "Same", "Same", "Other"}) {
+        auto *song = context.insertNewObject<Song>("Song");
+        song->setName(name);
+        song->setSongPath(QStringLiteral("%1/%2-%3.mp3").arg(musicFolder(), name).arg(context.insertedObjects().size()));
+        song->setAlbum(album);
+        song->setArtist(artist);
+    }
+    ASSERT_TRUE(context.save());
+
+    auto *files = qobject_cast<ui::NavigationController *>(library->tabBarController()->viewControllers().at(3));
+    auto *list = qobject_cast<FileTableController *>(files->topViewController());
+    ASSERT_NE(list, nullptr);
+    library->tabBarController()->setSelectedIndex(3);
+    ui::TableView &table = *list->tableView();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 4);
+
+    const int scansBefore = LibraryScanner::finishedScanCount();
+    list->didSelectRow(table, ui::IndexPath::forRow(0, 0));
+    EXPECT_TRUE(player.calls.isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return LibraryScanner::finishedScanCount() > scansBefore; }));
+
+    for (int row = 1; row < 4; ++row) {
+        list->didSelectRow(table, ui::IndexPath::forRow(row, 0));
+        ASSERT_EQ(player.queuedIndex, row);
+        ASSERT_EQ(player.queuedSongs.size(), 4u);
+        EXPECT_EQ(player.queuedSongs[std::size_t(row)], list->songAtRow(row));
+        EXPECT_EQ(player.queuedPaths[row], list->songAtRow(row)->songPath());
+    }
+    EXPECT_EQ(player.calls.count("initWithArray"), 3);
 }
 
 } // namespace
