@@ -31,7 +31,8 @@ qreal AlbumStripView::layOutItem(const AlbumStripItem &item, ui::Button *button)
     adoptItemView(title);
 
     auto *artist = new ui::Label(item.artist, contentView());
-    artist->setGeometry(QRectF(x, size + 10, size, 13).toRect());
+    // Kept inside the strip, whose foot would otherwise cut the line's lower edge.
+    artist->setGeometry(QRectF(x, size + 10, size, qMin(13.0, height() - size - 10)).toRect());
     artist->setFont(ui::Font::named(QStringLiteral("HelveticaNeue"), 9));
     artist->setTextColor(dark ? QColor(Qt::lightGray) : QColor(Qt::darkGray));
     adoptItemView(artist);

@@ -13,6 +13,7 @@
 #include "shell/ThemeController.h"
 
 #include "catalogue/DownloadManager.h"
+#include "catalogue/MainViewController.h"
 #include "catalogue/SearchViewController.h"
 
 #include "library/LibraryImport.h"
@@ -179,7 +180,7 @@ void AppDelegate::createSharedObjects()
     const bool homeAndLibrary = createsHomeAndLibrary();
     s.iPadMainView = std::make_unique<PlaceholderViewController>(tr("Home"), false);
     if (homeAndLibrary)
-        s.mainView = std::make_unique<PlaceholderViewController>(tr("Featured"), false);
+        s.mainView = std::make_unique<MainViewController>();
     s.searchView = std::make_unique<SearchViewController>();
     s.topSongsView = std::make_unique<PlaceholderViewController>(tr("Top Charts"), false);
     s.mainSegment = std::make_unique<MainSegmentedView>();

@@ -2,6 +2,7 @@
 // on 127.0.0.1 as the catalogue server, the three MP3 sites and the file host. It prints the
 // settings that point the application at it, one "key=value" line each, then "ready"; request
 // lines go to standard error. Runs until interrupted.
+#include "DemoBackend.h"
 #include "DemoLibrary.h"
 #include "DemoServer.h"
 
@@ -82,10 +83,11 @@ int main(int argc, char **argv)
     if (!library.writeFiles())
         return 1;
     const DemoServer server(library, *port);
+    const DemoBackend backend(library, server.baseAddress());
 
     std::fprintf(stderr, "demo catalogue at %s: %lld albums, %d tracks in %s\n", qPrintable(server.baseAddress()),
                  static_cast<long long>(library.albums().size()), library.trackCount(), qPrintable(folder));
-    for (const auto &[key, value] : server.settings()) {
+    for (const auto &[key, value] : server.settings() + backend.settings()) {
         std::printf("%s=%s\n", qPrintable(key), qPrintable(value));
         if (parser.isSet(configureOption))
             pointSettingAtDemo(key, value);

@@ -3,8 +3,13 @@
 #include "ui/AlertViewDelegate.h"
 #include "ui/DialogOverlay.h"
 
+#include <QKeyEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -41,10 +46,15 @@ protected:
         titleHeight_ = textHeight(title_, pixelFont(17, true), textWidth);
         messageHeight_ = textHeight(message_, pixelFont(13, false), textWidth);
         const qreal gap = titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0;
-        const qreal textBlock = padding + titleHeight_ + gap + messageHeight_ + padding + 4;
         auto &buttons = mutableButtons();
         const bool sideBySide = buttons.size() == 2;
         const qreal buttonsHeight = sideBySide ? buttonHeight : buttonHeight * static_cast<qreal>(buttons.size());
+        // A message taller than the window leaves shows part of itself and scrolls, so the buttons
+        // always stay on screen.
+        const qreal room = size.height() - 16 - buttonsHeight - (2 * padding + 4 + titleHeight_ + gap);
+        messageShown_ = std::max(0.0, std::min(messageHeight_, room));
+        scrollMessage(0);
+        const qreal textBlock = padding + titleHeight_ + gap + messageShown_ + padding + 4;
         const qreal height = textBlock + buttonsHeight;
         const QRectF panel((size.width() - panelWidth) / 2, std::max(8.0, (size.height() - height) / 2), panelWidth,
                            height);
@@ -90,8 +100,18 @@ protected:
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title_);
         painter.setFont(pixelFont(13, false));
         const qreal messageTop = textArea.top() + titleHeight_ + (titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0);
-        painter.drawText(QRectF(textArea.left(), messageTop, textArea.width(), messageHeight_),
+        painter.save();
+        painter.setClipRect(QRectF(textArea.left(), messageTop, textArea.width(), messageShown_), Qt::IntersectClip);
+        painter.drawText(QRectF(textArea.left(), messageTop - messageOffset_, textArea.width(), messageHeight_),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message_);
+        painter.restore();
+        if (messageOffset_ + messageShown_ < messageHeight_) {
+            // More below: the text fades out at the foot of its area.
+            QLinearGradient fade(0, messageTop + messageShown_ - 24, 0, messageTop + messageShown_);
+            fade.setColorAt(0, QColor(panelColor.red(), panelColor.green(), panelColor.blue(), 0));
+            fade.setColorAt(1, panelColor);
+            painter.fillRect(QRectF(panel.left(), messageTop + messageShown_ - 24, panel.width(), 24), fade);
+        }
 
         const auto &buttons = this->buttons();
         for (size_t i = 0; i < buttons.size(); ++i) {
@@ -115,7 +135,41 @@ protected:
         painter.restore();
     }
 
+    void wheelEvent(QWheelEvent *event) override
+    {
+        scrollMessage(-event->angleDelta().y() / 120.0 * 3 * lineStep);
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_PageDown:
+            scrollMessage(messageShown_ - lineStep);
+            return;
+        case Qt::Key_PageUp:
+            scrollMessage(lineStep - messageShown_);
+            return;
+        case Qt::Key_Home:
+            scrollMessage(-messageHeight_);
+            return;
+        case Qt::Key_End:
+            scrollMessage(messageHeight_);
+            return;
+        default:
+            DialogOverlay::keyPressEvent(event);
+        }
+    }
+
 private:
+    static constexpr qreal lineStep = 16;
+
+    void scrollMessage(qreal by)
+    {
+        messageOffset_ = std::clamp(messageOffset_ + by, 0.0, std::max(0.0, messageHeight_ - messageShown_));
+        update();
+    }
+
     static qreal textHeight(const QString &text, const QFont &font, qreal width)
     {
         if (text.isEmpty())
@@ -127,6 +181,8 @@ private:
     QString message_;
     qreal titleHeight_ = 0;
     qreal messageHeight_ = 0;
+    qreal messageShown_ = 0;
+    qreal messageOffset_ = 0;
 };
 
 } // namespace

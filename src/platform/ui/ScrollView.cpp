@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace ui {
@@ -9,6 +10,7 @@ namespace ui {
 namespace {
 constexpr int overlayThickness = 7;
 constexpr int scrollAnimationMs = 250;
+constexpr int barsLingerMs = 900;
 
 // The overlay bar follows the hidden bar of the area (range, page, value) and drives it back.
 void mirror(QScrollBar *hidden, QScrollBar *overlay)
@@ -17,7 +19,8 @@ void mirror(QScrollBar *hidden, QScrollBar *overlay)
         overlay->setRange(minimum, maximum);
         overlay->setPageStep(hidden->pageStep());
         overlay->setSingleStep(hidden->singleStep());
-        overlay->setVisible(maximum > minimum);
+        if (maximum <= minimum)
+            overlay->hide();
     });
     QObject::connect(hidden, &QScrollBar::valueChanged, overlay, &QScrollBar::setValue);
     QObject::connect(overlay, &QScrollBar::valueChanged, hidden, &QScrollBar::setValue);
@@ -30,7 +33,11 @@ ScrollView::ScrollView(QWidget *parent)
     , content_(new QWidget)
     , horizontalOverlay_(new QScrollBar(Qt::Horizontal, this))
     , verticalOverlay_(new QScrollBar(Qt::Vertical, this))
+    , hideBarsTimer_(new QTimer(this))
 {
+    hideBarsTimer_->setSingleShot(true);
+    hideBarsTimer_->setInterval(barsLingerMs);
+    connect(hideBarsTimer_, &QTimer::timeout, this, &ScrollView::hideOverlayBars);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,6 +48,8 @@ ScrollView::ScrollView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     mirror(horizontalScrollBar(), horizontalOverlay_);
     mirror(verticalScrollBar(), verticalOverlay_);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScrollView::flashOverlayBars);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ScrollView::flashOverlayBars);
     // Keys that a child does not take scroll the view, as the wheel does.
     horizontalOverlay_->setFocusPolicy(Qt::NoFocus);
     verticalOverlay_->setFocusPolicy(Qt::NoFocus);
@@ -163,6 +172,39 @@ void ScrollView::paintEvent(QPaintEvent *event)
         painter.fillRect(viewport()->rect(), backgroundColor_);
     }
     QScrollArea::paintEvent(event);
+}
+
+void ScrollView::enterEvent(QEnterEvent *event)
+{
+    QScrollArea::enterEvent(event);
+    flashOverlayBars();
+    hideBarsTimer_->stop();
+}
+
+void ScrollView::leaveEvent(QEvent *event)
+{
+    QScrollArea::leaveEvent(event);
+    hideBarsTimer_->start();
+}
+
+void ScrollView::flashOverlayBars()
+{
+    for (QScrollBar *overlay : {horizontalOverlay_, verticalOverlay_}) {
+        if (overlay->maximum() > overlay->minimum()) {
+            overlay->show();
+            overlay->raise();
+        }
+    }
+    if (!underMouse())
+        hideBarsTimer_->start();
+}
+
+void ScrollView::hideOverlayBars()
+{
+    if (underMouse() || horizontalOverlay_->isSliderDown() || verticalOverlay_->isSliderDown())
+        return;
+    horizontalOverlay_->hide();
+    verticalOverlay_->hide();
 }
 
 void ScrollView::relayoutContent()

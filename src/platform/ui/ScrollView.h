@@ -6,6 +6,7 @@
 #include <QSize>
 
 class QScrollBar;
+class QTimer;
 class QVariantAnimation;
 
 namespace ui {
@@ -13,7 +14,8 @@ namespace ui {
 // A view that scrolls a content view of its own: subviews take literal frames in the content
 // view, the content size sets how far it scrolls, and (as on the phone) subviews outside the
 // content size still show where the view is larger than it. The scroll bars lie over the content
-// instead of narrowing it; the wheel, the bars and the arrow and page keys scroll it.
+// instead of narrowing it and show while the pointer is over the view or it scrolls; the wheel,
+// the bars and the arrow and page keys scroll it.
 class ScrollView : public QScrollArea {
     Q_OBJECT
 public:
@@ -45,11 +47,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void relayoutContent();
     void placeOverlayBars();
     void styleOverlayBars();
+    // Shows the bars that have something to scroll; they hide again a moment after the pointer
+    // has left and the scrolling has stopped.
+    void flashOverlayBars();
+    void hideOverlayBars();
 
     QWidget *content_;
     QSize contentSize_;
@@ -59,6 +67,7 @@ private:
     QScrollBar *horizontalOverlay_;
     QScrollBar *verticalOverlay_;
     QPointer<QVariantAnimation> animation_;
+    QTimer *hideBarsTimer_;
 };
 
 } // namespace ui

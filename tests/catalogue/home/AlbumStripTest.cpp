@@ -112,7 +112,7 @@ TEST(AlbumStripTest, ItemsAreLaidOutByTheStripHeight)
         ASSERT_EQ(labels.size(), 6);
         EXPECT_EQ(labels[2]->geometry(), QRect(10 + c.advance, c.size, c.size, 13));
         EXPECT_EQ(labels[2]->text(), "Album 1");
-        EXPECT_EQ(labels[3]->geometry(), QRect(10 + c.advance, c.size + 10, c.size, 13));
+        EXPECT_EQ(labels[3]->geometry(), QRect(10 + c.advance, c.size + 10, c.size, c.height - c.size - 10));
         EXPECT_EQ(labels[3]->text(), "Artist 1");
     }
 }

@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,32 @@ TEST_F(AlertViewTest, AClickOnADrawnButtonActsLikeThePress)
     QTest::mouseClick(layer, Qt::LeftButton, {}, layer->buttons()[2].rect.center().toPoint());
     ASSERT_EQ(delegate.clicks.size(), 1u);
     EXPECT_EQ(delegate.clicks[0].second, 2);
+}
+
+TEST_F(AlertViewTest, AMessageTallerThanTheWindowScrollsAndKeepsTheButtonsOnScreen)
+{
+    RecordingDelegate delegate;
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("Line %1 of a long notice that wraps on a narrow panel.").arg(i);
+    AlertView::show(QStringLiteral("Notice"), lines.join('\n'), &delegate, QStringLiteral("I understand!"));
+    DialogOverlay *layer = overlay();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->buttons().size(), 1u);
+    const QRectF button = layer->buttons()[0].rect;
+    EXPECT_TRUE(QRectF(window.rect()).contains(button)) << button.top();
+
+    // End scrolls the message to its foot: the panel draws other text, the button stays put.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto *fading = layer->findChild<QVariantAnimation *>();
+        return fading && fading->state() == QAbstractAnimation::Stopped;
+    }));
+    const QImage before = layer->grab().toImage();
+    QTest::keyClick(layer, Qt::Key_End);
+    EXPECT_NE(layer->grab().toImage(), before);
+    EXPECT_EQ(layer->buttons()[0].rect, button);
+    QTest::mouseClick(layer, Qt::LeftButton, {}, button.center().toPoint());
+    ASSERT_EQ(delegate.clicks.size(), 1u);
 }
 
 TEST_F(AlertViewTest, EscapePressesCancelOnlyWhenThereIsOne)
