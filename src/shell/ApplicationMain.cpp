@@ -3,6 +3,7 @@
 #include "shell/AppDelegate.h"
 
 #include "foundation/InstanceChannel.h"
+#include "foundation/TerminationSignals.h"
 #include "media/NowPlayingService.h"
 #include "ui/Application.h"
 #include "ui/Event.h"
@@ -73,6 +74,9 @@ int applicationMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Melodrift"));
     QApplication::setDesktopFileName(QStringLiteral("melodrift"));
     const LaunchArguments arguments = parseArguments(QApplication::arguments());
+    // A session logging out or Ctrl-C quits as the user's quit does: the scan stops, the store and
+    // the settings are saved (see AppDelegate::willTerminate).
+    const foundation::TerminationSignals quitSignals([](int) { QCoreApplication::quit(); });
 
     // One process per home: a later launch hands its files to the running one and ends.
     foundation::InstanceChannel channel;
