@@ -32,6 +32,7 @@
 #include "services/Analytics.h"
 #include "services/BackendService.h"
 #include "services/SkinManager.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Event.h"
 #include "ui/NavigationController.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 AppDelegate *sharedAppDelegate = nullptr;
@@ -288,9 +290,35 @@ ui::Window *AppDelegate::window() const
 
 CoreDataStack &AppDelegate::coreDataStack()
 {
-    if (!shared_->stack)
+    if (!shared_->stack) {
         shared_->stack = std::make_unique<CoreDataStack>();
+        shared_->stack->setOpeningObserver(
+            [self = QPointer<AppDelegate>(this)](CoreDataStack::Opening opening, const QString &reason) {
+                foundation::Dispatch::toMain([self, opening, reason] {
+                    if (self)
+                        self->storeOpened(opening, reason);
+                });
+            });
+    }
     return *shared_->stack;
+}
+
+void AppDelegate::storeOpened(CoreDataStack::Opening opening, const QString &reason)
+{
+    switch (opening) {
+    case CoreDataStack::Opening::Opened:
+        break;
+    case CoreDataStack::Opening::Replaced:
+        libraryScanner();
+        break;
+    case CoreDataStack::Opening::Unusable:
+        ui::AlertView::show(tr("Library Unavailable"),
+                            tr("Melodrift cannot open or create its library in %1 (%2). Until that folder can be "
+                               "written to, the library stays empty.")
+                                .arg(QFileInfo(CoreDataStack::storePath()).absolutePath(), reason),
+                            nullptr, tr("OK"));
+        break;
+    }
 }
 
 store::ManagedObjectContext *AppDelegate::managedObjectContext()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/CoreDataStack.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/SideMenuContainerDelegate.h"
 
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class CoreDataStack;
 class DownloadManager;
 class FrostedNavigationController;
 class MusicPlayerControls;
@@ -52,6 +52,9 @@ public:
     int preferredStatusBarStyle() const;
     // Records one audio file where it lies, in the background.
     void importHandedOverFile(const QString &path);
+    // After the store was replaced the library fills again from the music folder; a store that
+    // cannot be used at all is told to the user, once.
+    void storeOpened(CoreDataStack::Opening opening, const QString &reason);
     // A new album search in its tag-lookup mode, for the tag editor's "Set tags by Search"; none
     // while the catalogue has no album search.
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const;

@@ -11,6 +11,7 @@
 #include "store/PersistentStoreCoordinator.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 
@@ -36,14 +37,20 @@ bool setAside(const QString &path)
     return true;
 }
 
-bool worthSettingAside(const store::Error &error)
+
+QString reasonOf(const store::Error &error)
 {
-    return error.code() == store::Error::Code::NotAStore || error.code() == store::Error::Code::IncompatibleModel;
+    const QString reason = error.userInfo().value(QStringLiteral("reason")).toString();
+    return reason.isEmpty() ? error.message() : reason;
 }
 
 } // namespace
 
-CoreDataStack::CoreDataStack() = default;
+CoreDataStack::CoreDataStack(QString path)
+    : path_(std::move(path))
+{
+}
+
 CoreDataStack::~CoreDataStack() = default;
 
 QString CoreDataStack::storePath()
@@ -76,19 +83,46 @@ std::shared_ptr<store::PersistentStoreCoordinator> CoreDataStack::openCoordinato
 {
     if (!model_)
         model_ = MelodriftModel::create();
-    const QString path = storePath();
-    QDir().mkpath(foundation::Paths::documentsDirectory());
+    QDir().mkpath(QFileInfo(path_).absolutePath());
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model_);
     store::Error error;
-    if (coordinator->addSQLiteStore(path, &error))
+    if (coordinator->addSQLiteStore(path_, &error)) {
+        opened(Opening::Opened, {});
         return coordinator;
+    }
     logUnresolved(error);
-    if (!worthSettingAside(error) || !setAside(path))
-        return coordinator; // without a store: every fetch and save fails with the reason
-    coordinator = std::make_shared<store::PersistentStoreCoordinator>(model_);
-    if (!coordinator->addSQLiteStore(path, &error))
+    // Setting aside fails where the folder cannot be written; the file then stays as it was.
+    // A file that another connection holds for a moment is whole: it is never set aside.
+    if (QFileInfo::exists(path_) && error.code() != store::Error::Code::Busy && setAside(path_)) {
+        coordinator = std::make_shared<store::PersistentStoreCoordinator>(model_);
+        if (coordinator->addSQLiteStore(path_, &error)) {
+            opened(Opening::Replaced, {});
+            return coordinator;
+        }
         logUnresolved(error);
-    return coordinator;
+    }
+    usable_ = false;
+    opened(Opening::Unusable, reasonOf(error));
+    return coordinator; // without a store: fetches answer nothing, saves write nothing
+}
+
+void CoreDataStack::opened(Opening opening, const QString &reason)
+{
+    if (openingObserver_)
+        openingObserver_(opening, reason);
+}
+
+void CoreDataStack::setOpeningObserver(OpeningObserver observer)
+{
+    std::lock_guard lock(mutex_);
+    openingObserver_ = std::move(observer);
+}
+
+bool CoreDataStack::isUsable()
+{
+    coordinator();
+    std::lock_guard lock(mutex_);
+    return usable_;
 }
 
 store::ManagedObjectContext *CoreDataStack::managedObjectContext()
@@ -101,7 +135,8 @@ store::ManagedObjectContext *CoreDataStack::managedObjectContext()
 void CoreDataStack::saveContext()
 {
     store::ManagedObjectContext *context = managedObjectContext();
-    if (!context || !context->hasChanges())
+    // Without a store the user has been told once; a log line per save would say nothing new.
+    if (!context || !context->hasChanges() || !isUsable())
         return;
     store::Error error;
     if (!context->save(&error))

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -15,12 +16,23 @@ class PersistentStoreCoordinator;
 // Documents/"Melodrift.sqlite" and the one main-thread context. Each is made on its first read and
 // kept until the stack goes; nothing is opened before the first read.
 //
-// A store file that cannot be opened (damaged, or written with another model) is logged, moved
-// aside under a time-stamped name (kept, with its -wal and -shm files) and replaced by a new, empty
-// store; a failed save is logged and rolled back. Either way the application goes on.
+// A store file that cannot be opened (damaged pages, not a store, written with another model, a
+// file that cannot be read) is logged, moved aside under a time-stamped name (kept, with its -wal
+// and -shm files) and replaced by a new, empty store. A file that is only busy is never moved.
+// When no store can be opened or made at all (a folder that cannot be written), the stack goes on
+// without one: fetches answer nothing and saves write nothing, without a log line each time. A
+// failed save is logged and rolled back. Either way the application goes on.
 class CoreDataStack {
 public:
-    CoreDataStack();
+    enum class Opening {
+        Opened,   // the store as it was, or a new one where there was none
+        Replaced, // a store that could not be opened was set aside for a new, empty one
+        Unusable, // no store could be opened or made; the reason says why
+    };
+    // Told once, on the thread that first reads the stack, what opening the store found.
+    using OpeningObserver = std::function<void(Opening opening, const QString &reason)>;
+
+    explicit CoreDataStack(QString path = storePath());
     ~CoreDataStack();
     CoreDataStack(const CoreDataStack &) = delete;
     CoreDataStack &operator=(const CoreDataStack &) = delete;
@@ -37,11 +49,20 @@ public:
     std::unique_ptr<store::ManagedObjectContext> newBackgroundContext();
 
     static QString storePath();
+    // Set before the first read.
+    void setOpeningObserver(OpeningObserver observer);
+    // False once opening found no usable store.
+    bool isUsable();
 
 private:
+    void opened(Opening opening, const QString &reason);
+
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator();
     std::shared_ptr<store::PersistentStoreCoordinator> openCoordinator();
 
+    const QString path_;
+    OpeningObserver openingObserver_;
+    bool usable_ = true;
     std::mutex mutex_; // the background scan may be the first to ask for the coordinator
     std::shared_ptr<const store::ManagedObjectModel> model_;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;

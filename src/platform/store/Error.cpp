@@ -12,6 +12,7 @@ QString codeName(Error::Code code)
     case Error::Code::InvalidModel: return QStringLiteral("InvalidModel");
     case Error::Code::CannotOpen: return QStringLiteral("CannotOpen");
     case Error::Code::NotAStore: return QStringLiteral("NotAStore");
+    case Error::Code::Busy: return QStringLiteral("Busy");
     case Error::Code::IncompatibleModel: return QStringLiteral("IncompatibleModel");
     case Error::Code::InvalidRequest: return QStringLiteral("InvalidRequest");
     case Error::Code::ReadFailed: return QStringLiteral("ReadFailed");

@@ -13,7 +13,8 @@ public:
         None,
         InvalidModel,      // the model description contradicts itself
         CannotOpen,        // the file cannot be opened or created
-        NotAStore,         // a damaged file, or a file that is not a store
+        NotAStore,         // a damaged file (also a valid header over damaged pages), or a file that is not a store
+        Busy,              // the file is held by another connection for now; it is whole
         IncompatibleModel, // a store written with another model
         InvalidRequest,    // a fetch or count that names unknown entities or keys
         ReadFailed,

@@ -103,8 +103,20 @@ Error SqliteDatabase::lastError(Error::Code code, const QString &what) const
 {
     const int rc = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (code == Error::Code::CannotOpen && (rc & 0xff) == SQLITE_NOTADB)
-        code = Error::Code::NotAStore;
+    if (code == Error::Code::CannotOpen) {
+        switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            code = Error::Code::NotAStore;
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            code = Error::Code::Busy;
+            break;
+        default:
+            break;
+        }
+    }
     return Error(code, what,
                  {{QStringLiteral("path"), path_},
                   {QStringLiteral("reason"), message},

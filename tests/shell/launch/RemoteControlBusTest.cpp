@@ -3,10 +3,13 @@
 #include "support/Wait.h"
 
 #include "shell/ApplicationMain.h"
+#include "shell/CoreDataStack.h"
 
 #include "media/NowPlayingService.h"
+#include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
+#include "store/Predicate.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -58,10 +61,15 @@ TEST_F(RemoteControlBusTest, TerminatingSavesTheStore)
     launch();
     store::ManagedObjectContext *context = delegate->managedObjectContext();
     ASSERT_NE(context, nullptr);
-    context->insertNewObject("Genre")->setValueForKey("name", "Saved At The End");
+    ASSERT_TRUE(context->insertNewObject("Genre")->setValueForKey(QStringLiteral("Saved At The End"), "name"));
     ASSERT_TRUE(context->hasChanges());
     application->terminate();
     EXPECT_FALSE(context->hasChanges());
+    // In the file, read through a connection of its own: a save that failed and rolled back also
+    // leaves the context without changes.
+    CoreDataStack onDisk;
+    const store::FetchRequest saved("Genre", store::Predicate::equal("name", QStringLiteral("Saved At The End")));
+    EXPECT_EQ(onDisk.managedObjectContext()->countForFetchRequest(saved), 1);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,19 @@ TEST_F(CoreDataStackTest, AStoreThatCannotBeOpenedIsKeptAsideAndReplaced)
              writeFile(path, QByteArray(8192, '\x5a'));
              writeFile(path + "-wal", "stale wal"); // junk that the engine itself drops
          }},
+        {"a valid header over damaged pages", [](const QString &path) {
+             {
+                 CoreDataStack earlier;
+                 addSong(earlier.managedObjectContext(), "Lost");
+                 earlier.saveContext();
+             }
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const qint64 size = file.size();
+             ASSERT_GT(size, 100);
+             file.seek(100); // the header stays, every page after it is garbage
+             file.write(QByteArray(size - 100, '\x5a'));
+         }},
         {"another program's database", [](const QString &path) {
              QDir().mkpath(QFileInfo(path).path());
              sqlite3 *db = nullptr;
@@ -167,7 +182,10 @@ TEST_F(CoreDataStackTest, AStoreThatCannotBeOpenedIsKeptAsideAndReplaced)
         const QByteArray damaged = readFile(path);
 
         CoreDataStack stack;
+        std::vector<CoreDataStack::Opening> openings;
+        stack.setOpeningObserver([&](CoreDataStack::Opening opening, const QString &) { openings.push_back(opening); });
         store::ManagedObjectContext *context = stack.managedObjectContext();
+        EXPECT_EQ(openings, std::vector{CoreDataStack::Opening::Replaced}) << c.what;
         ASSERT_EQ(log.size(), 1) << c.what;
         EXPECT_TRUE(log[0].startsWith("Unresolved error Error ")) << c.what << ": " << log[0].toStdString();
         EXPECT_TRUE(log[0].contains(", {")) << c.what;
@@ -189,6 +207,53 @@ TEST_F(CoreDataStackTest, AStoreThatCannotBeOpenedIsKeptAsideAndReplaced)
         EXPECT_EQ(nextLaunch.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song")), 1) << c.what;
         EXPECT_EQ(log.size(), 1) << c.what << ": the next launch opens the new store without complaint";
     }
+}
+
+// Where no store can be made at all, the stack says so once and then stays quiet.
+TEST_F(CoreDataStackTest, AStoreThatCannotBeMadeIsReportedOnceAndSavesStayQuiet)
+{
+    // A folder below a file: nothing can be created there, whoever runs the test.
+    CoreDataStack stack("/proc/version/Documents/Melodrift.sqlite");
+    std::vector<std::pair<CoreDataStack::Opening, QString>> openings;
+    stack.setOpeningObserver([&](CoreDataStack::Opening opening, const QString &reason) { openings.emplace_back(opening, reason); });
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].first, CoreDataStack::Opening::Unusable);
+    EXPECT_FALSE(openings[0].second.isEmpty());
+    EXPECT_FALSE(stack.isUsable());
+    EXPECT_EQ(log.size(), 1);
+
+    addSong(context, "Nowhere");
+    stack.saveContext();
+    stack.saveContext();
+    EXPECT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(openings.size(), 1u);
+}
+
+// A store that another connection holds is whole: it stays where it is, untouched.
+TEST_F(CoreDataStackTest, AStoreHeldByAnotherConnectionIsNeverSetAside)
+{
+    {
+        CoreDataStack earlier;
+        addSong(earlier.managedObjectContext(), "Kept");
+        earlier.saveContext();
+    }
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(CoreDataStack::storePath().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    CoreDataStack stack;
+    std::vector<CoreDataStack::Opening> openings;
+    stack.setOpeningObserver([&](CoreDataStack::Opening opening, const QString &) { openings.push_back(opening); });
+    stack.managedObjectContext();
+    EXPECT_EQ(openings, std::vector{CoreDataStack::Opening::Unusable});
+    EXPECT_TRUE(documents().filter("damaged").isEmpty()) << documents().join(", ").toStdString();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    CoreDataStack nextLaunch;
+    EXPECT_EQ(nextLaunch.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song")), 1);
 }
 
 TEST_F(CoreDataStackTest, AFailedSaveIsLoggedRolledBackAndTheApplicationGoesOn)
@@ -235,14 +300,16 @@ TEST_F(CoreDataStackTest, ABackgroundContextsSaveReachesTheMainContextsLists)
     } delegate;
     songs.setDelegate(&delegate);
 
-    std::atomic<bool> saved = false;
+    // The worker's answer is set after its save was announced: wait for both, in either order.
+    enum class Save { Running, Saved, Failed };
+    std::atomic<Save> save = Save::Running;
     QThreadPool::globalInstance()->start([&] {
         std::unique_ptr<store::ManagedObjectContext> background = stack.newBackgroundContext();
         addSong(background.get(), "From the scan");
-        saved = background->save();
+        save = background->save() ? Save::Saved : Save::Failed;
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.names.isEmpty(); }));
-    EXPECT_TRUE(saved);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.names.isEmpty() && save != Save::Running; }));
+    EXPECT_EQ(save, Save::Saved);
     EXPECT_EQ(delegate.names, QStringList{"From the scan"});
     EXPECT_EQ(songs.numberOfObjectsInSection(0), 1);
 }
