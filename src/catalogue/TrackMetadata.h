@@ -14,5 +14,11 @@ struct TrackMetadata {
     QByteArray albumArt; // PNG bytes of the cover
     QString track;       // one-based position on its album, as text; empty from the chart
 
+    // The year of a catalogue release date ("2014-03-17T07:00:00Z" -> "2014"): its first four
+    // characters, or the whole of a shorter text.
+    static QString yearOf(const QString &releaseDate) { return releaseDate.left(4); }
+    // The track number of a zero-based album row, as text: row 0 -> "1".
+    static QString trackNumberOfRow(int row) { return QString::number(row + 1); }
+
     friend bool operator==(const TrackMetadata &, const TrackMetadata &) = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/TagEditValues.h"
+#include "shell/TagHandOffReceiver.h"
 #include "ui/TableDataSource.h"
 #include "ui/TableDelegate.h"
 #include "ui/ViewController.h"
@@ -38,7 +39,10 @@ class TableView;
 //
 // The application keeps one shared editor (AppDelegate::tagEdit) that is set up again for each song;
 // the player makes a new one for each "Edit Tags". Everything here runs on the main thread.
-class TagEditsViewController : public ui::ViewController, public ui::TableDataSource, public ui::TableDelegate {
+class TagEditsViewController : public ui::ViewController,
+                               public ui::TableDataSource,
+                               public ui::TableDelegate,
+                               public TagHandOffReceiver {
     Q_OBJECT
 public:
     // What the editor asks of the application. The application delegate provides all of it; tests
@@ -64,7 +68,7 @@ public:
     // record's values at once and the file's own six values (genre too) as soon as they are read.
     TagEditsViewController *initWithSong(Song *song);
     // Takes the tags that an album page left under the hand-off keys, when isSettingTags is on.
-    void resetwithInfo();
+    void resetwithInfo() override;
 
     // Writes the six values and the chosen cover into the file, then re-records it (see above).
     // Does nothing while a save runs.

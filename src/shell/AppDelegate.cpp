@@ -12,9 +12,11 @@
 #include "shell/SkinSteps.h"
 #include "shell/ThemeController.h"
 
+#include "catalogue/AlbumSearchController.h"
 #include "catalogue/DownloadManager.h"
 #include "catalogue/MainViewController.h"
 #include "catalogue/SearchViewController.h"
+#include "catalogue/TopSongsViewController.h"
 
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
@@ -184,7 +186,7 @@ void AppDelegate::createSharedObjects()
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>();
     s.searchView = std::make_unique<SearchViewController>();
-    s.topSongsView = std::make_unique<PlaceholderViewController>(tr("Top Charts"), false);
+    s.topSongsView = std::make_unique<TopSongsViewController>();
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
     s.downloadManager = std::make_unique<DownloadManager>([this] { libraryScanner(); });
@@ -199,7 +201,7 @@ void AppDelegate::createSharedObjects()
         editor->initWithSong(&song);
         return editor;
     });
-    s.albumSearch = std::make_unique<PlaceholderViewController>(tr("Album Search"), false);
+    s.albumSearch = std::make_unique<AlbumSearchController>();
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
     s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
     s.tagEdit = std::make_unique<TagEditsViewController>();
@@ -348,7 +350,7 @@ void AppDelegate::importHandedOverFile(const QString &path)
 
 std::unique_ptr<ui::ViewController> AppDelegate::makeAlbumLookup() const
 {
-    return nullptr;
+    return std::make_unique<AlbumSearchController>();
 }
 
 QString AppDelegate::applicationDocumentsDirectory() const

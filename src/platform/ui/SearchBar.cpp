@@ -2,25 +2,42 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace ui {
 
 namespace {
 constexpr int kMargin = 8;
+constexpr int kGap = 6;
 } // namespace
 
 SearchBar::SearchBar(QWidget *parent)
     : QWidget(parent)
     , field_(new QLineEdit(this))
+    , cancel_(new QPushButton(tr("Cancel"), this))
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("ui--SearchBar { background-color: rgb(201, 201, 206); }"
                                  "QLineEdit { background: white; color: black; border: 1px solid rgb(190, 190, 195);"
                                  " border-radius: 6px; padding: 2px 6px; }"
-                                 "QLineEdit:focus { border: 2px solid rgb(0, 122, 255); }"));
+                                 "QLineEdit:focus { border: 2px solid rgb(0, 122, 255); }"
+                                 "QPushButton { color: rgb(0, 122, 255); background: transparent; border: none;"
+                                 " padding: 0 4px; }"
+                                 "QPushButton:focus { text-decoration: underline; }"));
     field_->setClearButtonEnabled(true);
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &SearchBar::textChanged);
+    connect(field_, &QLineEdit::returnPressed, this, [this] {
+        if (SearchBarDelegate *d = delegate())
+            d->searchBarSearchButtonClicked(*this);
+    });
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (SearchBarDelegate *d = delegate())
+            d->searchBarTextDidChange(*this, text);
+    });
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, &SearchBar::cancelClicked);
     setFocusProxy(field_);
     resize(320, standardHeight);
 }
@@ -47,17 +64,58 @@ void SearchBar::setPlaceholder(const QString &placeholder)
     field_->setPlaceholderText(placeholder);
 }
 
+void SearchBar::setShowsCancelButton(bool shows, bool animated)
+{
+    Q_UNUSED(animated);
+    if (showsCancel_ == shows)
+        return;
+    showsCancel_ = shows;
+    cancel_->setVisible(shows);
+    relayout();
+}
+
+bool SearchBar::becomeFirstResponder()
+{
+    field_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool SearchBar::resignFirstResponder()
+{
+    field_->clearFocus();
+    return true;
+}
+
+bool SearchBar::isFirstResponder() const
+{
+    return field_->hasFocus();
+}
+
 QSize SearchBar::sizeHint() const
 {
     return QSize(320, standardHeight);
 }
 
+void SearchBar::cancelClicked()
+{
+    if (SearchBarDelegate *d = delegate())
+        d->searchBarCancelButtonClicked(*this);
+}
+
 bool SearchBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == field_ && event->type() == QEvent::FocusIn) {
+        if (SearchBarDelegate *d = delegate())
+            d->searchBarTextDidBeginEditing(*this);
+    }
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && !field_->text().isEmpty()) {
             field_->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && delegate()) {
+            cancelClicked();
             return true;
         }
         if (key->key() == Qt::Key_Down) {
@@ -71,7 +129,19 @@ bool SearchBar::eventFilter(QObject *watched, QEvent *event)
 void SearchBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    field_->setGeometry(kMargin, kMargin, std::max(0, width() - 2 * kMargin), std::max(0, height() - 2 * kMargin));
+    relayout();
+}
+
+void SearchBar::relayout()
+{
+    const int fieldHeight = std::max(0, height() - 2 * kMargin);
+    int fieldRight = width() - kMargin;
+    if (showsCancel_) {
+        const int cancelWidth = cancel_->sizeHint().width();
+        cancel_->setGeometry(fieldRight - cancelWidth, kMargin, cancelWidth, fieldHeight);
+        fieldRight -= cancelWidth + kGap;
+    }
+    field_->setGeometry(kMargin, kMargin, std::max(0, fieldRight - kMargin), fieldHeight);
 }
 
 } // namespace ui

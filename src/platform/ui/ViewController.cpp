@@ -45,6 +45,28 @@ protected:
     }
 };
 
+// Tells the screen each time its view changes size.
+class LayoutWatcher : public QObject {
+public:
+    LayoutWatcher(QWidget *view, ViewController *screen)
+        : QObject(view)
+        , screen_(screen)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize && screen_)
+            screen_->viewDidLayoutSubviews();
+        return false;
+    }
+
+private:
+    QPointer<ViewController> screen_;
+};
+
 } // namespace
 
 struct ViewController::Presentation {
@@ -118,6 +140,8 @@ void ViewController::setView(QWidget *view)
         return;
     delete view_;
     view_ = view;
+    if (view_)
+        new LayoutWatcher(view_, this);
 }
 
 QString ViewController::title() const
@@ -245,6 +269,8 @@ void ViewController::viewWillAppear(bool) {}
 void ViewController::viewDidAppear(bool) {}
 void ViewController::viewWillDisappear(bool) {}
 void ViewController::viewDidDisappear(bool) {}
+
+void ViewController::viewDidLayoutSubviews() {}
 
 ViewController *ViewController::rootAncestor()
 {

@@ -69,6 +69,9 @@ public:
     virtual void viewDidAppear(bool animated);
     virtual void viewWillDisappear(bool animated);
     virtual void viewDidDisappear(bool animated);
+    // After every change of the view's size (and once when it is first laid out), for screens
+    // that place their subviews by hand.
+    virtual void viewDidLayoutSubviews();
 
     // Modal presentation over the whole window. A raw pointer is borrowed; a unique_ptr is owned
     // until the screen is dismissed. Dismissing works on the presenter and on the presented one.

@@ -1,0 +1,59 @@
+#include "catalogue/CatalogueNavigation.h"
+
+#include "catalogue/AlbumViewController.h"
+#include "catalogue/SearchViewController.h"
+#include "catalogue/TrackMetadata.h"
+#include "catalogue/iPad_AlbumViewController.h"
+#include "shell/PlaceholderViewController.h"
+
+#include "foundation/Log.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+
+namespace catalogueNavigation {
+
+namespace {
+
+bool runsAsPad()
+{
+    const ui::Application *application = ui::Application::shared();
+    return application && application->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+}
+
+} // namespace
+
+void openAlbumPage(ui::ViewController &from, const QString &albumId)
+{
+    ui::NavigationController *navigation = from.navigationController();
+    if (!navigation)
+        return;
+    std::unique_ptr<AlbumViewController> page;
+    if (runsAsPad())
+        page = std::make_unique<iPad_AlbumViewController>();
+    else
+        page = std::make_unique<AlbumViewController>();
+    page->setSentAlbumID(albumId);
+    foundation::Log::write(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(page->sentAlbumID()));
+    navigation->pushViewController(std::move(page), true);
+}
+
+void openSongSearch(ui::ViewController &from, const QString &term, const std::optional<TrackMetadata> &metadata)
+{
+    ui::NavigationController *navigation = from.navigationController();
+    if (!navigation)
+        return;
+    navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata)
+                                            : SearchViewController::initWithSearch(term),
+                                   true);
+}
+
+void openArtistPage(ui::ViewController &from, const QString &artist)
+{
+    ui::NavigationController *navigation = from.navigationController();
+    if (!navigation)
+        return;
+    // The artist page takes this place once it exists.
+    navigation->pushViewController(std::make_unique<PlaceholderViewController>(artist, false), true);
+}
+
+} // namespace catalogueNavigation

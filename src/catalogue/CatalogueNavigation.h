@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct TrackMetadata;
+
+namespace ui {
+class ViewController;
+}
+
+// Where the catalogue's screens lead, each pushed, animated, as a new screen on the navigation
+// controller that holds `from` (nothing happens when there is none).
+namespace catalogueNavigation {
+
+// The album page for a catalogue album id: the pad page when the application runs as a pad.
+void openAlbumPage(ui::ViewController &from, const QString &albumId);
+// A new song search for the term, carrying the track's metadata when there is some.
+void openSongSearch(ui::ViewController &from, const QString &term, const std::optional<TrackMetadata> &metadata);
+// The artist page for an artist's name.
+void openArtistPage(ui::ViewController &from, const QString &artist);
+
+} // namespace catalogueNavigation
