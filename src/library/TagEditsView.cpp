@@ -3,6 +3,7 @@
 #include "library/TagEditsViewController.h"
 
 #include "foundation/Dispatch.h"
+#include "graphics/ImageData.h"
 #include "library/model/Album.h"
 #include "library/model/Song.h"
 #include "media/MediaPreviewController.h"
@@ -21,7 +22,6 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -278,13 +278,7 @@ void TagEditsViewController::coverPicked(const QImage &edited)
     const quint64 generation = generation_;
     QPointer<TagEditsViewController> self(this);
     foundation::Dispatch::toBackground([self, generation, edited] {
-        QImage cover = edited;
-        if (qMax(cover.width(), cover.height()) > largestSide)
-            cover = cover.scaled(largestSide, largestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        cover.save(&buffer, "PNG");
+        const QByteArray bytes = graphics::ImageData::png(graphics::ImageData::scaledToFit(edited, largestSide));
         foundation::Dispatch::toMain([self, generation, bytes] {
             if (self && generation == self->generation_ && !bytes.isEmpty())
                 self->setCover(bytes);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSizeF>
 
 namespace graphics {
 
@@ -15,6 +16,11 @@ public:
 
     // PNG bytes of the image; empty for a null image.
     static QByteArray png(const QImage &image, PngEffort effort = PngEffort::Default);
+    // JPEG bytes of the image at a quality from 0 to 100; empty for a null image.
+    static QByteArray jpeg(const QImage &image, int quality);
+    // The image drawn into a new, transparent image of the given size in points, at the screen's
+    // pixel ratio (the answer's device pixel ratio).
+    static QImage imageWithImage(const QImage &image, const QSizeF &size);
     // The image scaled down, smoothly and keeping its aspect ratio, so that neither side exceeds
     // maxSide; smaller images come back unchanged.
     static QImage scaledToFit(const QImage &image, int maxSide);
