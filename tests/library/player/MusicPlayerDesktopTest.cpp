@@ -131,8 +131,10 @@ TEST_F(MusicPlayerDesktopTest, TheDesktopReadsAndDrivesThePlayingSong)
               "Song One|Quiet Album|" + length);
     EXPECT_EQ(playerctl({"metadata", "--format", "{{mpris:trackid}}"}).isEmpty(), false);
 
+    // playerctl may end before the player has taken its command: the checks wait for it.
     playerctl({"pause"});
-    EXPECT_FALSE(player->isPlaying()) << "the command reached the player through the delegate";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !player->isPlaying(); }))
+        << "the command reached the player through the delegate";
     EXPECT_EQ(playerctl({"status"}), "Paused");
     const double pausedAt = playerctl({"position"}).toDouble();
     EXPECT_LT(pausedAt, 5.0);
@@ -143,12 +145,12 @@ TEST_F(MusicPlayerDesktopTest, TheDesktopReadsAndDrivesThePlayingSong)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.seeks.isEmpty() && recorder.seeks.last() >= 20'000'000; }));
 
     playerctl({"next"});
-    EXPECT_EQ(player->currentSong(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->currentSong() == 1; }));
     EXPECT_EQ(playerctl({"metadata", "title"}), "Song Two");
     playerctl({"play-pause"});
-    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !player->isPlaying(); }));
     playerctl({"previous"});
-    EXPECT_EQ(player->currentSong(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->currentSong() == 0; }));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(recorder.changedProperties.contains("PlaybackStatus"));
     EXPECT_TRUE(recorder.changedProperties.contains("Metadata"));
