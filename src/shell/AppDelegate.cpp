@@ -20,6 +20,7 @@
 
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
+#include "library/MusicManageViewController.h"
 #include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
@@ -188,7 +189,7 @@ void AppDelegate::createSharedObjects()
     s.searchView = std::make_unique<SearchViewController>();
     s.topSongsView = std::make_unique<TopSongsViewController>();
     s.mainSegment = std::make_unique<MainSegmentedView>();
-    s.musicManageViewController = std::make_unique<PlaceholderViewController>(tr("Music"), true);
+    s.musicManageViewController = std::make_unique<MusicManageViewController>();
     s.downloadManager = std::make_unique<DownloadManager>([this] { libraryScanner(); });
     // A skin change ends the process: nothing may be left half downloaded.
     ThemeController::restartHooks().cancelDownloads = [downloads = QPointer<DownloadManager>(s.downloadManager.get())] {
