@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,15 +43,33 @@ void Settings::reload()
     QMutexLocker lock(&mutex_);
     values_ = {};
     QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (opened && bytes.trimmed().isEmpty())
+        return; // nothing there to keep
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        Log::write(QStringLiteral("Settings file %1 is unreadable; starting with empty settings").arg(filePath_));
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (opened && error.error == QJsonParseError::NoError && document.isObject()) {
+        values_ = document.object();
         return;
     }
-    values_ = document.object();
+    file.close();
+    setAsideUnreadable();
+}
+
+void Settings::setAsideUnreadable()
+{
+    // Kept whole beside the new file, so that the next write cannot take the old settings with it.
+    const QString aside = filePath_ + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(filePath_, aside))
+        Log::write(QStringLiteral("Settings file %1 is unreadable; kept as %2, starting with empty settings")
+                       .arg(filePath_, aside));
+    else
+        Log::write(QStringLiteral("Settings file %1 is unreadable and cannot be set aside; starting with empty settings")
+                       .arg(filePath_));
 }
 
 bool Settings::contains(const QString &key) const

@@ -11,6 +11,8 @@ namespace foundation {
 
 // The user-defaults store: flags, integers, texts and bytes under literal keys, kept in one file
 // that is rewritten atomically after every change, so a crash never leaves half a file behind.
+// A file that cannot be read is set aside (its name plus ".damaged-<time>") and logged before
+// anything is written, so the next write never takes the old settings with it.
 // Safe to use from any thread.
 class Settings {
 public:
@@ -56,6 +58,7 @@ private:
     QJsonValue valueOfType(const QString &key, const QString &type) const;
     void store(const QString &key, const QString &type, const QJsonValue &value);
     bool writeLocked();
+    void setAsideUnreadable();
 
     mutable QMutex mutex_;
     QString filePath_;

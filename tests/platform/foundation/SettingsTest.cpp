@@ -1,7 +1,9 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,24 +47,52 @@ TEST_F(SettingsTest, AbsentKeysAndKeysOfAnotherKindReadAsEmpty)
     EXPECT_FALSE(settings.contains("theme"));
 }
 
-TEST_F(SettingsTest, AGarbledFileStartsEmptyAndIsReplacedWhole)
+// What cannot be read is kept whole beside the new file and logged; the new file holds what is
+// written after it.
+TEST_F(SettingsTest, AnUnreadableFileIsSetAsideBeforeANewOneIsWritten)
+{
+    const QByteArray cases[] = {"{ not json", "[\"an array\"]", QByteArray("\x00\xff\x10" "binary", 9)};
+    for (const QByteArray &content : cases) {
+        SCOPED_TRACE(content.toStdString());
+        QDir(dir.filePath("prefs")).removeRecursively();
+        QDir().mkpath(dir.filePath("prefs"));
+        QFile garbage(path());
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(content);
+        garbage.close();
+
+        QStringList lines;
+        auto previous = foundation::Log::setSink([&](const QString &line) { lines << line; });
+        Settings settings(path());
+        foundation::Log::setSink(previous);
+        EXPECT_FALSE(settings.contains("anything"));
+        const QStringList aside = QDir(dir.filePath("prefs"))
+                                      .entryList({"settings.json.damaged-*"}, QDir::Files)
+                                      .filter(QRegularExpression("^settings\\.json\\.damaged-\\d{8}-\\d{6}-\\d{3}$"));
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(dir.filePath("prefs/" + aside[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), content);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(aside[0])) << lines[0].toStdString();
+
+        settings.setBool("hasRun", true);
+        Settings reopened(path());
+        EXPECT_TRUE(reopened.boolForKey("hasRun"));
+        EXPECT_EQ(QDir(dir.filePath("prefs")).entryList({"settings.json.damaged-*"}, QDir::Files).size(), 1);
+    }
+}
+
+TEST_F(SettingsTest, AnEmptyFileHasNothingToKeep)
 {
     QDir().mkpath(dir.filePath("prefs"));
-    QFile garbage(path());
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write("{ not json");
-    garbage.close();
-
-    QStringList lines;
-    auto previous = foundation::Log::setSink([&](const QString &line) { lines << line; });
+    QFile empty(path());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
     Settings settings(path());
-    foundation::Log::setSink(previous);
-    EXPECT_FALSE(settings.contains("anything"));
-    EXPECT_EQ(lines.size(), 1);
-
     settings.setBool("hasRun", true);
-    Settings reopened(path());
-    EXPECT_TRUE(reopened.boolForKey("hasRun"));
+    EXPECT_TRUE(QDir(dir.filePath("prefs")).entryList({"settings.json.damaged-*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(Settings(path()).boolForKey("hasRun"));
 }
 
 TEST_F(SettingsTest, AnUnwritableFolderIsReportedAndKeepsTheValueInMemory)
