@@ -164,7 +164,7 @@ void MusicPlayerView::setupController()
     e.textSongTitle = makeScrollingLabel(this, ui::Font::named(QStringLiteral("HelveticaNeue-Bold"), 18));
     e.artistAlbum = makeScrollingLabel(this, ui::Font::named(QStringLiteral("HelveticaNeue"), 14));
     e.seekDone = makeTimeLabel(this, Qt::AlignLeft);
-    e.seekLeft = makeTimeLabel(this, Qt::AlignLeft);
+    e.seekLeft = makeTimeLabel(this, Qt::AlignRight);
     e.seekTime = new ui::Slider(this);
     e.seekTime->setAccessibleName(tr("Position"));
     e.seekTime->setMinimumTrackImage(ui::Image::named(QStringLiteral("seekSlider")));
@@ -229,7 +229,8 @@ void MusicPlayerView::layoutElements()
     QRect cover(x + 55, 75, 200, 200);
     if (h > 480) {
         const int side = std::clamp(std::min(w - 45, h - 170 - 85 - 23), 275, 560);
-        cover = QRect((w - side) / 2, 85, side, side);
+        // The phone's cover sits 25 points into the column; a larger one is centred.
+        cover = QRect(side == 275 ? x + 25 : (w - side) / 2, 85, side, side);
     }
     e.artworkMotion->place(cover);
 
@@ -241,10 +242,11 @@ void MusicPlayerView::layoutElements()
     e.shuffleButton->setGeometry(x + kColumnWidth - 80, h - 27, 80, 20);
     e.textSongTitle->setGeometry(x + 40, h - 140, 240, 21);
     e.artistAlbum->setGeometry(x + 40, h - 115, 240, 21);
-    // The time texts and the slider share one line; the slider is taller than the line so its
-    // thumb can be grabbed.
-    e.seekDone->setGeometry(x + 5, h - 160, 40, 10);
-    e.seekLeft->setGeometry(x + 285, h - 160, 40, 10);
+    // The time texts and the slider share one line; the texts are a little taller than the line
+    // so 12-point digits are not cut, the remaining time ends inside the column, and the slider is
+    // taller so its thumb can be grabbed.
+    e.seekDone->setGeometry(x + 5, h - 162, 40, 14);
+    e.seekLeft->setGeometry(x + 278, h - 162, 40, 14);
     e.seekTime->setGeometry(x + 40, h - 165, 240, 20);
     e.volumeMax->setGeometry(x + kColumnWidth - 36, h - 56, 24, 20);
     e.volumeMin->setGeometry(x + 22, h - 56, 24, 20);
@@ -301,21 +303,25 @@ void MusicPlayerView::updateColors(const PlayerSong &song)
     barColor.setAlphaF(1.0f);
     e.navBar->setBarTintColor(barColor);
 
-    ui::TextAttributes title = e.navBar->titleTextAttributes();
     if (song.albumArt == AlbumArtwork::placeholderCover()) {
-        title.foregroundColor = Qt::white;
         e.mainBackground = Qt::darkGray;
         setBackViewColor(services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationBar")));
         update();
     }
-    const bool dark = graphics::isDarkColor(first);
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    title.foregroundColor = text;
+    // The bar's title is read against the bar, the panel's texts and buttons against the panel:
+    // for a song without a picture the panel takes the skin's colour, which may be dark where the
+    // album's first colour is light.
+    const auto textOn = [](const QColor &background) {
+        return graphics::isDarkColor(background) ? QColor(Qt::white) : QColor(Qt::black);
+    };
+    ui::TextAttributes title = e.navBar->titleTextAttributes();
+    title.foregroundColor = textOn(first);
     e.navBar->setTitleTextAttributes(title);
     if (ui::Application *application = ui::Application::shared()) {
-        application->setStatusBarStyle(dark ? ui::Application::StatusBarStyle::LightContent
-                                            : ui::Application::StatusBarStyle::Default);
+        application->setStatusBarStyle(graphics::isDarkColor(first) ? ui::Application::StatusBarStyle::LightContent
+                                                                    : ui::Application::StatusBarStyle::Default);
     }
+    const QColor text = textOn(e.backView->color);
     e.playPauseButton->setTintColor(text);
     e.previous->setTintColor(text);
     e.forward->setTintColor(text);

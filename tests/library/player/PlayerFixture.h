@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,10 +37,16 @@ protected:
         player->setNowPlayingService(&service);
     }
 
-    static QByteArray png(const QColor &color, int size = 8)
+    // A cover of the colour with a lighter disc in the middle, so that a picture shows its place.
+    static QByteArray png(const QColor &color, int size = 64)
     {
         QImage image(size, size, QImage::Format_RGB32);
         image.fill(color);
+        QPainter painter(&image);
+        painter.setBrush(color.lighter(160));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(size / 4, size / 4, size / 2, size / 2));
+        painter.end();
         return graphics::ImageData::png(image);
     }
 

@@ -1,0 +1,223 @@
+#include "PlayerFixture.h"
+#include "support/Wait.h"
+
+#include "library/AlbumArtwork.h"
+#include "library/MusicPlayerView.h"
+
+#include "graphics/DarkColor.h"
+#include "services/SkinManager.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/DialogHook.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/MotionEffect.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationItem.h"
+#include "ui/ScrollingLabel.h"
+#include "ui/Slider.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QKeyEvent>
+
+namespace {
+
+using testplayer::PlayerFixture;
+
+class MusicPlayerScreenTest : public PlayerFixture {
+protected:
+    MusicPlayerView *screen()
+    {
+        player->view();
+        return player->playerView();
+    }
+    void resize(int width, int height)
+    {
+        player->view()->resize(width, height);
+        player->view()->show(); // a hidden widget hears of its size only when shown
+        QCoreApplication::processEvents();
+    }
+    QString barTitle() { return screen()->navBar()->topItem()->title(); }
+
+    ui::Application application;
+};
+
+TEST_F(MusicPlayerScreenTest, TheCoverFollowsTheScreenHeight)
+{
+    addSong("a");
+    handOff(0);
+    const struct {
+        QSize size;
+        QRect cover;
+    } cases[] = {
+        {{320, 568}, {25, 85, 275, 275}},
+        {{320, 480}, {55, 75, 200, 200}},
+    };
+    for (const auto &c : cases) {
+        resize(c.size.width(), c.size.height());
+        EXPECT_EQ(screen()->artworkView()->geometry().translated(-screen()->artworkMotion()->shift()), c.cover)
+            << c.size.width() << "x" << c.size.height();
+    }
+}
+
+// At every size the screen is used at, under both skins, with a cover and without one, each control
+// lies inside the view and none covers another. MELODRIFT_SCREEN_DIR keeps pictures of them.
+TEST_F(MusicPlayerScreenTest, NothingIsClippedOrOverlapsAtPhonePadAndWideSizes)
+{
+    addSong("a", {QColor(40, 70, 140), QColor(250, 200, 60)});
+    Song *bare = addSong("b", {Qt::white, Qt::gray});
+    bare->album()->setAlbumArt(AlbumArtwork::placeholderCover());
+    ASSERT_TRUE(store.context->save());
+    const QString grabs = qEnvironmentVariable("MELODRIFT_SCREEN_DIR");
+    services::SkinManager &skins = services::SkinManager::sharedManager();
+    const QString skinBefore = skins.currentSkinName();
+    for (const char *skin : {"iTunes", "Dark"}) {
+        skins.switchToTheme(QString::fromLatin1(skin));
+        makePlayer();
+        handOff(0);
+        for (int song = 0; song < 2; ++song, player->forward()) {
+            for (const QSize size : {QSize(320, 568), QSize(768, 1024), QSize(1280, 800)}) {
+                SCOPED_TRACE(::testing::Message() << skin << " song " << song << " " << size.width() << "x" << size.height());
+                resize(size.width(), size.height());
+                MusicPlayerView *view = screen();
+                const QList<QWidget *> controls{
+                    view->artworkView(),  view->playPauseButton(), view->forwardButton(), view->previousButton(),
+                    view->repeatButton(), view->optionsButton(),   view->shuffleButton(), view->textSongTitle(),
+                    view->artistAlbum(),  view->seekDone(),        view->seekLeft(),      view->seekTime(),
+                    view->volume(),       view->navBar()};
+                for (int i = 0; i < controls.size(); ++i) {
+                    EXPECT_TRUE(view->rect().contains(controls[i]->geometry())) << i;
+                    for (int j = i + 1; j < controls.size(); ++j) {
+                        if (controls[i] != view->seekTime() && controls[j] != view->seekTime()) {
+                            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry())) << i << " and " << j;
+                        }
+                    }
+                }
+                // The transport stays in the middle of the window.
+                EXPECT_NEAR(view->playPauseButton()->geometry().center().x(), size.width() / 2, 3);
+                if (!grabs.isEmpty()) {
+                    QDir().mkpath(grabs);
+                    view->grab().save(QStringLiteral("%1/player-%2-%3-%4x%5.png")
+                                          .arg(grabs, QString::fromLatin1(skin))
+                                          .arg(song)
+                                          .arg(size.width())
+                                          .arg(size.height()));
+                }
+            }
+        }
+    }
+    skins.switchToTheme(skinBefore);
+}
+
+TEST_F(MusicPlayerScreenTest, TheFirstBuildShowsTheSongAndLaterStartsTheAlbumsColours)
+{
+    addSong("a", {QColor(250, 250, 250), QColor(0, 128, 0)});
+    addSong("b", {QColor(10, 10, 20), QColor(200, 100, 0)});
+    handOff(0);
+    MusicPlayerView *view = screen();
+    EXPECT_EQ(barTitle(), "Title a - Album a");
+    EXPECT_EQ(view->textSongTitle()->text(), "Title a");
+    EXPECT_EQ(view->artistAlbum()->text(), "Album a - Artist a");
+    EXPECT_EQ(player->title(), "a - ") << "the file's own tags: an empty file has its name and no artist";
+    EXPECT_FALSE(view->backgroundPattern().isNull());
+
+    player->backward(); // b, dark first colour
+    EXPECT_EQ(barTitle(), "Artist b - Album b");
+    EXPECT_EQ(player->title(), "Title b - Artist b");
+    EXPECT_EQ(view->backViewColor(), QColor(10, 10, 20));
+    EXPECT_EQ(view->navBar()->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(view->playPauseButton()->tintColor(), QColor(Qt::white));
+    EXPECT_EQ(view->textSongTitle()->textColor(), QColor(Qt::white));
+    EXPECT_EQ(application.statusBarStyle(), ui::Application::StatusBarStyle::LightContent);
+    EXPECT_EQ(view->shuffleButton()->tintColor(), QColor(200, 100, 0));
+    EXPECT_EQ(view->seekLeft()->textColor(), QColor(200, 100, 0));
+    EXPECT_EQ(view->optionsButton()->tintColor(), QColor::fromRgbF(0.847f, 0.235f, 0.235f)) << "Options keeps its red";
+
+    player->forward(); // a, white first colour
+    EXPECT_EQ(view->navBar()->titleColor(), QColor(Qt::black));
+    EXPECT_EQ(view->forwardButton()->tintColor(), QColor(Qt::black));
+    EXPECT_EQ(view->artistAlbum()->textColor(), QColor(Qt::black));
+    EXPECT_EQ(application.statusBarStyle(), ui::Application::StatusBarStyle::Default);
+}
+
+TEST_F(MusicPlayerScreenTest, ASongWithoutAPictureShowsTheSkinsPanel)
+{
+    Song *song = addSong("a", {Qt::white, Qt::gray});
+    song->album()->setAlbumArt(AlbumArtwork::placeholderCover());
+    song->album()->setBlurriedImage({});
+    ASSERT_TRUE(store.context->save());
+    screen();
+    handOff(0);
+    services::SkinManager &skins = services::SkinManager::sharedManager();
+    const QString skinBefore = skins.currentSkinName();
+    for (const char *skin : {"iTunes", "Dark"}) {
+        SCOPED_TRACE(skin);
+        skins.switchToTheme(QString::fromLatin1(skin));
+        player->forward(); // the only song, started again
+        const QColor panel = skins.colorForKey("navigationBar");
+        EXPECT_EQ(screen()->backViewColor(), panel);
+        EXPECT_TRUE(screen()->backgroundPattern().isNull());
+        EXPECT_EQ(screen()->navBar()->titleColor(), QColor(Qt::black)) << "the bar takes the album's white";
+        // Readable on the skin's panel, whatever the album's first colour.
+        const QColor text = graphics::isDarkColor(panel) ? QColor(Qt::white) : QColor(Qt::black);
+        EXPECT_EQ(screen()->textSongTitle()->textColor(), text);
+        EXPECT_EQ(screen()->playPauseButton()->tintColor(), text);
+    }
+    skins.switchToTheme(skinBefore);
+}
+
+TEST_F(MusicPlayerScreenTest, DoneAndEscapeDismissTheScreenAndTheSongPlaysOn)
+{
+    addSong("a");
+    handOff(0);
+    ui::ViewController presenter;
+    presenter.presentViewController(player.get(), true);
+    ASSERT_NE(player->presentingViewController(), nullptr);
+    auto *done = qobject_cast<QAbstractButton *>(screen()->navBar()->leftItemWidget());
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_EQ(player->presentingViewController(), nullptr);
+    EXPECT_TRUE(player->isPlaying());
+
+    presenter.presentViewController(player.get(), true);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen(), &escape);
+    EXPECT_EQ(player->presentingViewController(), nullptr);
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(MusicPlayerScreenTest, OptionsOfferEditTagsWhichOpensAFreshEditorEachTime)
+{
+    addSong("a");
+    handOff(0);
+    screen();
+    ui::DialogHook &dialogs = ui::DialogHook::instance();
+    dialogs.clear();
+
+    player->actionSheet();
+    ASSERT_TRUE(dialogs.last().has_value());
+    EXPECT_EQ(dialogs.last()->title, "Title a");
+    EXPECT_EQ(dialogs.last()->buttonTitles, QStringList({"Edit Tags", "Open In...", "Cancel"}));
+    ASSERT_TRUE(dialogs.pressButton(0));
+    EXPECT_EQ(dialogs.last()->title, "Edit Tags") << "without an editor the sheet says the tags cannot be edited";
+    dialogs.pressButton(0);
+
+    QStringList edited;
+    player->setTagEditorFactory([&edited](Song &song) {
+        edited << song.name();
+        return std::make_unique<ui::ViewController>();
+    });
+    QList<ui::ViewController *> editors;
+    for (int i = 0; i < 2; ++i) {
+        player->actionSheet();
+        ASSERT_TRUE(dialogs.pressButton(0));
+        editors << player->presentedViewController();
+        ASSERT_NE(editors.last(), nullptr);
+        editors.last()->dismissViewController(false);
+    }
+    EXPECT_EQ(edited, QStringList({"Title a", "Title a"}));
+    EXPECT_NE(editors[0], editors[1]);
+}
+
+} // namespace
