@@ -6,18 +6,19 @@
 #include "ui/RoundImageView.h"
 
 #include <QLabel>
-#include <QPainter>
+#include <QFontMetrics>
 
 namespace {
 
-constexpr int blockWidth = 335;
+constexpr int blockWidth = 320;
+constexpr int minimumNameSize = 13;
 const QColor headerGrey = QColor::fromRgbF(0.949f, 0.949f, 0.949f);
 
 } // namespace
 
 ArtistHeaderView::ArtistHeaderView(QWidget *parent)
     : QWidget(parent), picture_(new QLabel(this)),
-      block_(new ui::FixedWidthBlock(QSize(blockWidth, height), this)),
+      border_(new QLabel(this)), block_(new ui::FixedWidthBlock(QSize(blockWidth, height), this)),
       profile_(new ui::RoundImageView(block_->content())), name_(new QLabel(block_->content())),
       biography_(new QLabel(block_->content()))
 {
@@ -30,12 +31,10 @@ ArtistHeaderView::ArtistHeaderView(QWidget *parent)
     picture_->setScaledContents(false);
     picture_->setAlignment(Qt::AlignCenter);
 
-    auto *border = new QLabel(block_->content());
-    border->setGeometry(0, 200, blockWidth, 20);
-    border->setPixmap(QPixmap::fromImage(ui::Image::named(QStringLiteral("featuredborder copy")).image()));
-    border->setScaledContents(true);
+    border_->setPixmap(QPixmap::fromImage(ui::Image::named(QStringLiteral("featuredborder copy")).image()));
+    border_->setScaledContents(true);
 
-    name_->setGeometry(145, 170, 190, 35);
+    name_->setGeometry(145, 170, blockWidth - 145 - 5, 35);
     name_->setFont(ui::Font::named(QStringLiteral("HelveticaNeue-Bold"), 20));
     name_->setStyleSheet(QStringLiteral("color: #404040; background: transparent;"));
     name_->setAlignment(Qt::AlignCenter);
@@ -55,7 +54,14 @@ ArtistHeaderView::ArtistHeaderView(QWidget *parent)
 
 void ArtistHeaderView::setName(const QString &name)
 {
-    name_->setText(name);
+    // Long names get a smaller type, down to a floor, and are cut with an ellipsis below it.
+    QFont font = ui::Font::named(QStringLiteral("HelveticaNeue-Bold"), 20);
+    const int room = name_->width() - 4;
+    while (font.pixelSize() > minimumNameSize && QFontMetricsF(font).horizontalAdvance(name) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    name_->setFont(font);
+    name_->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, room));
+    name_->setToolTip(name);
 }
 
 void ArtistHeaderView::setBiography(const QString &biography)
@@ -77,7 +83,7 @@ void ArtistHeaderView::setProfilePicture(const QImage &picture)
 
 QString ArtistHeaderView::name() const
 {
-    return name_->text();
+    return name_->toolTip();
 }
 
 QString ArtistHeaderView::biography() const
@@ -94,6 +100,7 @@ void ArtistHeaderView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     block_->setGeometry(0, 0, width(), height);
+    border_->setGeometry(0, 200, width(), 20);
     layoutPicture();
 }
 

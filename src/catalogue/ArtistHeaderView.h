@@ -37,6 +37,7 @@ private:
     void layoutPicture();
 
     QLabel *picture_;
+    QLabel *border_; // across the whole width, under the block
     ui::FixedWidthBlock *block_;
     ui::RoundImageView *profile_;
     QLabel *name_;

@@ -1,10 +1,10 @@
 #include "catalogue/CatalogueNavigation.h"
 
 #include "catalogue/AlbumViewController.h"
+#include "catalogue/ArtistViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TrackMetadata.h"
 #include "catalogue/iPad_AlbumViewController.h"
-#include "shell/PlaceholderViewController.h"
 
 #include "foundation/Log.h"
 #include "ui/Application.h"
@@ -52,8 +52,9 @@ void openArtistPage(ui::ViewController &from, const QString &artist)
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
-    // The artist page takes this place once it exists.
-    navigation->pushViewController(std::make_unique<PlaceholderViewController>(artist, false), true);
+    auto page = std::make_unique<ArtistViewController>();
+    page->setArtistString(artist);
+    navigation->pushViewController(std::move(page), true);
 }
 
 } // namespace catalogueNavigation
