@@ -5,8 +5,9 @@
 // Builds (or reuses) a folder of N fixture MP3 files, 10 songs per album, each album with its own
 // 600x600 JPEG cover, then prints: files per second of a single-threaded TagLib loop reading tags,
 // length and first picture; the first scan into an empty store; a second scan with nothing new;
-// the peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan;
-// and the ratios to the TagLib loop. Nothing is asserted.
+// the peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan
+// (the longest main-thread stall) and the most the main thread ran between two ticks; the ratios to
+// the TagLib loop; and how long a scan takes to stop when asked halfway. Nothing is asserted.
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "shell/CoreDataStack.h"
@@ -30,6 +31,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -110,6 +112,7 @@ struct ScanFigures {
     double seconds = 0;
     double longestStallMs = 0;
     double longestStallCpuMs = 0; // how much of that gap the main thread spent running
+    double longestRunMs = 0;      // the most the main thread ran between two ticks
 };
 
 double threadCpuMs()
@@ -136,6 +139,7 @@ ScanFigures timedScan(CoreDataStack &stack)
             figures.longestStallMs = gap;
             figures.longestStallCpuMs = cpu - cpuAtTick;
         }
+        figures.longestRunMs = std::max(figures.longestRunMs, cpu - cpuAtTick);
         cpuAtTick = cpu;
         sinceTick.restart();
         if (!LibraryScanner::isScanning())
@@ -149,6 +153,34 @@ ScanFigures timedScan(CoreDataStack &stack)
     loop.exec();
     figures.seconds = seconds(timer);
     return figures;
+}
+
+// A first scan into another empty store, stopped as the application's quit stops it once half the
+// files are in the list: how long the stop takes.
+void timedStop(int files)
+{
+    QTemporaryDir otherHome;
+    qputenv("MELODRIFT_HOME", otherHome.path().toUtf8());
+    CoreDataStack stack;
+    store::FetchedResultsController songs(
+        store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}), stack.managedObjectContext());
+    songs.performFetch();
+    LibraryScanner(stack.newBackgroundContext()).checkDocumentsAndImport();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (songs.numberOfObjectsInSection(0) >= files / 2 || !LibraryScanner::isScanning())
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    QElapsedTimer timer;
+    timer.start();
+    LibraryScanner::stopScanning();
+    const double stopMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const auto saved = stack.managedObjectContext()->countForFetchRequest(store::FetchRequest(QStringLiteral("Song")));
+    std::printf("stop halfway through a scan: %.1f ms (%lld songs saved)\n", stopMs,
+                static_cast<long long>(saved.value_or(-1)));
 }
 
 long peakResidentKilobytes()
@@ -218,16 +250,18 @@ int main(int argc, char **argv)
     songs.performFetch();
 
     const ScanFigures first = timedScan(stack);
-    std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread gap %.1f ms "
-                "(%.1f ms of it running)\n",
+    std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread stall %.1f ms "
+                "(%.1f ms of it running); longest main-thread run %.1f ms\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
-                first.longestStallCpuMs);
+                first.longestStallCpuMs, first.longestRunMs);
     std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
     const ScanFigures second = timedScan(stack);
-    std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread gap %.1f ms "
-                "(%.1f ms of it running)\n",
-                second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs);
+    std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
+                "(%.1f ms of it running); longest main-thread run %.1f ms\n",
+                second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
+                second.longestRunMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
+    timedStop(files);
     return 0;
 }

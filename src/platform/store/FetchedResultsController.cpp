@@ -32,24 +32,6 @@ int chunkFor(std::size_t remaining)
     return kChunkSizes[std::size(kChunkSizes) - 1];
 }
 
-// Whether a row id is among a few ids, quickly enough to ask it of every row of a long list.
-class IdFilter {
-public:
-    explicit IdFilter(std::vector<qint64> ids) : ids_(std::move(ids))
-    {
-        std::sort(ids_.begin(), ids_.end());
-        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-    }
-    bool contains(qint64 id) const
-    {
-        if (ids_.empty() || id < ids_.front() || id > ids_.back())
-            return false;
-        return std::binary_search(ids_.begin(), ids_.end(), id);
-    }
-
-private:
-    std::vector<qint64> ids_;
-};
 } // namespace
 
 struct FetchedResultsController::Report {
@@ -103,17 +85,16 @@ bool FetchedResultsController::performFetch(Error *error)
         return false;
     }
     entity_ = *entity;
-    width_ = keys.size();
+    rows_ = LiveRows(query->ascending());
+    rows_.assign(ids, std::move(values));
     query_ = std::move(query);
-    ids_ = std::move(ids);
-    keys_ = std::move(values);
     fetched_ = true;
     return true;
 }
 
 int FetchedResultsController::numberOfObjectsInSection(int section) const
 {
-    return fetched_ && section == 0 ? int(ids_.size()) : 0;
+    return fetched_ && section == 0 ? int(rows_.size()) : 0;
 }
 
 ManagedObject *FetchedResultsController::objectFor(qint64 id) const
@@ -123,54 +104,40 @@ ManagedObject *FetchedResultsController::objectFor(qint64 id) const
 
 ManagedObject *FetchedResultsController::objectAtIndexPath(const IndexPath &indexPath) const
 {
-    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(ids_.size()))
+    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(rows_.size()))
         return nullptr;
-    return objectFor(ids_[std::size_t(indexPath.row)]);
+    return objectFor(rows_.idAt(std::size_t(indexPath.row)));
 }
 
 std::optional<IndexPath> FetchedResultsController::indexPathForObject(const ManagedObject *object) const
 {
     if (!fetched_ || !object || object->objectId().entityIndex() != entity_)
         return std::nullopt;
-    const qint64 id = object->objectId().rowId();
-    const auto found = std::find(ids_.begin(), ids_.end(), id);
-    if (found != ids_.end())
-        return IndexPath{0, int(found - ids_.begin())};
+    if (const auto index = rows_.indexOf(object->objectId().rowId()))
+        return IndexPath{0, int(*index)};
     return std::nullopt;
 }
 
 std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
 {
     std::vector<ManagedObject *> objects;
-    objects.reserve(ids_.size());
-    for (const qint64 id : ids_)
+    objects.reserve(rows_.size());
+    for (const qint64 id : rows_.ids())
         objects.push_back(objectFor(id));
     return objects;
 }
 
 QVariant FetchedResultsController::sortValueAt(const IndexPath &indexPath, int key) const
 {
-    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(ids_.size()) || key < 0
-        || std::size_t(key) >= width_)
+    if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(rows_.size()) || key < 0
+        || std::size_t(key) >= rows_.width())
         return {};
-    const SortValue &value = keys_[std::size_t(indexPath.row) * width_ + std::size_t(key)];
+    const SortValue &value = rows_.keyAt(std::size_t(indexPath.row))[key];
     if (const auto *number = std::get_if<qint64>(&value))
         return QVariant(*number);
     if (const auto *text = std::get_if<std::string>(&value))
         return QVariant(QString::fromUtf8(text->data(), qsizetype(text->size())));
     return {};
-}
-
-bool FetchedResultsController::before(const Row &a, const Row &b) const
-{
-    const int c = compareSortKeys(a.key.data(), b.key.data(), query_->ascending());
-    return c != 0 ? c < 0 : a.id < b.id;
-}
-
-bool FetchedResultsController::before(const Row &row, std::size_t index) const
-{
-    const int c = compareSortKeys(row.key.data(), keyAt(index), query_->ascending());
-    return c != 0 ? c < 0 : row.id < ids_[index];
 }
 
 bool FetchedResultsController::currentRows(const std::vector<qint64> &ids, std::vector<Row> &found)
@@ -213,19 +180,20 @@ void FetchedResultsController::apply(const ChangeSet &changes)
 {
     if (!fetched_)
         return;
-    std::unordered_set<qint64> deleted;
+    // A deleted object is not read again: it leaves the result.
     std::vector<qint64> candidates;
+    std::unordered_set<qint64> touched;
     for (const ObjectId &id : changes.deleted) {
         if (id.entityIndex() == entity_)
-            deleted.insert(id.rowId());
+            touched.insert(id.rowId());
     }
     for (const auto *list : {&changes.inserted, &changes.updated}) {
         for (const ObjectId &id : *list) {
-            if (id.entityIndex() == entity_ && !deleted.contains(id.rowId()))
+            if (id.entityIndex() == entity_ && touched.insert(id.rowId()).second)
                 candidates.push_back(id.rowId());
         }
     }
-    if (deleted.empty() && candidates.empty())
+    if (touched.empty())
         return;
 
     // Where the changed objects stand now: matching the predicate, with their sort values.
@@ -239,98 +207,81 @@ void FetchedResultsController::apply(const ChangeSet &changes)
     for (std::size_t i = 0; i < now.size(); ++i)
         nowById.emplace(now[i].id, i);
 
-    // Walk the old result once: what leaves it, what stays, what moves.
-    std::vector<qint64> interest(candidates);
-    interest.insert(interest.end(), deleted.begin(), deleted.end());
-    const IdFilter filter(std::move(interest));
+    // What each touched row of the old result does: leave, stay (perhaps updated), or move. Only the
+    // touched rows are looked at, each found by its sort values.
     struct Addition {
         Row row;
         std::optional<int> oldIndex;
-        int oldRank = 0;
+        int oldRank = 0; // rows that stay, before it in the old result
         int newIndex = 0;
-        int newRank = 0;
     };
     std::vector<Addition> additions;
-    const std::size_t count = ids_.size();
-    std::vector<bool> leaves(count, false);
-    std::unordered_map<qint64, int> stayingUpdates; // id -> old index
     std::vector<Report> reports;
-    std::unordered_set<qint64> seen;
-    int stableBefore = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const qint64 id = ids_[i];
-        if (!filter.contains(id)) {
-            ++stableBefore;
-            continue;
-        }
-        seen.insert(id);
+    std::vector<int> leaving;        // old indexes of the rows that leave or move
+    std::vector<qint64> outgoing;    // their ids
+    std::vector<std::pair<qint64, int>> stayingOld;
+    for (const qint64 id : touched) {
+        const auto oldIndex = rows_.indexOf(id);
         const auto current = nowById.find(id);
+        if (!oldIndex) {
+            if (current != nowById.end())
+                additions.push_back({std::move(now[current->second]), std::nullopt});
+            continue;
+        }
         if (current == nowById.end()) { // deleted, or no longer matching
-            leaves[i] = true;
-            reports.push_back({id, FetchedResultsChangeType::Delete, IndexPath{0, int(i)}, std::nullopt});
+            leaving.push_back(int(*oldIndex));
+            outgoing.push_back(id);
+            reports.push_back({id, FetchedResultsChangeType::Delete, IndexPath{0, int(*oldIndex)}, std::nullopt});
             continue;
         }
-        const Row &fresh = now[current->second];
-        if (compareSortKeys(fresh.key.data(), keyAt(i), query_->ascending()) == 0) {
-            stayingUpdates.emplace(id, int(i));
-            ++stableBefore;
+        Row &fresh = now[current->second];
+        if (compareSortKeys(fresh.key.data(), rows_.keyOf(id), query_->ascending()) == 0) {
+            stayingOld.emplace_back(id, int(*oldIndex));
             continue;
         }
-        leaves[i] = true;
-        additions.push_back({fresh, int(i), stableBefore});
+        leaving.push_back(int(*oldIndex));
+        outgoing.push_back(id);
+        additions.push_back({std::move(fresh), int(*oldIndex)});
     }
-    for (const Row &row : now) {
-        if (!seen.contains(row.id))
-            additions.push_back({row, std::nullopt, 0});
+    std::sort(leaving.begin(), leaving.end());
+    std::sort(reports.begin(), reports.end(),
+              [](const Report &a, const Report &b) { return a.indexPath->row < b.indexPath->row; });
+    for (Addition &addition : additions) {
+        if (addition.oldIndex) {
+            const auto leftBefore = std::lower_bound(leaving.begin(), leaving.end(), *addition.oldIndex) - leaving.begin();
+            addition.oldRank = *addition.oldIndex - int(leftBefore);
+        }
     }
+
+    // Out with the rows that leave, in with the ones that come, each in its place.
+    for (const qint64 id : outgoing)
+        rows_.remove(id);
+    for (Addition &addition : additions)
+        rows_.insert(addition.row.id, std::move(addition.row.key));
+
+    for (Addition &addition : additions)
+        addition.newIndex = int(*rows_.indexOf(addition.row.id));
     std::sort(additions.begin(), additions.end(),
-              [this](const Addition &a, const Addition &b) { return before(a.row, b.row); });
-
-    // Merge the rows that stay with the ones that come in, in sort order.
-    std::vector<qint64> ids;
-    std::vector<SortValue> keys;
-    ids.reserve(count + additions.size());
-    keys.reserve((count + additions.size()) * width_);
-    std::size_t next = 0;
-    int stableEmitted = 0;
-    auto emitAdditionsBefore = [&](std::optional<std::size_t> bound) {
-        while (next < additions.size() && (!bound || before(additions[next].row, *bound))) {
-            Addition &addition = additions[next++];
-            addition.newIndex = int(ids.size());
-            addition.newRank = stableEmitted;
-            ids.push_back(addition.row.id);
-            for (SortValue &value : addition.row.key)
-                keys.push_back(std::move(value));
-        }
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (leaves[i])
-            continue;
-        emitAdditionsBefore(i);
-        if (const auto staying = stayingUpdates.find(ids_[i]); staying != stayingUpdates.end()) {
-            reports.push_back({ids_[i], FetchedResultsChangeType::Update, IndexPath{0, staying->second},
-                               IndexPath{0, int(ids.size())}});
-        }
-        ids.push_back(ids_[i]);
-        for (std::size_t k = 0; k < width_; ++k)
-            keys.push_back(std::move(keys_[i * width_ + k]));
-        ++stableEmitted;
-    }
-    emitAdditionsBefore(std::nullopt);
-
-    for (const Addition &addition : additions) {
+              [](const Addition &a, const Addition &b) { return a.newIndex < b.newIndex; });
+    std::vector<Report> updates;
+    for (const auto &[id, oldIndex] : stayingOld)
+        updates.push_back({id, FetchedResultsChangeType::Update, IndexPath{0, oldIndex},
+                           IndexPath{0, int(*rows_.indexOf(id))}});
+    std::sort(updates.begin(), updates.end(),
+              [](const Report &a, const Report &b) { return a.newIndexPath->row < b.newIndexPath->row; });
+    reports.insert(reports.end(), updates.begin(), updates.end());
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const Addition &addition = additions[i];
         if (!addition.oldIndex) {
             reports.push_back({addition.row.id, FetchedResultsChangeType::Insert, std::nullopt,
                                IndexPath{0, addition.newIndex}});
             continue;
         }
         // Its sort values changed; it moved only if it now stands elsewhere among the rows that stayed.
-        const auto type = addition.oldRank == addition.newRank ? FetchedResultsChangeType::Update
-                                                               : FetchedResultsChangeType::Move;
+        const int newRank = addition.newIndex - int(i);
+        const auto type = addition.oldRank == newRank ? FetchedResultsChangeType::Update : FetchedResultsChangeType::Move;
         reports.push_back({addition.row.id, type, IndexPath{0, *addition.oldIndex}, IndexPath{0, addition.newIndex}});
     }
-    ids_ = std::move(ids);
-    keys_ = std::move(keys);
     tell(reports);
 }
 

@@ -3,6 +3,7 @@
 #include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/IndexPath.h"
+#include "store/LiveRows.h"
 #include "store/SortKey.h"
 
 #include <memory>
@@ -23,9 +24,10 @@ struct ChangeSet;
 // values it does not show.
 //
 // After each save of any context over the store (once the news has reached this controller's
-// context) it works out which of its objects were inserted, deleted, moved or updated, without
-// fetching its whole result again, and tells its delegate. The fetch limit does not apply. The
-// context must outlive the controller.
+// context) it works out which of its objects were inserted, deleted, moved or updated, and tells
+// its delegate. It reads only the changed objects' rows and touches only their places in the
+// result, so a save costs about the same in a long list as in a short one. The fetch limit does not
+// apply. The context must outlive the controller.
 class FetchedResultsController {
 public:
     FetchedResultsController(FetchRequest request, ManagedObjectContext *context);
@@ -59,10 +61,6 @@ private:
 
     void apply(const ChangeSet &changes);
     bool currentRows(const std::vector<qint64> &ids, std::vector<Row> &found);
-    const SortValue *keyAt(std::size_t row) const { return keys_.data() + row * width_; }
-    // Whether a row comes before row `index` of the result (sort values, then id).
-    bool before(const Row &row, std::size_t index) const;
-    bool before(const Row &a, const Row &b) const;
     ManagedObject *objectFor(qint64 id) const;
     void tell(const std::vector<Report> &reports);
 
@@ -72,10 +70,7 @@ private:
     int entity_ = -1;
     std::unique_ptr<QueryBuilder> query_;
     bool fetched_ = false;
-    // The result as two flat arrays: row i is ids_[i] with sort values keys_[i * width_ ...].
-    std::size_t width_ = 0;
-    std::vector<qint64> ids_;
-    std::vector<SortValue> keys_;
+    LiveRows rows_;
     int listenerToken_ = 0;
 };
 

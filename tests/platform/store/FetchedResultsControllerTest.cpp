@@ -5,6 +5,7 @@
 
 #include "support/Wait.h"
 
+#include <QRandomGenerator>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -300,4 +301,46 @@ TEST_F(LiveQueryTest, AnObjectInThePredicateIsFollowedThroughItsFirstSave)
     book("w", cy);
     ASSERT_TRUE(context->save());
     EXPECT_EQ(recorder.rows, (QStringList{"w", "x"}));
+}
+
+// A list long enough to span many chunks of rows, through saves that insert, delete, move and
+// update rows all over it, some of them in rows that fill a chunk or empty one.
+TEST_F(LiveQueryTest, ALongListFollowsManySavesAsAFreshFetchWould)
+{
+    QRandomGenerator random(20261214);
+    auto title = [&] { return QString("t%1").arg(random.bounded(100000), 5, 10, QChar('0')); };
+    for (int i = 0; i < 1500; ++i)
+        book(title(), i % 5 == 0 ? bo : ann);
+    ASSERT_TRUE(context->save());
+    auto controller = annsBooks();
+    Recorder recorder(titles(*controller));
+    controller->setDelegate(&recorder);
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<ManagedObject *> books = fetch("Book");
+        for (int i = 0; i < 60; ++i)
+            book(title(), ann);
+        // A run of neighbours in the list goes at once, as well as scattered rows.
+        const int start = static_cast<int>(random.bounded(controller->numberOfObjectsInSection(0) - 600));
+        for (int row = start; row < start + 550 && round % 4 == 3; ++row)
+            context->deleteObject(controller->objectAtIndexPath({0, row}));
+        for (int i = 0; i < 40; ++i) {
+            ManagedObject *chosen = books[random.bounded(static_cast<quint32>(books.size()))];
+            if (chosen->isDeleted())
+                continue;
+            switch (i % 4) {
+            case 0: context->deleteObject(chosen); break;
+            case 1: chosen->setValueForKey(title(), "title"); break;
+            case 2: chosen->setObjectForKey(chosen->objectForKey("author") == ann ? bo : ann, "author"); break;
+            default: chosen->setValueForKey(static_cast<int>(random.bounded(500)), "pages"); break;
+            }
+        }
+        ASSERT_TRUE(context->save());
+        const QStringList fresh = titles(*annsBooks());
+        ASSERT_EQ(titles(*controller), fresh);
+        ASSERT_EQ(recorder.rows, fresh) << "the reports replayed give the new rows";
+        for (int row : {0, controller->numberOfObjectsInSection(0) / 2, controller->numberOfObjectsInSection(0) - 1})
+            EXPECT_EQ(controller->indexPathForObject(controller->objectAtIndexPath({0, row})), (IndexPath{0, row}));
+    }
 }
