@@ -5,6 +5,8 @@
 #include "catalogue/DownloadObjectDelegate.h"
 #include "catalogue/DownloadProgressView.h"
 
+#include "common/SettingsKeys.h"
+
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -23,7 +25,7 @@ namespace {
 
 QString musicFolder()
 {
-    return foundation::Settings::standard().stringForKey(QStringLiteral("installDirectory"));
+    return foundation::Settings::standard().value(settingsKeys::installDirectory);
 }
 
 qint64 maximumSize()

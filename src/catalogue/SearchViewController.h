@@ -1,18 +1,41 @@
 #pragma once
 
+#include "catalogue/FPActivityView.h"
+#include "catalogue/MP3SkullSearchAPIDelegate.h"
+#include "catalogue/SearchResultRows.h"
 #include "catalogue/TrackMetadata.h"
 
+#include "net/RequestHandle.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/SearchBar.h"
+#include "ui/SearchBarDelegate.h"
+#include "ui/TableDataSource.h"
+#include "ui/TableDelegate.h"
+#include "ui/TableView.h"
 #include "ui/ViewController.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class CatalogueLists;
+class SongPreview;
 
 // The song search: a term goes to the catalogue's song search, each hit is listed with its title,
 // artist and play time, and a hit can be previewed as a stream or handed to the download list.
+// When the catalogue fails, the first MP3 site is searched instead. Only the answer to the latest
+// search is shown: answers to older ones are dropped.
+//
 // The application delegate keeps one shared instance; album pages and the song chart push new
 // ones opened with a term ("Track - Artist"), with or without the track's tags.
-class SearchViewController : public ui::ViewController {
+class SearchViewController : public ui::ViewController,
+                             public ui::TableDataSource,
+                             public ui::TableDelegate,
+                             public ui::SearchBarDelegate,
+                             public ui::ActionSheetDelegate,
+                             public MP3SkullSearchAPIDelegate {
     Q_OBJECT
 public:
     explicit SearchViewController(QObject *parent = nullptr);
@@ -26,7 +49,56 @@ public:
     const std::optional<TrackMetadata> &metaData() const { return metaData_; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // Empties the rows and sends the catalogue's song search for the term.
+    void searchWithTerm(const QString &term);
+    // The current term, escaped as it was sent.
+    QString text() const { return text_; }
+    const SearchResultRows &rows() const { return rows_; }
+
+    ui::SearchBar *search() const { return search_; }
+    ui::TableView *table() const { return table_; }
+    FPActivityView *activityView() const { return activityView_; }
+    // The preview on screen, if any.
+    SongPreview *preview() const { return preview_.get(); }
+
+    void recievedDataFromAPI(const QList<SiteSearchResult> &results) override;
+    void failedToRecieveDataWithError(const net::Error &error) override;
+
+    int numberOfSections(ui::TableView &tableView) override;
+    int numberOfRowsInSection(ui::TableView &tableView, int section) override;
+    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+    qreal heightForRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+    void didSelectRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+
+    void searchBarTextDidBeginEditing(ui::SearchBar &searchBar) override;
+    void searchBarSearchButtonClicked(ui::SearchBar &searchBar) override;
+    void searchBarCancelButtonClicked(ui::SearchBar &searchBar) override;
+    void actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class SiteSearch;
+
+    void placeActivityBelowSearchBar();
+    void layoutViews();
+    void catalogueAnswered(const CatalogueLists &results);
+    void catalogueFailed(const net::Error &error);
+    void dismissKeyboard();
+    void download(int row);
+    void preview(int row);
+
+    QPointer<ui::SearchBar> search_;
+    QPointer<ui::TableView> table_;
+    QPointer<FPActivityView> activityView_;
+    SearchResultRows rows_;
+    QString text_;
     std::optional<TrackMetadata> metaData_;
+    std::unique_ptr<SongPreview> preview_;
+    std::unique_ptr<SiteSearch> siteSearch_;
+    net::RequestHandle request_;
+    bool activityBelowSearchBar_ = false;
 };

@@ -1,9 +1,12 @@
 #include "DemoLibrary.h"
 
+#include "DemoAudio.h"
+
 #include "support/Mp3Fixture.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 
@@ -83,7 +86,10 @@ bool DemoLibrary::writeFiles() const
             spec.track = unsigned(i + 1);
             spec.genre = album.genre;
             spec.coverImage = artwork;
-            if (!testsupport::Mp3Fixture::write(trackPath(album, i), spec)) {
+            const QByteArray audio = DemoAudio::tune(spec.seconds, album.coverSeed * 31 + quint32(i));
+            QFile file(trackPath(album, i));
+            if (audio.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || file.write(testsupport::Mp3Fixture::tagBytes(spec) + audio) < 0) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(trackPath(album, i)));
                 return false;
             }

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -33,37 +34,47 @@ QFont pixelFont(int pixels, bool bold)
 
 class AlertPanel : public DialogOverlay {
 public:
-    AlertPanel(QWidget *host, std::vector<Button> buttons, QString title, QString message)
-        : DialogOverlay(host, std::move(buttons)), title_(std::move(title)), message_(std::move(message))
+    AlertPanel(QWidget *host, std::vector<Button> buttons, QString title, QString message, QWidget *content)
+        : DialogOverlay(host, std::move(buttons)), title_(std::move(title)), message_(std::move(message)),
+          content_(content)
     {
         setObjectName(QStringLiteral("AlertView"));
+        if (content_) {
+            contentSize_ = content_->size();
+            content_->setParent(this);
+            content_->show();
+        }
     }
 
 protected:
     void layoutPanel(const QSize &size) override
     {
-        const qreal textWidth = panelWidth - 2 * padding;
+        const qreal widest = std::max<qreal>(panelWidth, size.width() - 16);
+        const qreal width = content_ ? std::clamp<qreal>(contentSize_.width(), panelWidth, widest) : panelWidth;
+        const qreal textWidth = width - 2 * padding;
         titleHeight_ = textHeight(title_, pixelFont(17, true), textWidth);
         messageHeight_ = textHeight(message_, pixelFont(13, false), textWidth);
         const qreal gap = titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0;
+        const qreal contentHeight = content_ ? contentSize_.height() : 0;
         auto &buttons = mutableButtons();
         const bool sideBySide = buttons.size() == 2;
         const qreal buttonsHeight = sideBySide ? buttonHeight : buttonHeight * static_cast<qreal>(buttons.size());
         // A message taller than the window leaves shows part of itself and scrolls, so the buttons
         // always stay on screen.
-        const qreal room = size.height() - 16 - buttonsHeight - (2 * padding + 4 + titleHeight_ + gap);
+        const qreal room = size.height() - 16 - buttonsHeight - (2 * padding + 4 + titleHeight_ + gap + contentHeight);
         messageShown_ = std::max(0.0, std::min(messageHeight_, room));
         scrollMessage(0);
-        const qreal textBlock = padding + titleHeight_ + gap + messageShown_ + padding + 4;
+        const qreal textBlock = padding + titleHeight_ + gap + messageShown_ + padding + 4 + contentHeight;
         const qreal height = textBlock + buttonsHeight;
-        const QRectF panel((size.width() - panelWidth) / 2, std::max(8.0, (size.height() - height) / 2), panelWidth,
-                           height);
+        const QRectF panel((size.width() - width) / 2, std::max(8.0, (size.height() - height) / 2), width, height);
         setPanelRect(panel);
         const qreal buttonsTop = panel.top() + textBlock;
+        if (content_)
+            content_->setGeometry(QRectF(panel.left(), buttonsTop - contentHeight - 4, width, contentHeight).toRect());
         if (sideBySide) {
             // The cancel button (index 0) on the left, as the phone platform puts it.
-            buttons[0].rect = QRectF(panel.left(), buttonsTop, panelWidth / 2, buttonHeight);
-            buttons[1].rect = QRectF(panel.left() + panelWidth / 2, buttonsTop, panelWidth / 2, buttonHeight);
+            buttons[0].rect = QRectF(panel.left(), buttonsTop, width / 2, buttonHeight);
+            buttons[1].rect = QRectF(panel.left() + width / 2, buttonsTop, width / 2, buttonHeight);
             return;
         }
         // Stacked: the other buttons first, the cancel button last.
@@ -71,12 +82,12 @@ protected:
         for (auto &button : buttons) {
             if (button.role == Role::Cancel)
                 continue;
-            button.rect = QRectF(panel.left(), y, panelWidth, buttonHeight);
+            button.rect = QRectF(panel.left(), y, width, buttonHeight);
             y += buttonHeight;
         }
         for (auto &button : buttons)
             if (button.role == Role::Cancel)
-                button.rect = QRectF(panel.left(), y, panelWidth, buttonHeight);
+                button.rect = QRectF(panel.left(), y, width, buttonHeight);
     }
 
     void paintPanel(QPainter &painter) override
@@ -179,6 +190,8 @@ private:
 
     QString title_;
     QString message_;
+    QPointer<QWidget> content_;
+    QSize contentSize_;
     qreal titleHeight_ = 0;
     qreal messageHeight_ = 0;
     qreal messageShown_ = 0;
@@ -207,7 +220,19 @@ AlertView::AlertView(const QString &title, const QString &message, AlertViewDele
     delegate_.reset(delegate);
 }
 
-AlertView::~AlertView() = default;
+AlertView::~AlertView()
+{
+    // Content never shown is still the alert's own.
+    if (content_ && !content_->parent())
+        delete content_;
+}
+
+void AlertView::setContentView(std::unique_ptr<QWidget> view)
+{
+    if (content_ && !content_->parent())
+        delete content_;
+    content_ = view.release();
+}
 
 AlertView *AlertView::show(std::unique_ptr<AlertView> alert)
 {
@@ -230,7 +255,7 @@ int AlertView::firstOtherButtonIndex() const
 
 DialogOverlay *AlertView::makeOverlay(QWidget *host, std::vector<DialogOverlay::Button> buttons)
 {
-    return new AlertPanel(host, std::move(buttons), title(), message_);
+    return new AlertPanel(host, std::move(buttons), title(), message_, content_);
 }
 
 void AlertView::describe(DialogHook::Record &record) const

@@ -3,7 +3,9 @@
 #include "ui/DelegatePointer.h"
 #include "ui/Dialog.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -30,6 +32,10 @@ public:
                            const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {});
 
     const QString &message() const { return message_; }
+    // Custom content shown under the title and message: the alert takes it over and shows it at
+    // its own height, as wide as the panel (which widens for it, as far as the window allows).
+    void setContentView(std::unique_ptr<QWidget> view);
+    QWidget *contentView() const { return content_.get(); }
     AlertViewDelegate *delegate() const { return delegate_.get(); }
     int firstOtherButtonIndex() const;
 
@@ -45,6 +51,7 @@ protected:
 private:
     QString message_;
     DelegatePointer<AlertViewDelegate> delegate_;
+    QPointer<QWidget> content_;
 };
 
 } // namespace ui
