@@ -78,6 +78,8 @@ protected:
     virtual HomeLayout layoutFor(const QSize &view) const;
     // The album page for a catalogue album id; the pad makes its own kind.
     virtual std::unique_ptr<ui::ViewController> makeAlbumPage(const QString &albumID) const;
+    // Lays the page out again when the view's size changes.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using ObjectsHandler = std::function<void(const QList<services::BackendObject> &objects)>;
@@ -87,7 +89,6 @@ private:
     ui::ImageView *addSeparator(QWidget *strip, int height);
     void relayout();
     void answered();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<ui::ScrollView> scrollView_;
     QPointer<ui::Label> label_;

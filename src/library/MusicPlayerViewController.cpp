@@ -433,6 +433,24 @@ void MusicPlayerViewController::loadView()
     setView(screen);
 }
 
+double MusicPlayerViewController::volume() const
+{
+    return d_->volume;
+}
+
+void MusicPlayerViewController::setVolume(double volume)
+{
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (qFuzzyCompare(volume + 1.0, d_->volume + 1.0))
+        return;
+    d_->volume = volume;
+    if (d_->audioPlayer)
+        d_->audioPlayer->setVolume(volume);
+    if (d_->view)
+        d_->view->setVolume(volume);
+    emit volumeChanged(volume);
+}
+
 void MusicPlayerViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
@@ -441,11 +459,7 @@ void MusicPlayerViewController::viewDidLoad()
     if (d_->song)
         setTitle(QStringLiteral("%1 - %2").arg(d_->song->getTitle(), d_->song->getArtist()));
     d_->view->setVolume(d_->volume);
-    connect(d_->view, &MusicPlayerView::volumeChanged, this, [this](double volume) {
-        d_->volume = volume;
-        if (d_->audioPlayer)
-            d_->audioPlayer->setVolume(volume);
-    });
+    connect(d_->view, &MusicPlayerView::volumeChanged, this, &MusicPlayerViewController::setVolume);
     d_->view->setRepeatTitle(d_->repeatOne);
     d_->view->setShuffleTitle(d_->shuffleAll);
     d_->view->setPlayImage(isPlaying());

@@ -91,6 +91,11 @@ public:
     // The options sheet: "Edit Tags", "Open In...".
     void actionSheet();
 
+    // The playback volume, 0 to 1, kept from song to song; the screen's slider and the pad's mini
+    // player both set it.
+    double volume() const;
+    void setVolume(double volume);
+
     // The live file player of the current song; null before the first hand-off.
     media::AudioPlayer *audioPlayer() const;
     // The tag reader of the current file; null before the first hand-off.
@@ -131,6 +136,7 @@ signals:
     void songChanged();
     // Playing or paused, after play, pause, toggle, seek, a song start or an end.
     void playingChanged(bool playing);
+    void volumeChanged(double volume);
 
 protected:
     void loadView() override;

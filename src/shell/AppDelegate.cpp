@@ -15,6 +15,7 @@
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/DownloadManager.h"
 #include "catalogue/MainViewController.h"
+#include "catalogue/iPad_MainViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TopSongsViewController.h"
 
@@ -183,7 +184,7 @@ void AppDelegate::createSharedObjects()
 {
     Shared &s = *shared_;
     const bool homeAndLibrary = createsHomeAndLibrary();
-    s.iPadMainView = std::make_unique<PlaceholderViewController>(tr("Home"), false);
+    s.iPadMainView = std::make_unique<iPad_MainViewController>();
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>();
     s.searchView = std::make_unique<SearchViewController>();

@@ -4,11 +4,11 @@
 #include "library/lists/LibraryTabs.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuButton.h"
-#include "shell/PlaceholderViewController.h"
 #include "shell/SearchSegmentedController.h"
 #include "shell/SkinSteps.h"
 
 #include "catalogue/DownloadManager.h"
+#include "catalogue/iPad_MainViewController.h"
 
 #include "services/Analytics.h"
 #include "services/SkinManager.h"
@@ -33,11 +33,6 @@ std::unique_ptr<ui::NavigationController> makeTab(std::unique_ptr<ui::ViewContro
     if (!imageName.isEmpty())
         item->setImage(ui::Image::named(imageName));
     return navigation;
-}
-
-std::unique_ptr<ui::ViewController> placeholder(const QString &title, bool withMenuButton = false)
-{
-    return std::make_unique<PlaceholderViewController>(title, withMenuButton);
 }
 
 } // namespace
@@ -65,7 +60,7 @@ void iPadTabController::viewDidLoad()
     installMenuButton(*this);
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
-    tabs.push_back(makeTab(placeholder(tr("Main")), tr("Main"), {}));
+    tabs.push_back(makeTab(std::make_unique<iPad_MainViewController>(), tr("Main"), {}));
     tabs.push_back(makeTab(std::make_unique<SearchSegmentedController>(), tr("Search"), {}));
     tabs.push_back(makeTab(std::make_unique<DownloadManager>([] {
                                if (AppDelegate *delegate = AppDelegate::current())

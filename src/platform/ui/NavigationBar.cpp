@@ -249,7 +249,27 @@ QWidget *NavigationBar::rightItemWidget() const
 
 QSize NavigationBar::sizeHint() const
 {
-    return QSize(320, standardHeight);
+    return QSize(320, barHeight_);
+}
+
+int NavigationBar::barHeight() const
+{
+    return barHeight_;
+}
+
+void NavigationBar::setBarHeight(int height)
+{
+    height = qMax(int(standardHeight), height);
+    if (height == barHeight_)
+        return;
+    barHeight_ = height;
+    relayout();
+    emit barHeightChanged(height);
+}
+
+int NavigationBar::itemsTop() const
+{
+    return barHeight_ - standardHeight;
 }
 
 void NavigationBar::itemsChanged()
@@ -318,15 +338,16 @@ void NavigationBar::relayout()
 
     const int barWidth = width();
     const int barHeight = standardHeight;
+    const int itemsY = itemsTop();
     if (leftWidget_) {
         QSize size = naturalSize(leftWidget_);
         size.setWidth(qMin(size.width(), barWidth * 2 / 5));
-        leftWidget_->setGeometry(sideMargin, (barHeight - size.height()) / 2, size.width(), size.height());
+        leftWidget_->setGeometry(sideMargin, itemsY + (barHeight - size.height()) / 2, size.width(), size.height());
     }
     if (rightWidget_) {
         QSize size = naturalSize(rightWidget_);
         size.setWidth(qMin(size.width(), barWidth * 2 / 5));
-        rightWidget_->setGeometry(barWidth - sideMargin - size.width(), (barHeight - size.height()) / 2,
+        rightWidget_->setGeometry(barWidth - sideMargin - size.width(), itemsY + (barHeight - size.height()) / 2,
                                   size.width(), size.height());
     }
     if (titleView_) {
@@ -337,7 +358,7 @@ void NavigationBar::relayout()
         size.setHeight(qMin(size.height(), barHeight));
         qreal x = (barWidth - size.width()) / 2.0;
         x = qBound(area.left(), x, area.right() - size.width());
-        titleView_->setGeometry(qRound(x), (barHeight - size.height()) / 2, size.width(), size.height());
+        titleView_->setGeometry(qRound(x), itemsY + (barHeight - size.height()) / 2, size.width(), size.height());
     }
     update();
 }
@@ -346,14 +367,14 @@ QRectF NavigationBar::titleArea() const
 {
     const qreal left = leftWidget_ ? leftWidget_->geometry().right() + 1 + titleGap : sideMargin;
     const qreal right = rightWidget_ ? rightWidget_->geometry().left() - titleGap : width() - sideMargin;
-    return QRectF(left, 0, qMax(0.0, right - left), standardHeight);
+    return QRectF(left, itemsTop(), qMax(0.0, right - left), standardHeight);
 }
 
 void NavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), drawnBarColor());
-    painter.fillRect(QRect(0, standardHeight - 1, width(), 1), style_ == BarStyle::Black
+    painter.fillRect(QRect(0, barHeight_ - 1, width(), 1), style_ == BarStyle::Black
                                                         ? SystemColors::blackBarHairline()
                                                         : SystemColors::defaultBarHairline());
     const QString title = displayedTitle();
@@ -367,7 +388,7 @@ void NavigationBar::paintEvent(QPaintEvent *)
     const qreal textWidth = metrics.horizontalAdvance(shown);
     qreal x = (width() - textWidth) / 2;
     x = qBound(area.left(), x, qMax(area.left(), area.right() - textWidth));
-    const QRectF textRect(x, 0, textWidth, standardHeight);
+    const QRectF textRect(x, itemsTop(), textWidth, standardHeight);
     const QColor shadow = titleAttributes_.shadowColor;
     if (shadow.isValid() && shadow.alpha() > 0 && !titleAttributes_.shadowOffset.isNull()) {
         painter.setPen(shadow);

@@ -16,8 +16,10 @@ namespace ui {
 class BarItemButton;
 class NavigationItem;
 
-// The drawn navigation bar, 44 points high: the top item's title (or title view) in the middle,
-// its left item (or a back button to the item below) and its right item at the sides. What it
+// The drawn navigation bar, 44 points high unless made taller: the top item's title (or title
+// view) in the middle, its left item (or a back button to the item below) and its right item at
+// the sides, all in the bar's lowest 44 points, so that a taller bar's upper part is free for the
+// views its screen adds. What it
 // draws comes from its style, translucency, tints and title attributes, which start from the
 // appearance defaults in force when the bar is created.
 class NavigationBar : public ContainerView {
@@ -69,7 +71,14 @@ public:
     QWidget *leftItemWidget() const;
     QWidget *rightItemWidget() const;
 
+    int barHeight() const;
+    // At least the standard height.
+    void setBarHeight(int height);
+
     QSize sizeHint() const override;
+
+signals:
+    void barHeightChanged(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -80,6 +89,9 @@ private:
     QWidget *placeItem(NavigationItem *owner, bool left, BarItemButton *drawn);
     QRectF titleArea() const;
 
+    int itemsTop() const;
+
+    int barHeight_ = standardHeight;
     BarStyle style_ = BarStyle::Default;
     bool translucent_ = true;
     QColor barTintColor_;

@@ -14,6 +14,7 @@ NavigationController::NavigationController(QObject *parent)
     , bar_(new NavigationBar)
 {
     bar_->setBackHandler([this] { popViewController(true); });
+    connect(bar_, &NavigationBar::barHeightChanged, this, [this] { layoutContent(); });
 }
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
@@ -137,7 +138,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 QRect NavigationController::contentRect() const
 {
     const QSize size = container_ ? container_->size() : Window::mainScreenBounds().size();
-    const int top = barHidden_ ? 0 : NavigationBar::standardHeight;
+    const int top = barHidden_ ? 0 : bar_->barHeight();
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
@@ -185,7 +186,7 @@ void NavigationController::layoutContent()
     if (!container_)
         return;
     bar_->setVisible(!barHidden_);
-    bar_->setGeometry(0, 0, container_->width(), NavigationBar::standardHeight);
+    bar_->setGeometry(0, 0, container_->width(), bar_->barHeight());
     bar_->raise();
     if (shown_ && shown_->isViewLoaded())
         shown_->view()->setGeometry(contentRect());
