@@ -168,8 +168,8 @@ void DownloadObject::requestFailed(const QString &reason)
 
 void DownloadObject::report(const QString &path)
 {
-    if (delegate_)
-        delegate_->downloadFinished(*this, path);
+    if (DownloadObjectDelegate *delegate = delegate_.get())
+        delegate->downloadFinished(*this, path);
 }
 
 void DownloadObject::releaseName()

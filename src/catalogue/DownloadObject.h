@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/TrackMetadata.h"
+#include "foundation/Lifetime.h"
 
 #include <QObject>
 #include <QPointer>
@@ -77,7 +78,8 @@ private:
     std::optional<TrackMetadata> metadataDictionary_;
     std::unique_ptr<DownloadProgressView> myProgress_;
     std::unique_ptr<net::FileDownload> request_;
-    DownloadObjectDelegate *delegate_;
+    // Checked when the download ends: a delegate that went away meanwhile hears nothing.
+    foundation::WeakPointer<DownloadObjectDelegate> delegate_;
     int firstCandidate_ = 0;
     bool downloadFinished_ = false;
     bool downloadFailed_ = false;

@@ -50,16 +50,17 @@ MP3SkullSearchAPI::Label MP3SkullSearchAPI::labelParts(const QString &label)
 
 void MP3SkullSearchAPI::deliver(const QString &address, SiteSearchPage::Extract extract) const
 {
-    MP3SkullSearchAPIDelegate *delegate = delegate_;
+    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
+    const foundation::WeakPointer<MP3SkullSearchAPIDelegate> delegate(delegate_);
     SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate), std::move(extract),
+        address, dynamic_cast<QObject *>(delegate_), std::move(extract),
         [delegate](const QList<SiteSearchResult> &hits) {
-            if (delegate)
-                delegate->recievedDataFromAPI(hits);
+            if (auto *target = delegate.get())
+                target->recievedDataFromAPI(hits);
         },
         [delegate](const net::Error &error) {
-            if (delegate)
-                delegate->failedToRecieveDataWithError(error);
+            if (auto *target = delegate.get())
+                target->failedToRecieveDataWithError(error);
         });
 }
 

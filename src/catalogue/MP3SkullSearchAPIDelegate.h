@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/SiteSearchResult.h"
+#include "foundation/Lifetime.h"
 
 #include <QList>
 
@@ -9,7 +10,7 @@ class Error;
 }
 
 // Hears the outcome of one MP3SkullSearchAPI request: the hits, or the failure.
-class MP3SkullSearchAPIDelegate {
+class MP3SkullSearchAPIDelegate : public foundation::Lifetime {
 public:
     virtual ~MP3SkullSearchAPIDelegate() = default;
     virtual void recievedDataFromAPI(const QList<SiteSearchResult> &results) = 0;

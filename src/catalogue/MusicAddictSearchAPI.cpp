@@ -18,16 +18,17 @@ void MusicAddictSearchAPI::performSearchWithQuery(const QString &query) const
 
 void MusicAddictSearchAPI::getResultsFromUrl(const QString &address) const
 {
-    MusicAddictSearchAPIDelegate *delegate = delegate_;
+    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
+    const foundation::WeakPointer<MusicAddictSearchAPIDelegate> delegate(delegate_);
     SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate), &MusicAddictSearchAPI::searchHits,
+        address, dynamic_cast<QObject *>(delegate_), &MusicAddictSearchAPI::searchHits,
         [delegate](const QList<SiteSearchResult> &hits) {
-            if (delegate)
-                delegate->recievedDataFromAPI(hits);
+            if (auto *target = delegate.get())
+                target->recievedDataFromAPI(hits);
         },
         [delegate](const net::Error &error) {
-            if (delegate)
-                delegate->failedToRecieveDataWithError(error);
+            if (auto *target = delegate.get())
+                target->failedToRecieveDataWithError(error);
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/SiteSearchResult.h"
+#include "foundation/Lifetime.h"
 
 #include <QList>
 
@@ -9,7 +10,7 @@ class Error;
 }
 
 // Hears the outcome of one MusicAddictSearchAPI request: the hits, or the failure.
-class MusicAddictSearchAPIDelegate {
+class MusicAddictSearchAPIDelegate : public foundation::Lifetime {
 public:
     virtual ~MusicAddictSearchAPIDelegate() = default;
     virtual void recievedDataFromAPI(const QList<SiteSearchResult> &results) = 0;

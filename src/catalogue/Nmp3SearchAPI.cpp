@@ -42,16 +42,17 @@ void Nmp3SearchAPI::performnmp3SearchWithQuery(const QString &query) const
 
 void Nmp3SearchAPI::getResultsFromUrl(const QString &address) const
 {
-    Nmp3SearchAPIDelegate *delegate = delegate_;
+    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
+    const foundation::WeakPointer<Nmp3SearchAPIDelegate> delegate(delegate_);
     SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate), &Nmp3SearchAPI::searchHits,
+        address, dynamic_cast<QObject *>(delegate_), &Nmp3SearchAPI::searchHits,
         [delegate](const QList<SiteSearchResult> &hits) {
-            if (delegate)
-                delegate->recievednmp3DataFromAPI(hits);
+            if (auto *target = delegate.get())
+                target->recievednmp3DataFromAPI(hits);
         },
         [delegate](const net::Error &error) {
-            if (delegate)
-                delegate->failedToRecieveDataWithError(error);
+            if (auto *target = delegate.get())
+                target->failedToRecieveDataWithError(error);
         });
 }
 

@@ -1,9 +1,11 @@
 #include "catalogue/SiteSearchPage.h"
 
+#include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
 #include "net/HtmlDocument.h"
 #include "net/HttpClient.h"
 
+#include <QPointer>
 #include <QUrl>
 
 QString SiteSearchPage::baseAddress(const QString &settingsKey, const QString &defaultAddress)
@@ -28,10 +30,19 @@ QString SiteSearchPage::searchPageAddress(const QString &baseAddress, const QStr
 void SiteSearchPage::request(const QString &address, QObject *context, Extract extract, Hits onHits,
                              Failure onFailure)
 {
+    const bool hadContext = context != nullptr;
+    const QPointer<QObject> guard(context);
     net::HttpClient::shared().get(
         QUrl(address, QUrl::StrictMode), context,
-        [extract = std::move(extract), onHits = std::move(onHits)](const net::Response &response) {
-            onHits(extract(net::HtmlDocument(response.body), response.url));
+        [=](const net::Response &response) {
+            // A page of megabytes takes a while to parse: never on the main thread.
+            foundation::Dispatch::toBackground([=] {
+                const QList<SiteSearchResult> hits = extract(net::HtmlDocument(response.body), response.url);
+                foundation::Dispatch::toMain([=] {
+                    if (!hadContext || guard)
+                        onHits(hits);
+                });
+            });
         },
         std::move(onFailure));
 }

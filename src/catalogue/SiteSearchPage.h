@@ -34,9 +34,10 @@ public:
     static QString searchPageAddress(const QString &baseAddress, const QString &pathFormat, const QString &query,
                                      QChar spaceReplacement);
 
-    // Fetches the page without blocking and, on the main thread, hands the hits extracted from it to
-    // onHits, or the transport error, bad status or unusable address to onFailure: exactly one of
-    // them, once. When a context is given and goes away first, neither is called.
+    // Fetches the page without blocking, extracts the hits on the background queue (extract must
+    // touch nothing of the main thread's) and, on the main thread, hands them to onHits, or the
+    // transport error, bad status, answer over the size cap or unusable address to onFailure:
+    // exactly one of them, once. When a context is given and goes away first, neither is called.
     static void request(const QString &address, QObject *context, Extract extract, Hits onHits, Failure onFailure);
 
     // Follows child indexes (text nodes counted) from the element; a null element when one is missing.

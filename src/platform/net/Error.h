@@ -13,6 +13,7 @@ public:
         HttpStatus,         // a status outside 200-299
         ContentType,        // a content type the caller does not accept
         BadBody,            // a body that cannot be decoded as the caller asked
+        TooLarge,           // an answer larger than the client accepts; the transfer was stopped
         Cancelled,
         File,               // a local file could not be written or moved into place
         WrongThread,        // a synchronous read asked for on the main thread

@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "foundation/Dispatch.h"
+#include "foundation/Settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -80,6 +81,28 @@ void failLater(QObject *context, const Error &error, const std::function<void(co
 
 namespace {
 
+// Stops the reply once it is known to be larger than the cap; answers whether it was.
+std::shared_ptr<bool> capAnswer(QNetworkReply *reply, qint64 cap)
+{
+    auto exceeded = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, exceeded](qint64 received, qint64 total) {
+        if (*exceeded || (received <= cap && total <= cap))
+            return;
+        *exceeded = true;
+        reply->abort();
+    });
+    return exceeded;
+}
+
+Error tooLarge(qint64 cap)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const QString size = cap % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(cap / mebibyte)
+                                             : QStringLiteral("%1 bytes").arg(cap);
+    return Error(Error::Kind::TooLarge,
+                 QCoreApplication::translate("net", "The answer is larger than the %1 allowed.").arg(size));
+}
+
 std::optional<Error> jsonFailure(const Response &response, const QStringList &acceptable, QJsonDocument *json)
 {
     if (!acceptable.contains(response.contentType, Qt::CaseInsensitive)) {
@@ -140,6 +163,12 @@ std::optional<Error> HttpClient::checkAddress(const QUrl &url)
     return std::nullopt;
 }
 
+qint64 HttpClient::maximumAnswerBytes()
+{
+    const qint64 stored = foundation::Settings::standard().integerForKey(maximumAnswerBytesSettingsKey);
+    return stored > 0 ? stored : defaultMaximumAnswerBytes;
+}
+
 QString HttpClient::mediaType(const QByteArray &contentTypeHeader)
 {
     const qsizetype semicolon = contentTypeHeader.indexOf(';');
@@ -165,6 +194,8 @@ RequestHandle HttpClient::start(const QUrl &url, const Headers &headers, QObject
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = manager()->get(request);
+    const qint64 cap = maximumAnswerBytes();
+    const std::shared_ptr<bool> exceeded = capAnswer(reply, cap);
     auto cancelled = std::make_shared<bool>(false);
     const bool hadContext = context != nullptr;
     QPointer<QObject> guard(context);
@@ -174,6 +205,11 @@ RequestHandle HttpClient::start(const QUrl &url, const Headers &headers, QObject
         reply->deleteLater();
         if (*cancelled || (hadContext && !guard))
             return;
+        if (*exceeded) {
+            if (onFailure)
+                onFailure(tooLarge(cap));
+            return;
+        }
         finished(reply);
     });
     QPointer<QNetworkReply> replyGuard(reply);
@@ -240,6 +276,8 @@ SyncResult HttpClient::getSynchronously(const QUrl &url, int timeoutMs)
     deadline.setSingleShot(true);
     bool timedOut = false;
     std::unique_ptr<QNetworkReply> reply(manager.get(detail::makeRequest(url, timeoutMs)));
+    const qint64 cap = maximumAnswerBytes();
+    const std::shared_ptr<bool> exceeded = capAnswer(reply.get(), cap);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
         timedOut = true;
@@ -252,6 +290,8 @@ SyncResult HttpClient::getSynchronously(const QUrl &url, int timeoutMs)
     if (timedOut)
         return {std::nullopt,
                 Error(Error::Kind::Transport, QCoreApplication::translate("net", "The request timed out."))};
+    if (*exceeded)
+        return {std::nullopt, tooLarge(cap)};
     if (const std::optional<Error> failure = detail::replyFailure(reply.get()))
         return {std::nullopt, failure};
     return {detail::responseOf(reply.get(), reply->readAll()), std::nullopt};

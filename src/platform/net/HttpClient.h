@@ -28,9 +28,17 @@ namespace net {
 // on the main thread and call back there, exactly once each: success or failure. When a context
 // object is given and goes away first, the transfer stops and neither callback runs; a cancelled
 // request does not call back either. Only http and https addresses are fetched; any other address
-// fails at once, without a connection.
+// fails at once, without a connection. An answer larger than the cap (the settings key below, 8 MiB
+// unless set) is stopped as soon as it is known to be too large (its declared length, else the
+// bytes received so far) and fails with Error::Kind::TooLarge.
 class HttpClient {
 public:
+    // Integer, bytes; 0 or absent for the default.
+    inline static const QString maximumAnswerBytesSettingsKey = QStringLiteral("maximumAnswerBytes");
+    static constexpr qint64 defaultMaximumAnswerBytes = 8 * 1024 * 1024;
+    // The cap in force now, read from the settings at each request.
+    static qint64 maximumAnswerBytes();
+
     using JsonSuccess = std::function<void(const QJsonDocument &json)>;
     using ResponseSuccess = std::function<void(const Response &response)>;
     using Failure = std::function<void(const Error &error)>;

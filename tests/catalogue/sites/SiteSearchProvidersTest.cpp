@@ -4,10 +4,14 @@
 #include "catalogue/MP3SkullSearchAPI.h"
 #include "catalogue/MusicAddictSearchAPI.h"
 #include "catalogue/Nmp3SearchAPI.h"
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "support/FakeSiteServers.h"
 #include "support/Wait.h"
+
+#include "net/HtmlDocument.h"
+#include "net/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -360,4 +364,106 @@ TEST_F(SiteSearchProvidersTest, SearchPagePathsReadBackAsTheirQuery)
         EXPECT_FALSE(FakeSiteServers::queryOfPath(site, "/top.html").has_value());
         EXPECT_FALSE(FakeSiteServers::queryOfPath(site, FakeSiteServers::searchPagePath(site, "x") + "/y.html"));
     }
+}
+
+namespace {
+
+// A delegate of all three sites that is not a QObject: only its own lifetime tells that it is gone.
+struct PlainSiteDelegate : MP3SkullSearchAPIDelegate, MusicAddictSearchAPIDelegate, Nmp3SearchAPIDelegate {
+    explicit PlainSiteDelegate(std::shared_ptr<int> calls) : calls_(std::move(calls)) {}
+    void recievedDataFromAPI(const QList<SiteSearchResult> &) override { ++*calls_; }
+    void recievednmp3DataFromAPI(const QList<SiteSearchResult> &) override { ++*calls_; }
+    void failedToRecieveDataWithError(const net::Error &) override { ++*calls_; }
+    std::shared_ptr<int> calls_;
+};
+
+void fetchFrom(Site site, PlainSiteDelegate *delegate, const QString &address)
+{
+    switch (site) {
+    case Site::MP3Skull: {
+        MP3SkullSearchAPI provider;
+        provider.setDelegate(delegate);
+        provider.getResultsFromUrl(address);
+        break;
+    }
+    case Site::MusicAddict: {
+        MusicAddictSearchAPI provider;
+        provider.setDelegate(delegate);
+        provider.getResultsFromUrl(address);
+        break;
+    }
+    case Site::Nmp3: {
+        Nmp3SearchAPI provider;
+        provider.setDelegate(delegate);
+        provider.getResultsFromUrl(address);
+        break;
+    }
+    }
+}
+
+// Runs what the main queue holds now: work queued before this call has run when it returns.
+void drainMainQueue()
+{
+    bool reached = false;
+    foundation::Dispatch::toMain([&] { reached = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reached; }));
+}
+
+} // namespace
+
+TEST_F(SiteSearchProvidersTest, ADelegateThatIsNoQObjectAndIsGoneHearsNothing)
+{
+    for (Site site : {Site::MP3Skull, Site::MusicAddict, Site::Nmp3}) {
+        SCOPED_TRACE(nameOf(site));
+        auto calls = std::make_shared<int>(0);
+        auto kept = std::make_unique<PlainSiteDelegate>(calls);
+        auto gone = std::make_unique<PlainSiteDelegate>(calls);
+        // An address that is refused at once: the failure is queued for the next turn of the loop.
+        fetchFrom(site, kept.get(), "ftp://127.0.0.1/page.html");
+        fetchFrom(site, gone.get(), "ftp://127.0.0.1/page.html");
+        gone.reset();
+        drainMainQueue();
+        EXPECT_EQ(*calls, 1) << "only the delegate still there is told";
+    }
+}
+
+// Pages are read off the main thread; one over the size cap is stopped and fails with the reason.
+TEST_F(SiteSearchProvidersTest, PagesAreReadOffTheMainThreadAndCappedInSize)
+{
+    const QByteArray page = FakeSiteServers::fixture("mp3skull-search.html");
+    bool parsedOnMain = true;
+    int parses = 0;
+    std::optional<QList<SiteSearchResult>> hits;
+    std::optional<net::Error> failure;
+    const auto fetch = [&](const QString &path) {
+        hits.reset();
+        failure.reset();
+        SiteSearchPage::request(
+            pageAddress(Site::MP3Skull, path), nullptr,
+            [&](const net::HtmlDocument &document, const QUrl &) {
+                parsedOnMain = foundation::Dispatch::isMainThread();
+                ++parses;
+                return QList<SiteSearchResult>{SiteSearchResult::topListEntry(
+                    QString::number(document.search("//div[@id='song_html']").size()), "http://x/")};
+            },
+            [&](const QList<SiteSearchResult> &found) { hits = found; },
+            [&](const net::Error &error) { failure = error; });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return hits || failure; }));
+    };
+
+    sites.server(Site::MP3Skull).route("/small.html", htmlPage(page));
+    fetch("small.html");
+    ASSERT_TRUE(hits.has_value());
+    EXPECT_FALSE(parsedOnMain);
+
+    foundation::Settings::standard().setInteger(net::HttpClient::maximumAnswerBytesSettingsKey, page.size() - 1);
+    FakeResponse trickled = htmlPage(page + QByteArray(64 * 1024, ' '));
+    trickled.chunkSize = 1024;
+    sites.server(Site::MP3Skull).route("/large.html", trickled);
+    fetch("large.html");
+    foundation::Settings::standard().remove(net::HttpClient::maximumAnswerBytesSettingsKey);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), net::Error::Kind::TooLarge);
+    EXPECT_TRUE(failure->description().contains(QString::number(page.size() - 1))) << failure->description().toStdString();
+    EXPECT_EQ(parses, 1) << "the large page was never parsed";
 }

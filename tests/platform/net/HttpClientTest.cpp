@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "foundation/Dispatch.h"
+#include "foundation/Settings.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
@@ -107,6 +108,52 @@ TEST(HttpClientTest, JsonRequestSucceedsOnlyForGoodStatusAcceptableTypeAndJsonBo
                       QJsonDocument::fromJson(c.served.body).toJson(QJsonDocument::Compact));
         }
     }
+}
+
+// A JSON array of exactly this many bytes.
+QByteArray jsonOfSize(int bytes)
+{
+    return "[\"" + QByteArray(bytes - 4, 'x') + "\"]";
+}
+
+TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
+{
+    foundation::Settings &settings = foundation::Settings::standard();
+    settings.remove(HttpClient::maximumAnswerBytesSettingsKey);
+    EXPECT_EQ(HttpClient::maximumAnswerBytes(), 8 * 1024 * 1024);
+    settings.setInteger(HttpClient::maximumAnswerBytesSettingsKey, 4096);
+    const auto trickled = [](QByteArray body) {
+        FakeResponse r = FakeResponse::text(std::move(body));
+        r.chunkSize = 1024;
+        r.chunkPauseMs = 5;
+        return r;
+    };
+    const JsonCase cases[] = {
+        {"as large as the cap", FakeResponse::text(jsonOfSize(4096)), {"text/html"}, std::nullopt},
+        {"one byte over", FakeResponse::text(jsonOfSize(4097)), {"text/html"}, Error::Kind::TooLarge},
+        {"far over, trickled", trickled(jsonOfSize(256 * 1024)), {"text/html"}, Error::Kind::TooLarge},
+    };
+    for (const JsonCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        server.route("/answer", c.served);
+        Outcome json;
+        HttpClient::shared().getJson(server.url("/answer"), c.acceptable, nullptr, json.jsonSuccess(), json.failure());
+        Outcome raw;
+        HttpClient::shared().get(server.url("/answer"), nullptr, raw.responseSuccess(), raw.failure());
+        ASSERT_TRUE(waitUntil([&] { return json.done() && raw.done(); }));
+        for (const Outcome *outcome : {&json, &raw}) {
+            EXPECT_EQ(outcome->calls, 1);
+            if (c.failure) {
+                ASSERT_TRUE(outcome->error.has_value());
+                EXPECT_EQ(outcome->error->kind(), *c.failure);
+                EXPECT_TRUE(outcome->error->description().contains("4096")) << outcome->error->description().toStdString();
+            } else {
+                EXPECT_FALSE(outcome->error.has_value()) << outcome->error->description().toStdString();
+            }
+        }
+    }
+    settings.remove(HttpClient::maximumAnswerBytesSettingsKey);
 }
 
 TEST(HttpClientTest, ErrorDescriptionsNameWhatWentWrong)
