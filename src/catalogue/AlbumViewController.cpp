@@ -216,17 +216,20 @@ void AlbumViewController::applyBarColors()
 
 void AlbumViewController::restoreBar()
 {
-    ui::NavigationController *navigation = navigationController();
-    if (navigation && barBefore_)
-        barBefore_->applyTo(*navigation->navigationBar());
+    // The bar is remembered rather than asked for: while the page is popped it may already have
+    // left its navigation controller.
+    if (bar_ && barBefore_)
+        barBefore_->applyTo(*bar_);
 }
 
 void AlbumViewController::viewWillAppear(bool animated)
 {
     ui::TableViewController::viewWillAppear(animated);
     ui::NavigationController *navigation = navigationController();
-    if (navigation && !barBefore_)
-        barBefore_ = std::make_unique<ui::NavigationBarLook>(ui::NavigationBarLook::of(*navigation->navigationBar()));
+    if (navigation && (!barBefore_ || bar_ != navigation->navigationBar())) {
+        bar_ = navigation->navigationBar();
+        barBefore_ = std::make_unique<ui::NavigationBarLook>(ui::NavigationBarLook::of(*bar_));
+    }
     applyBarColors();
 }
 

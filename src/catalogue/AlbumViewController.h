@@ -22,6 +22,7 @@ struct TrackMetadata;
 
 namespace ui {
 class Label;
+class NavigationBar;
 class ProgressHUD;
 struct NavigationBarLook;
 } // namespace ui
@@ -131,6 +132,7 @@ private:
     QPointer<ui::Label> footerLabel_;
     std::optional<QColor> firstColor_;
     std::optional<QColor> secondColor_;
+    QPointer<ui::NavigationBar> bar_;
     std::unique_ptr<ui::NavigationBarLook> barBefore_;
     QPointer<QObject> pendingTap_; // the tap waiting for its cover; a newer tap replaces it
 };

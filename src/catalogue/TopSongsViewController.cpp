@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int coverWaitMs = 4000;
 constexpr QSize switchSize(200, 30);
 constexpr int switchTop = 5;
 constexpr int genreTop = 40;

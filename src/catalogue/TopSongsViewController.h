@@ -40,6 +40,8 @@ public:
     static constexpr int genreCount = 17;
     static constexpr qreal songRowHeight = 47;
     static constexpr qreal albumRowHeight = 63;
+    // How long a song tap waits for the cover it hands on before it goes on without it.
+    static constexpr int coverWaitMs = 4000;
     // Title and catalogue id of each genre segment, in segment order.
     static const std::array<Genre, genreCount> &genres();
     // "Music" for an index outside the table.

@@ -1,0 +1,178 @@
+#include "ScreenFixture.h"
+
+#include "catalogue/AlbumSearchController.h"
+#include "catalogue/AlbumViewController.h"
+#include "catalogue/CatalogueAPI.h"
+#include "library/TagEditsViewController.h"
+
+#include "library/LogRecorder.h"
+#include "ui/Image.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QUrlQuery>
+
+using screentest::catalogueAnswer;
+using testsupport::FakeCatalogueServer;
+using testsupport::FakeRequest;
+using testsupport::FakeResponse;
+using testsupport::waitUntil;
+
+namespace {
+
+class AlbumSearchControllerTest : public screentest::ScreenFixture {
+protected:
+    // Types the term into the search bar and presses Enter, then waits for the answer.
+    void searchFor(const QString &term)
+    {
+        bool finished = false;
+        const auto connection =
+            QObject::connect(&albumSearch, &AlbumSearchController::searchFinished, [&] { finished = true; });
+        QLineEdit *field = albumSearch.searchBar()->textField();
+        field->setText(term);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        const bool answered = waitUntil([&] { return finished; }, 10000);
+        QObject::disconnect(connection);
+        ASSERT_TRUE(answered);
+    }
+
+    QStringList sentTerms()
+    {
+        QStringList terms;
+        for (const FakeRequest &request : server.http().requests()) {
+            if (request.path == FakeCatalogueServer::pathOf(FakeCatalogueServer::Endpoint::AlbumSearch))
+                terms << QUrlQuery(QString::fromUtf8(request.query)).queryItemValue("q", QUrl::FullyDecoded);
+        }
+        return terms;
+    }
+
+    AlbumSearchController albumSearch;
+};
+
+} // namespace
+
+TEST_F(AlbumSearchControllerTest, AnswersBecomeRowsWithCoversAndATapOpensTheAlbumAsSent)
+{
+    testfiles::LogRecorder log;
+    show(albumSearch);
+    searchFor("Simon & Garfunkel");
+    EXPECT_EQ(sentTerms(), QStringList{"Simon & Garfunkel"}) << "the '&' stays part of the term";
+    EXPECT_FALSE(albumSearch.activityView()->isActivityImageShown());
+
+    ui::TableView &table = *albumSearch.table();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 3);
+    EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath::forRow(2, 0)).height(), 75);
+    ASSERT_TRUE(waitUntil([&] { return table.cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)); }));
+    ui::TableViewCell *cell = table.cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0));
+    EXPECT_EQ(cell->textLabel()->text(), "Homogenic");
+    EXPECT_EQ(cell->detailTextLabel()->text(), "Björk");
+    const QImage placeholder = ui::Image::named("album-placeholder.png").image();
+    ASSERT_TRUE(waitUntil([&] { return cell->imageView()->image() != placeholder; }));
+
+    for (const auto &[row, id] : {std::pair{2, "1440859123"}, std::pair{0, "1440857781"}}) {
+        albumSearch.didSelectRow(table, ui::IndexPath::forRow(row, 0));
+        auto *page = qobject_cast<AlbumViewController *>(top());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->sentAlbumID(), id);
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(id)));
+        navigation->popViewController(false);
+    }
+}
+
+TEST_F(AlbumSearchControllerTest, ComingBackShowsTheTermAsTyped)
+{
+    show(albumSearch);
+    searchFor(QStringLiteral("Beyoncé Knowles"));
+    EXPECT_EQ(albumSearch.text(), "Beyonc%C3%A9%20Knowles");
+    albumSearch.searchBar()->setText(QString());
+    navigation->pushViewController(std::make_unique<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    EXPECT_EQ(albumSearch.searchBar()->text(), QStringLiteral("Beyoncé Knowles"));
+}
+
+TEST_F(AlbumSearchControllerTest, ANewSearchGivesUpTheOneBefore)
+{
+    // The first answer trickles in over about half a second, the second over about a second, so
+    // a search that was not given up would land first.
+    server.http().route("/app/zEziroz.php", [](const FakeRequest &request) {
+        const QString term = QUrlQuery(QString::fromUtf8(request.query)).queryItemValue("q");
+        FakeResponse answer = catalogueAnswer({QJsonObject{{"albumName", term}, {"albumId", term}}});
+        answer.chunkSize = 8;
+        answer.chunkPauseMs = term == "first" ? 50 : 100;
+        return answer;
+    });
+    show(albumSearch);
+    QList<QStringList> landed;
+    QObject::connect(&albumSearch, &AlbumSearchController::searchFinished,
+                     [&] { landed << albumSearch.albumTitle(); });
+    albumSearch.searchWithTerm("first");
+    albumSearch.searchWithTerm("second");
+    ASSERT_TRUE(waitUntil([&] { return !landed.isEmpty(); }, 15000));
+    EXPECT_EQ(landed, QList<QStringList>{QStringList{"second"}});
+}
+
+TEST_F(AlbumSearchControllerTest, EmptyAnswersAreAskedAgainAFewTimesThenTheSearchEnds)
+{
+    for (const int emptyAnswers : {2, 100}) {
+        SCOPED_TRACE(emptyAnswers);
+        server.http().clearRequests();
+        server.setEmptyAnswers(emptyAnswers);
+        show(albumSearch);
+        searchFor("Bookends");
+        const bool gaveUp = emptyAnswers > CatalogueAPI::maximumEmptyRepeats;
+        EXPECT_EQ(sentTerms().size(), gaveUp ? CatalogueAPI::maximumEmptyRepeats + 1 : emptyAnswers + 1);
+        EXPECT_EQ(albumSearch.table()->numberOfRowsInSection(0), gaveUp ? 0 : 3);
+        EXPECT_FALSE(albumSearch.activityView()->isActivityImageShown());
+    }
+}
+
+TEST_F(AlbumSearchControllerTest, AFailedSearchSaysSoAndStopsTheActivityBar)
+{
+    server.setVariant(FakeCatalogueServer::Endpoint::AlbumSearch, FakeCatalogueServer::Variant::WrongContentType);
+    show(albumSearch);
+    searchFor("Bookends");
+    const auto alert = ui::DialogHook::instance().last();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Could not find 'Top Albums'");
+    EXPECT_FALSE(alert->message.isEmpty());
+    EXPECT_EQ(alert->buttonTitles, QStringList{"Ok"});
+    EXPECT_EQ(albumSearch.table()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(albumSearch.activityView()->isActivityImageShown());
+}
+
+// The whole lookup: the tag editor opens the album search, the search an album, the album page
+// hands a track back, and the editor is on top again with the track's tags in its rows.
+TEST_F(AlbumSearchControllerTest, TheTagEditorsLookupEndsBackInTheEditorWithTheTrack)
+{
+    TagEditsViewController::Services services;
+    services.context = [] { return nullptr; };
+    services.rescan = [] {};
+    services.importFile = [](const QString &) {};
+    services.makeAlbumLookup = [] { return std::make_unique<AlbumSearchController>(); };
+    TagEditsViewController editor(services);
+    show(editor);
+    editor.setTagsBySearch();
+    auto *lookup = qobject_cast<AlbumSearchController *>(top());
+    ASSERT_TRUE(lookup);
+    EXPECT_TRUE(foundation::Settings::standard().value(settingsKeys::isSettingTags));
+
+    bool found = false;
+    QObject::connect(lookup, &AlbumSearchController::searchFinished, [&] { found = true; });
+    lookup->searchWithTerm("Bookends");
+    ASSERT_TRUE(waitUntil([&] { return found; }));
+    lookup->didSelectRow(*lookup->table(), ui::IndexPath::forRow(0, 0));
+    auto *page = qobject_cast<AlbumViewController *>(top());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->trackName().size() == 3; }));
+    page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
+
+    ASSERT_TRUE(waitUntil([&] { return top() == &editor; }));
+    EXPECT_EQ(editor.currentValue(TagField::Title), "America");
+    EXPECT_EQ(editor.currentValue(TagField::Artist), "Simon & Garfunkel");
+    EXPECT_EQ(editor.currentValue(TagField::Album), "Bookends");
+    EXPECT_EQ(editor.currentValue(TagField::Track), "2");
+    EXPECT_EQ(editor.currentValue(TagField::Year), "1968");
+    EXPECT_EQ(editor.currentValue(TagField::Genre), "Folk");
+    EXPECT_FALSE(foundation::Settings::standard().value(settingsKeys::isSettingTags));
+}
