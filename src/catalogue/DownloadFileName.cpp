@@ -58,12 +58,7 @@ QString DownloadFileName::candidate(const QString &folder, const QString &name, 
 
 QString DownloadFileName::title(const QString &name, int n)
 {
-    if (n == 0)
-        return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
-    return QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(extension);
+    return n == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n);
 }
 
 bool DownloadFileName::isDirectlyInside(const QString &folder, const QString &path)

@@ -21,8 +21,8 @@ public:
     static std::optional<QString> safeName(const QString &name);
     // "<folder>/<name>.mp3" for n = 0, "<folder>/<name>-<n>.mp3" after.
     static QString candidate(const QString &folder, const QString &name, int n);
-    // What the row of download n shows: the name for n = 0; after that the name's part before its
-    // last "." then "-<n>." and the part after it (a name without "." ends in "-<n>.").
+    // What the row of download n shows: the file's name without ".mp3" ("<name>", "<name>-<n>"),
+    // whatever dots the name itself holds.
     static QString title(const QString &name, int n);
     // Whether the path names an entry directly inside the folder.
     static bool isDirectlyInside(const QString &folder, const QString &path);

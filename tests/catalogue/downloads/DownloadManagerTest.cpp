@@ -85,7 +85,7 @@ protected:
 
 TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
 {
-    const char *titles[] = {"A - B", "A - B-1.", "A - B-2."};
+    const char *titles[] = {"A - B", "A - B-1", "A - B-2"};
     const char *files[] = {"A - B.mp3", "A - B-1.mp3", "A - B-2.mp3"};
     for (int i = 0; i < 3; ++i) {
         manager->addDownload(url("/song.mp3"), "A - B");
@@ -188,12 +188,15 @@ TEST_F(DownloadManagerTest, BadgeCountsTheRunningDownloads)
 
 TEST_F(DownloadManagerTest, DeletingTheSecondOfThreeRunningRowsRemovesThatRow)
 {
-    FakeResponse slow = FakeResponse::text(mp3Bytes(3.0), "audio/mpeg");
-    slow.hang = true;
+    // Bodies that trickle in: the rows are deleted with part of the file received.
+    FakeResponse slow = FakeResponse::text(mp3Bytes(20.0), "audio/mpeg");
+    slow.chunkSize = 2000;
+    slow.chunkPauseMs = 200;
     server.route("/slow.mp3", slow);
     for (const char *name : {"One - A", "Two - B", "Three - C"})
         manager->addDownload(url("/slow.mp3"), name);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/slow.mp3") == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return row(1).myProgress()->progress() > 0; }));
+    ASSERT_FALSE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty()) << "part of the body is on disk";
     manager->tableView()->selectRowAtIndexPath({0, 1}, false, ui::TableViewScrollPosition::None);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(manager->tableView(), &del);

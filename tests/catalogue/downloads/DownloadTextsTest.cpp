@@ -104,9 +104,10 @@ TEST(DownloadName, HostileNamesBecomeOneFileNameOrAreRefused)
 TEST(DownloadName, RowTitlesOfLaterCopies)
 {
     EXPECT_EQ(DownloadFileName::title("A - B", 0).toStdString(), "A - B");
-    EXPECT_EQ(DownloadFileName::title("A - B", 1).toStdString(), "A - B-1.");
-    EXPECT_EQ(DownloadFileName::title("A - B", 2).toStdString(), "A - B-2.");
-    EXPECT_EQ(DownloadFileName::title("Mr. X - Y", 1).toStdString(), "Mr-1. X - Y");
+    EXPECT_EQ(DownloadFileName::title("A - B", 1).toStdString(), "A - B-1");
+    EXPECT_EQ(DownloadFileName::title("A - B", 2).toStdString(), "A - B-2");
+    // A dot in a title is no extension: the row names the file as it is.
+    EXPECT_EQ(DownloadFileName::title("Mrs. Robinson - Simon", 1).toStdString(), "Mrs. Robinson - Simon-1");
 }
 
 TEST(DownloadName, FreeNamesSkipFilesOnDiskAndReservedNames)

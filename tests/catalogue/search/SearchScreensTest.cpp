@@ -1,0 +1,136 @@
+#include "catalogue/DownloadManager.h"
+#include "catalogue/DownloadObject.h"
+#include "catalogue/DownloadProgressView.h"
+#include "catalogue/SearchViewController.h"
+#include "catalogue/SongPreview.h"
+
+#include "support/FakeCatalogueServer.h"
+#include "support/LaunchFixture.h"
+#include "support/Mp3Fixture.h"
+#include "support/Wait.h"
+
+#include "common/SettingsKeys.h"
+#include "services/SkinManager.h"
+#include "shell/FrostedMenuViewController.h"
+#include "ui/AlertView.h"
+#include "ui/DialogHook.h"
+#include "ui/Label.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+
+#include <QDir>
+
+using testsupport::FakeCatalogueServer;
+using testsupport::FakeResponse;
+using testsupport::waitUntil;
+
+namespace {
+
+// The search, its preview and the download list at the phone, pad and a wide size under both
+// skins: every text stands whole inside its row and the window.
+class SearchScreensTest : public LaunchFixture {
+protected:
+    void TearDown() override
+    {
+        while (ui::DialogHook::instance().openCount() > 0)
+            ui::DialogHook::instance().pressButton(0);
+        LaunchFixture::TearDown();
+        services::SkinManager::sharedManager().switchToTheme("Dark");
+    }
+
+    void open(const QString &skinName, int menuRow)
+    {
+        auto *container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+        ASSERT_NE(container, nullptr);
+        auto *menu = qobject_cast<FrostedMenuViewController *>(container->menuViewController());
+        container->presentMenuViewController();
+        menu->didSelectRow(*menu->tableView(), ui::IndexPath::forRow(menuRow, 0));
+        Q_UNUSED(skinName);
+    }
+
+    void saveScreenshot(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("MELODRIFT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        waitUntil([] { return false; }, 400);
+        delegate->window()->grab().save(folder + "/" + name + ".png");
+    }
+
+    static void expectInside(const QWidget *inner, const QWidget *outer, const std::string &what)
+    {
+        const QRect box(inner->mapTo(outer->window(), QPoint(0, 0)), inner->size());
+        const QRect frame(outer->mapTo(outer->window(), QPoint(0, 0)), outer->size());
+        EXPECT_TRUE(frame.contains(box)) << what;
+    }
+};
+
+TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
+{
+    FakeCatalogueServer catalogue;
+    const QByteArray song = testsupport::Mp3Fixture::tagBytes({.title = QString("T")})
+                            + testsupport::Mp3Fixture::audioFrames(2);
+    FakeResponse slow = FakeResponse::text(song, "audio/mpeg");
+    slow.hang = true;
+    catalogue.http().route("/files/sound-of-silence.mp3", slow);
+    catalogue.http().route("/files/mrs-robinson.mp3", FakeResponse::text(song, "audio/mpeg"));
+    catalogue.http().route("/files/joga.mp3", FakeResponse::text("<html>gone</html>", "text/html"));
+
+    for (const QString &skinName : QStringList{"Dark", "iTunes"}) {
+        settings().setBool("firstMessage", true);
+        services::SkinManager::sharedManager().switchToTheme(skinName);
+        launch();
+        catalogue.useAsCatalogue();
+        settings().setValue(settingsKeys::searchAssume, false);
+        auto &search = *dynamic_cast<SearchViewController *>(delegate->searchView());
+        open(skinName, 1);
+        search.search()->setText("Simon");
+        search.searchBarSearchButtonClicked(*search.search());
+        ASSERT_TRUE(waitUntil([&] { return search.rows().count() == 3; }));
+        DownloadManager &downloads = *delegate->downloadManager();
+        for (int row = 0; row < 3; ++row)
+            downloads.addDownload(search.rows().urlLink[row], search.rows().titles[row] + " - " + search.rows().artist[row]);
+        ASSERT_TRUE(waitUntil([&] { return downloads.activeCount() == 1; }));
+
+        for (const QSize size : {QSize(320, 568), QSize(768, 1024), QSize(1280, 760)}) {
+            const QString suffix = QStringLiteral("%1-%2x%3").arg(skinName).arg(size.width()).arg(size.height());
+            delegate->window()->resize(size);
+            open(skinName, 1);
+            waitUntil([] { return false; }, 50);
+            EXPECT_EQ(search.table()->width(), search.view()->width()) << "the list spans the window";
+            for (ui::TableViewCell *cell : search.table()->visibleCells()) {
+                for (auto *label : cell->contentView()->findChildren<ui::Label *>())
+                    expectInside(label, cell, "play time inside its row");
+            }
+            saveScreenshot("search-" + suffix);
+
+            search.didSelectRow(*search.table(), {0, 1});
+            saveScreenshot("search-sheet-" + suffix);
+            ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
+            ASSERT_NE(search.preview(), nullptr);
+            QWidget *content = search.preview()->alert()->contentView();
+            ASSERT_NE(content, nullptr);
+            waitUntil([&] { return search.preview()->songProgress()->progress() == 1.0; }, 3000);
+            for (auto *label : content->findChildren<ui::Label *>())
+                expectInside(label, delegate->window(), "preview text inside the window");
+            saveScreenshot("preview-" + suffix);
+            ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
+
+            open(skinName, 2);
+            waitUntil([] { return false; }, 50);
+            for (const auto &download : downloads.downloadObjects()) {
+                DownloadProgressView *row = download->myProgress();
+                ASSERT_TRUE(row->isVisible());
+                EXPECT_EQ(row->width(), downloads.tableView()->viewport()->width());
+                expectInside(row->nameLabel(), row, "name inside its row");
+            }
+            EXPECT_EQ(downloads.downloadObjects()[2]->myProgress()->pLab()->text(), "download failed");
+            saveScreenshot("downloads-" + suffix);
+        }
+        downloads.cancelAll();
+    }
+}
+
+} // namespace
