@@ -9,24 +9,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-using store::ManagedObjectContext;
-
-namespace {
-
-// A coordinator pointer that keeps the given context, and with it the coordinator, alive: further
-// contexts over the same store can be made from it.
-std::shared_ptr<store::PersistentStoreCoordinator> coordinatorOf(std::unique_ptr<ManagedObjectContext> context)
-{
-    if (!context)
-        return nullptr;
-    const std::shared_ptr<ManagedObjectContext> owner(std::move(context));
-    return std::shared_ptr<store::PersistentStoreCoordinator>(owner, owner->persistentStoreCoordinator());
-}
-
-} // namespace
-
 LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext)
-    : coordinator_(coordinatorOf(std::move(backgroundContext)))
+    // The context itself is not kept: an idle context would hold every save's news, unread.
+    : coordinator_(backgroundContext ? backgroundContext->sharedPersistentStoreCoordinator() : nullptr)
 {
 }
 

@@ -44,6 +44,8 @@ public:
 
     ConcurrencyType concurrencyType() const { return type_; }
     PersistentStoreCoordinator *persistentStoreCoordinator() const { return coordinator_.get(); }
+    // The same, shared: for making further contexts over the store after this one has gone.
+    const std::shared_ptr<PersistentStoreCoordinator> &sharedPersistentStoreCoordinator() const { return coordinator_; }
     const ManagedObjectModel &managedObjectModel() const;
     // Null unless the context could not open its connection; every operation then fails with it.
     const Error &connectionError() const { return connectionError_; }
