@@ -23,8 +23,8 @@
 #include "ui/TableViewCell.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +84,7 @@ void TagEditsViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     QWidget *root = view();
+    root->installEventFilter(this);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -144,6 +145,12 @@ QWidget *TagEditsViewController::makeHeader()
     return header;
 }
 
+void TagEditsViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    refreshTitle();
+}
+
 void TagEditsViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
@@ -152,6 +159,17 @@ void TagEditsViewController::viewDidAppear(bool animated)
         applySkinSteps(*navBar_, SkinStep::BarStyle | SkinStep::BarTint | SkinStep::TitleColor);
     // Back from the album lookup without a track picked.
     albumLookupLeft();
+}
+
+// Escape closes an editor shown over the window (the player's) without saving, as other dialogs do.
+bool TagEditsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress && presentingViewController()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !saving_) {
+        dismissViewController(true);
+        return true;
+    }
+    return ui::ViewController::eventFilter(watched, event);
 }
 
 QString TagEditsViewController::barTitle() const
@@ -223,10 +241,14 @@ std::unique_ptr<ui::TableViewCell> TagEditsViewController::cellForRow(ui::TableV
         auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default);
         cell->textLabel()->setText(indexPath.row == SearchRow ? tr("Set tags by Search") : tr("Preview Media"));
         cell->textLabel()->setTextAlignment(Qt::AlignHCenter);
+        // The lookup is pushed, so an editor shown without a navigation controller cannot open it.
+        if (indexPath.row == SearchRow && !navigationController())
+            cell->textLabel()->setTextColor(Qt::gray);
         return cell;
     }
     const auto field = static_cast<TagField>(indexPath.row);
     auto *edit = new QLineEdit(current_[field]);
+    edit->setCursorPosition(0); // a long value shows its beginning
     edit->setAccessibleName(tr(fieldLabels[indexPath.row]));
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { current_[field] = text; });
     connect(edit, &QLineEdit::returnPressed, edit, [edit] { edit->clearFocus(); });

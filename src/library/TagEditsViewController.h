@@ -119,12 +119,16 @@ public:
     void setImageData(const QByteArray &bytes);
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     int numberOfSections(ui::TableView &tableView) override;
     int numberOfRowsInSection(ui::TableView &tableView, int section) override;
     std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
     void didSelectRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // A save wrote the file and asked for it to be recorded again.

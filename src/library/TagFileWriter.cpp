@@ -219,7 +219,7 @@ QString TagFileWriter::Result::message() const
     case Failure::WriteFailed: sentence = QCoreApplication::translate("TagFileWriter", "The file could not be written."); break;
     case Failure::Mismatch: sentence = QCoreApplication::translate("TagFileWriter", "The written tags did not read back as they were typed."); break;
     }
-    sentence += QLatin1Char(' ') + QCoreApplication::translate("TagFileWriter", "The file was left as it was.");
+    sentence += QLatin1Char(' ') + QCoreApplication::translate("TagFileWriter", "Nothing was changed.");
     if (!detail.isEmpty())
         sentence += QStringLiteral(" (%1)").arg(detail);
     return sentence;

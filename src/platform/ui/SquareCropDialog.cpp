@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +15,7 @@ namespace ui {
 namespace {
 
 constexpr int margin = 12;
-constexpr int buttonsHeight = 48;
+constexpr int buttonsHeight = 96; // the hint and the buttons
 
 } // namespace
 
@@ -29,6 +30,10 @@ SquareCropDialog::SquareCropDialog(const QImage &image, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
+    auto *hint = new QLabel(tr("Drag or use the arrow keys to move the square; scroll or press +/- to resize it."), this);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Choose"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

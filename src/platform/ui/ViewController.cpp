@@ -72,8 +72,14 @@ private:
 struct ViewController::Presentation {
     QPointer<ViewController> presented;
     bool owned = false;
-    std::unique_ptr<PresentationOverlay> overlay;
+    // A child of the window, which may have gone first (at quit) and taken the overlay with it.
+    QPointer<PresentationOverlay> overlay;
     QPointer<ViewController> coveredRoot;
+
+    Presentation() = default;
+    Presentation(const Presentation &) = delete;
+    Presentation &operator=(const Presentation &) = delete;
+    ~Presentation() { delete overlay.data(); }
 };
 
 ViewController::ViewController(QObject *parent)
@@ -294,7 +300,7 @@ void ViewController::presentViewController(ViewController *screen, bool animated
     if (root->appearance_ == AppearanceState::Appeared)
         presentation_->coveredRoot = root;
     QWidget *window = view()->window();
-    presentation_->overlay = std::make_unique<PresentationOverlay>(window);
+    presentation_->overlay = new PresentationOverlay(window);
 
     if (presentation_->coveredRoot)
         presentation_->coveredRoot->beginAppearanceTransition(false, animated);
@@ -339,10 +345,11 @@ void ViewController::finishPresentation(bool animated, std::function<void()> com
         screen->beginAppearanceTransition(false, animated);
         if (presentation->coveredRoot)
             presentation->coveredRoot->beginAppearanceTransition(true, animated);
-        presentation->overlay->release(screen->view());
+        if (presentation->overlay)
+            presentation->overlay->release(screen->view());
         screen->presenting_ = nullptr;
     }
-    presentation->overlay.reset();
+    delete presentation->overlay.data();
     if (screen)
         screen->endAppearanceTransition();
     if (presentation->coveredRoot)

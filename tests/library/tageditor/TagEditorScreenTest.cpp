@@ -9,12 +9,14 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
+#include "ui/Window.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
@@ -174,6 +176,24 @@ TEST_F(TagEditorScreen, previewPlaysTheFileInAModalOfItsOwn)
     preview->dismissViewController(false);
     EXPECT_EQ(editor->presentedViewController(), nullptr);
     navigation.popViewController(false);
+}
+
+TEST_F(TagEditorScreen, escapeClosesAModalEditorWithoutSaving)
+{
+    const QString path = inMusicFolder("kept.mp3", {.title = "Kept", .artist = "A", .album = "B"});
+    scan({path});
+    ui::ViewController root;
+    ui::Window window;
+    window.setRootViewController(&root);
+    auto modal = std::make_unique<TagEditsViewController>();
+    QPointer<TagEditsViewController> watched = modal.get();
+    modal->initWithSong(songAt(path));
+    modal->setCurrentValue(TagField::Title, "Not Saved");
+    root.presentViewController(std::move(modal), false);
+    QTest::keyClick(watched->view(), Qt::Key_Escape);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    EXPECT_EQ(TagReader(path).title(), "Kept");
+    EXPECT_EQ(songAt(path)->name(), "Kept");
 }
 
 TEST_F(TagEditorScreen, thePlayersEditorSavesThePlayingSongAndGoes)

@@ -219,6 +219,23 @@ TEST(ViewController, ABorrowedPresentedScreenSurvivesItsPresenter)
     EXPECT_EQ(modal.presentingViewController(), nullptr);
 }
 
+// At quit the window goes before the shared screens, one of which may still present another.
+TEST(ViewController, APresenterThatOutlivesItsWindowGoesQuietly)
+{
+    auto root = std::make_unique<ViewController>();
+    auto modal = std::make_unique<ViewController>();
+    QPointer<ViewController> watched = modal.get();
+    {
+        ui::Window window;
+        window.setRootViewController(root.get());
+        root->presentViewController(std::move(modal), false);
+        ASSERT_EQ(root->presentedViewController(), watched.data());
+    }
+    root.reset();
+    flushDeferredDeletes();
+    EXPECT_TRUE(watched.isNull()) << "the owned presented screen goes with its presenter";
+}
+
 TEST(ViewController, APresentedScreenDeletedWhileShownUncoversTheWindow)
 {
     QStringList log;
