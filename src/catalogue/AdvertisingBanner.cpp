@@ -38,4 +38,9 @@ services::AdBannerView *addTo(ui::ViewController &screen, bool withTestDevice)
     return banner;
 }
 
+void place(services::AdBannerView &banner, const QWidget &view)
+{
+    banner.move(0, view.height() - distanceFromFoot);
+}
+
 } // namespace advertisingBanner

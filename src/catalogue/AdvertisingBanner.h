@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace services {
 class AdBannerView;
 }
@@ -21,5 +23,7 @@ QString defaultAdUnitID();
 // Adds a standard banner to the screen's view at (0, view height - 110), with the screen as its
 // root, and loads it once; the request names the test device when asked to and one is set.
 services::AdBannerView *addTo(ui::ViewController &screen, bool withTestDevice);
+// Puts the banner back at (0, view height - 110), after the view changed size.
+void place(services::AdBannerView &banner, const QWidget &view);
 
 } // namespace advertisingBanner

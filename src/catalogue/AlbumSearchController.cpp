@@ -1,5 +1,6 @@
 #include "catalogue/AlbumSearchController.h"
 
+#include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
 #include "catalogue/FPActivityView.h"
@@ -7,6 +8,7 @@
 
 #include "foundation/Log.h"
 #include "net/ImageLoader.h"
+#include "services/AdBannerView.h"
 #include "services/Analytics.h"
 #include "ui/AlertView.h"
 #include "ui/Font.h"
@@ -47,6 +49,11 @@ QStringList AlbumSearchController::artist() const { return albums_.list(QStringL
 QStringList AlbumSearchController::albumImage() const { return albums_.list(QStringLiteral("img200x200")); }
 QStringList AlbumSearchController::albumid() const { return albums_.list(QStringLiteral("albumId")); }
 
+services::AdBannerView *AlbumSearchController::bannerView() const
+{
+    return bannerView_;
+}
+
 bool AlbumSearchController::isSearching() const
 {
     return searching_;
@@ -74,6 +81,7 @@ void AlbumSearchController::viewDidLoad()
     activityView_ = new FPActivityView(QRect(0, searchBarHeight, root->width(), activityBarHeight),
                                        ui::Image::named(QStringLiteral("download-bar")), QMargins(1, 0, 1, 0), root);
 
+    bannerView_ = advertisingBanner::addTo(*this, false);
     viewDidLayoutSubviews();
 }
 
@@ -86,6 +94,8 @@ void AlbumSearchController::viewDidLayoutSubviews()
     table_->setGeometry(0, searchBarHeight, bounds.width(), qMax(0, bounds.height() - searchBarHeight));
     activityView_->setGeometry(0, searchBarHeight, bounds.width(), activityBarHeight);
     activityView_->raise();
+    if (bannerView_)
+        advertisingBanner::place(*bannerView_, *view());
 }
 
 void AlbumSearchController::viewDidAppear(bool animated)

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+namespace services {
+class AdBannerView;
+}
+
 // Searches the catalogue for albums by a term and opens the album page of a chosen one. The
 // application keeps one as the "Album Search" child of the search screen; the tag editor pushes a
 // new one for its album lookup (AppDelegate::makeAlbumLookup) with "isSettingTags" on, and a track
@@ -53,6 +57,7 @@ public:
     ui::SearchBar *searchBar() const { return search_; }
     ui::TableView *table() const { return table_; }
     FPActivityView *activityView() const { return activityView_; }
+    services::AdBannerView *bannerView() const;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -81,6 +86,7 @@ private:
     QPointer<ui::SearchBar> search_;
     QPointer<ui::TableView> table_;
     QPointer<FPActivityView> activityView_;
+    QPointer<services::AdBannerView> bannerView_;
     QString text_;
     QString term_;
     CatalogueLists albums_;

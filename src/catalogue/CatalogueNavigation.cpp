@@ -2,6 +2,7 @@
 
 #include "catalogue/AlbumViewController.h"
 #include "catalogue/ArtistViewController.h"
+#include "catalogue/ArtistViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TrackMetadata.h"
 #include "catalogue/iPad_AlbumViewController.h"

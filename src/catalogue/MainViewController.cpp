@@ -1,11 +1,11 @@
 #include "catalogue/MainViewController.h"
 
 #include "catalogue/AdvertisingBanner.h"
+#include "catalogue/AlbumViewController.h"
 #include "catalogue/AlbumStripView.h"
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/RoundedAlbumStripView.h"
 
-#include "shell/PlaceholderViewController.h"
 #include "shell/SkinSteps.h"
 
 #include "foundation/Log.h"
@@ -288,7 +288,9 @@ HomeLayout MainViewController::layoutFor(const QSize &view) const
 
 std::unique_ptr<ui::ViewController> MainViewController::makeAlbumPage(const QString &albumID) const
 {
-    return std::make_unique<PlaceholderViewController>(albumID, false);
+    auto page = std::make_unique<AlbumViewController>();
+    page->setSentAlbumID(albumID);
+    return page;
 }
 
 void MainViewController::relayout()

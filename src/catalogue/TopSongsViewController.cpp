@@ -1,5 +1,6 @@
 #include "catalogue/TopSongsViewController.h"
 
+#include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
 #include "catalogue/CatalogueSettings.h"
@@ -11,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "net/ImageLoader.h"
+#include "services/AdBannerView.h"
 #include "services/Analytics.h"
 #include "services/SkinManager.h"
 #include "ui/AlertView.h"
@@ -149,6 +151,7 @@ void TopSongsViewController::viewDidLoad()
     viewDidLayoutSubviews();
     getTopAlbums();
     getTopSongs();
+    bannerView_ = advertisingBanner::addTo(*this, false);
 }
 
 void TopSongsViewController::styleSwitch()
@@ -170,6 +173,13 @@ void TopSongsViewController::viewDidLayoutSubviews()
     segmentControl_->setGeometry(QRect(QPoint((bounds.width() - switchSize.width()) / 2, switchTop), switchSize));
     genreSegment_->setGeometry(0, genreTop, bounds.width(), genreHeight);
     tableView_->setGeometry(0, tableTop, bounds.width(), qMax(0, bounds.height() - tableTop));
+    if (bannerView_)
+        advertisingBanner::place(*bannerView_, *view());
+}
+
+services::AdBannerView *TopSongsViewController::bannerView() const
+{
+    return bannerView_;
 }
 
 void TopSongsViewController::viewDidAppear(bool animated)

@@ -19,6 +19,10 @@
 
 struct TrackMetadata;
 
+namespace services {
+class AdBannerView;
+}
+
 // The catalogue's charts: the top songs or the top albums of one genre. The "Top Songs"/"Top
 // Albums" switch picks the chart, a row of 17 genre segments the genre, whose catalogue id is kept
 // under "genreKey". A song opens a song search for "title - artist" (with the track's metadata when
@@ -83,6 +87,7 @@ public:
     ui::TableView *tableView() const { return tableView_; }
     ui::ScrollingSegmentedControl *genreSegment() const { return genreSegment_; }
     ui::SegmentedControl *segmentControl() const { return segmentControl_; }
+    services::AdBannerView *bannerView() const;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -124,5 +129,6 @@ private:
     QPointer<ui::TableView> tableView_;
     QPointer<ui::ScrollingSegmentedControl> genreSegment_;
     QPointer<ui::SegmentedControl> segmentControl_;
+    QPointer<services::AdBannerView> bannerView_;
     QPointer<QObject> pendingTap_; // the song tap waiting for its cover; a newer tap replaces it
 };

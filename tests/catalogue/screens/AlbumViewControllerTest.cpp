@@ -2,6 +2,8 @@
 
 #include "catalogue/AlbumPageHeaderView.h"
 #include "catalogue/AlbumViewController.h"
+#include "catalogue/ArtistViewController.h"
+#include "catalogue/CatalogueAPI.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/iPad_AlbumViewController.h"
 #include "shell/TagHandOff.h"
@@ -172,6 +174,7 @@ TEST_P(AlbumPageTest, ATrackOpensItsSearchWithSevenTagsNumberedFromOne)
         ASSERT_TRUE(search);
         ASSERT_TRUE(search->metaData().has_value());
         const TrackMetadata &metadata = *search->metaData();
+        EXPECT_EQ(search->text(), CatalogueAPI::escapeTerm(QStringLiteral("%1 - Static Orchard").arg(title)));
         EXPECT_EQ(metadata.track, track);
         EXPECT_EQ(metadata.trackName, title);
         EXPECT_EQ(metadata.artist, "Static Orchard");
@@ -319,6 +322,7 @@ TEST_P(AlbumPageTest, TheSheetSharesTheTextsAndOpensTheArtist)
 
     page->searchArtist();
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
-    ASSERT_NE(top(), page);
-    EXPECT_EQ(top()->title(), "Static Orchard");
+    auto *artistPage = qobject_cast<ArtistViewController *>(top());
+    ASSERT_TRUE(artistPage);
+    EXPECT_EQ(artistPage->artistString(), "Static Orchard");
 }

@@ -1,11 +1,13 @@
 #include "ScreenFixture.h"
 
 #include "catalogue/AlbumViewController.h"
+#include "catalogue/CatalogueAPI.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TopSongsViewController.h"
 
 #include "graphics/ImageData.h"
 #include "library/LogRecorder.h"
+#include "services/AdBannerView.h"
 
 #include <QUrlQuery>
 
@@ -89,6 +91,19 @@ TEST_F(TopSongsViewControllerTest, FirstStartAsksForBothChartsOfGenreZeroAndShow
     ASSERT_TRUE(waitUntil([&] { return table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)) != nullptr; }));
     EXPECT_EQ(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))->textLabel()->text(), "Jóga");
     EXPECT_EQ(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))->detailTextLabel()->text(), "Björk");
+
+    ASSERT_TRUE(charts.bannerView());
+    ASSERT_EQ(charts.bannerView()->loadedRequests().size(), 1);
+    EXPECT_TRUE(charts.bannerView()->loadedRequests().constFirst().testDevices.isEmpty());
+    // A wide window: the switch stays in the middle, the genres and the chart take the width.
+    for (const QSize size : {QSize(320, 568), QSize(1100, 760)}) {
+        window->resize(size);
+        const QSize view = charts.view()->size();
+        EXPECT_EQ(charts.segmentControl()->geometry(), QRect((view.width() - 200) / 2, 5, 200, 30));
+        EXPECT_EQ(charts.genreSegment()->width(), view.width());
+        EXPECT_EQ(table.width(), view.width());
+        EXPECT_EQ(charts.bannerView()->geometry(), QRect(0, view.height() - 110, 320, 50));
+    }
 }
 
 TEST_F(TopSongsViewControllerTest, SwitchingBetweenLoadedChartsSendsNoRequest)
@@ -159,6 +174,7 @@ TEST_F(TopSongsViewControllerTest, ASongOpensItsSearchWithSixTagsAndTheLargeCove
     auto *search = waitForTop<SearchViewController>();
     ASSERT_TRUE(search);
     ASSERT_TRUE(search->metaData().has_value());
+    EXPECT_EQ(search->text(), CatalogueAPI::escapeTerm("Jóga - Björk"));
     const TrackMetadata &metadata = *search->metaData();
     EXPECT_EQ(metadata.trackName, "Jóga");
     EXPECT_EQ(metadata.artist, "Björk");
@@ -178,6 +194,7 @@ TEST_F(TopSongsViewControllerTest, WithoutSearchAssumeASongOpensAPlainSearchAndF
     auto *search = waitForTop<SearchViewController>();
     ASSERT_TRUE(search);
     EXPECT_FALSE(search->metaData().has_value());
+    EXPECT_EQ(search->text(), CatalogueAPI::escapeTerm("America - Simon & Garfunkel"));
     EXPECT_EQ(server.http().requestCount("/covers/bookends.png"), 0);
 }
 
