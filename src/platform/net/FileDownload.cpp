@@ -23,6 +23,7 @@ namespace net {
 namespace {
 
 constexpr int transferTimeoutMs = 60000;
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 // Temporary files of the running downloads; two downloads never share one.
 QSet<QString> &temporaryPathsInUse()
@@ -173,6 +174,9 @@ void FileDownload::sendRequest()
     if (offset_ > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset_) + "-");
     reply_ = detail::mainManager()->get(request);
+    // The network thread waits while this much is unread, so memory stays flat whatever the file's
+    // size and each write on the main thread is short.
+    reply_->setReadBufferSize(readBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::readAvailable);
     connect(reply_, &QNetworkReply::finished, this, &FileDownload::transferEnded);
 }
