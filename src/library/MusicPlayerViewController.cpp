@@ -546,6 +546,11 @@ bool MusicPlayerViewController::shuffleAll() const
     return d_->shuffleAll;
 }
 
+void MusicPlayerViewController::setAudioPlayerFactory(media::AudioPlayerFactory factory)
+{
+    d_->factory = std::move(factory);
+}
+
 void MusicPlayerViewController::setNowPlayingService(media::NowPlayingService *service)
 {
     d_->publisher.setService(service);

@@ -115,6 +115,9 @@ public:
     using TagEditorFactory = std::function<std::unique_ptr<ui::ViewController>(Song &song)>;
     void setTagEditorFactory(TagEditorFactory factory);
 
+    // The file players of the songs started from now on come from this factory (tests).
+    void setAudioPlayerFactory(media::AudioPlayerFactory factory);
+
     // The now-playing information goes to this service; the default is the application's.
     void setNowPlayingService(media::NowPlayingService *service);
 

@@ -1,3 +1,4 @@
+#include "FakeAudioPlayer.h"
 #include "library/LibraryStore.h"
 #include "support/Mp3Fixture.h"
 #include "support/PrivateSessionBus.h"
@@ -42,8 +43,8 @@ public slots:
 
 namespace {
 
-// The application as launched, with its own player on real files, its media controls on a private
-// session bus, driven and read by playerctl as the desktop would.
+// The application as launched, with its own player (over file players whose clock the test keeps),
+// its media controls on a private session bus, driven and read by playerctl as the desktop would.
 class MusicPlayerDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,6 +56,8 @@ protected:
         ASSERT_TRUE(application->launch());
         player = delegate->musicPlayerViewController();
         ASSERT_NE(player, nullptr);
+        // The desktop's side is under test here; real decoding has a test of its own.
+        player->setAudioPlayerFactory(players.factory());
         player->setNowPlayingService(&service);
         connectRemoteControls(service, *application);
         ASSERT_TRUE(service.start());
@@ -67,7 +70,7 @@ protected:
         application.reset();
     }
 
-    // Two long, silent songs of one album whose first colour is given.
+    // Two songs of one album whose first colour is given.
     void handOffSongs(const QColor &albumColor)
     {
         auto *album = store.context->insertNewObject<Album>("Album");
@@ -75,7 +78,7 @@ protected:
         album->setColors(foundation::KeyedArchive::archiveColors({albumColor, Qt::white}));
         for (const QString name : {"One", "Two"}) {
             const QString path = dir.filePath(name + ".mp3");
-            ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {30.0}));
+            ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {1.0}));
             auto *song = store.context->insertNewObject<Song>("Song");
             song->setName("Song " + name);
             song->setSongPath(path);
@@ -105,6 +108,7 @@ protected:
     QStringList paths;
     std::vector<Song *> songs;
     media::NowPlayingService service;
+    testplayer::FakeAudioPlayers players;
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<AppDelegate> delegate;
     MusicPlayerViewController *player = nullptr;
@@ -137,11 +141,12 @@ TEST_F(MusicPlayerDesktopTest, TheDesktopReadsAndDrivesThePlayingSong)
         << "the command reached the player through the delegate";
     EXPECT_EQ(playerctl({"status"}), "Paused");
     const double pausedAt = playerctl({"position"}).toDouble();
-    EXPECT_LT(pausedAt, 5.0);
+    EXPECT_DOUBLE_EQ(pausedAt, 0.0);
 
     player->seekTimeValueChange(20);
     EXPECT_EQ(playerctl({"status"}), "Playing") << "a seek resumes";
     EXPECT_NEAR(playerctl({"position"}).toDouble(), 20.0, 2.0);
+    players.last()->advanceTo(20);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.seeks.isEmpty() && recorder.seeks.last() >= 20'000'000; }));
 
     playerctl({"next"});

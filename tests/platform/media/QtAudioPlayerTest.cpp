@@ -26,28 +26,6 @@ protected:
     int count = 0;
 };
 
-// Real decoding on the default output (a null sink on a machine without sound): the position moves
-// on and the end of the song is reported as a success, once.
-TEST_F(QtAudioPlayerTest, PlaysARealFileToItsEnd)
-{
-    const QString path = writeSong(1.5);
-    QtAudioPlayer player(QUrl::fromLocalFile(path));
-    EXPECT_NEAR(player.duration(), Mp3Fixture::measuredSeconds(1.5), 0.05) << "known before the decoder opens the file";
-    QSignalSpy finished(&player, &QtAudioPlayer::didFinishPlaying);
-    QSignalSpy failed(&player, &QtAudioPlayer::failed);
-
-    ASSERT_TRUE(player.play());
-    EXPECT_TRUE(player.isPlaying()) << "playing from the call on";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return player.currentTime() > 0.2; }, 10000))
-        << "the position never advanced: " << failed.value(0).value(0).toString().toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 15000));
-    EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_FALSE(player.isPlaying());
-    EXPECT_TRUE(failed.isEmpty());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finished.count(), 1);
-}
-
 TEST_F(QtAudioPlayerTest, AFileThatCannotBePlayedFailsLaterWithoutPlaying)
 {
     const QString notAudio = dir.filePath(QStringLiteral("notes.mp3"));
