@@ -214,9 +214,9 @@ void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &
 void SettingsViewController::openAccount(const AccountAddresses &account)
 {
     if (services::UrlOpener::canOpenUrl(account.probe))
-        services::UrlOpener::openUrl(account.inApplication);
+        services::UrlOpener::openUrlOrAlert(account.inApplication);
     else
-        services::UrlOpener::openUrl(account.onTheWeb);
+        services::UrlOpener::openUrlOrAlert(account.onTheWeb);
 }
 
 void SettingsViewController::twitter()

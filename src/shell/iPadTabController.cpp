@@ -61,7 +61,8 @@ void iPadTabController::viewDidLoad()
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     tabs.push_back(makeTab(std::make_unique<iPad_MainViewController>(), tr("Main"), {}));
-    tabs.push_back(makeTab(std::make_unique<SearchSegmentedController>(), tr("Search"), {}));
+    tabs.push_back(
+        makeTab(std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own), tr("Search"), {}));
     tabs.push_back(makeTab(std::make_unique<DownloadManager>([] {
                                if (AppDelegate *delegate = AppDelegate::current())
                                    delegate->libraryScanner();

@@ -120,7 +120,7 @@ QUrl FeedbackForm::composedMailUrl() const
 
 bool FeedbackForm::send()
 {
-    if (!UrlOpener::openUrl(composedMailUrl()))
+    if (!UrlOpener::openUrlOrAlert(composedMailUrl()))
         return false;
     if (ui::NavigationController *navigation = navigationController();
         navigation && navigation->topViewController() == this)

@@ -1,7 +1,9 @@
 #include "services/UrlOpener.h"
 
 #include "foundation/Log.h"
+#include "ui/AlertView.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -204,6 +206,25 @@ bool UrlOpener::openUrl(const QUrl &url)
     if (const Handler &current = handler())
         return current(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool UrlOpener::openUrlOrAlert(const QUrl &url)
+{
+    if (openUrl(url))
+        return true;
+    const auto text = [](const char *source) { return QCoreApplication::translate("UrlOpener", source); };
+    const QString scheme = url.scheme().toLower();
+    QString title = text("Cannot Open Address");
+    QString message = text("No application opens %1.").arg(url.toDisplayString());
+    if (scheme == QLatin1String("mailto")) {
+        title = text("Cannot Send Mail");
+        message = text("No mail program took the message. You can write to %1 from any mail program.").arg(url.path());
+    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        title = text("Cannot Open Page");
+        message = text("No web browser took the page %1.").arg(url.toDisplayString());
+    }
+    ui::AlertView::show(title, message, nullptr, text("OK"));
+    return false;
 }
 
 UrlOpener::Handler UrlOpener::setHandler(Handler replacement)

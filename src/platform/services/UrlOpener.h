@@ -15,6 +15,9 @@ public:
 
     // Answers whether the address was handed on.
     static bool openUrl(const QUrl &url);
+    // The same, and when nothing took the address the user is told so in an alert that names what
+    // is missing (a mail program, a web browser) and the address.
+    static bool openUrlOrAlert(const QUrl &url);
     static bool canOpenUrl(const QUrl &url);
     // Whether an application is registered for x-scheme-handler/<scheme> in the XDG desktop
     // configuration (mimeapps.list files and the MimeType of installed .desktop files).

@@ -18,7 +18,7 @@ WebBrowser::~WebBrowser() = default;
 
 bool WebBrowser::openInBrowser()
 {
-    if (!UrlOpener::openUrl(url_))
+    if (!UrlOpener::openUrlOrAlert(url_))
         return false;
     ++timesOpened_;
     return true;

@@ -28,9 +28,12 @@ QColor mixed(const QColor &color, const QColor &backdrop, qreal backdropShare)
                   channel(color.blue(), backdrop.blue()));
 }
 
+// A caller's own widget keeps the size it was given; the bar's drawn buttons, which one item after
+// another reuses, always take the size of what they show now.
 QSize naturalSize(const QWidget *widget)
 {
-    if (widget->testAttribute(Qt::WA_Resized) && !widget->size().isEmpty())
+    if (!qobject_cast<const BarItemButton *>(widget) && widget->testAttribute(Qt::WA_Resized)
+        && !widget->size().isEmpty())
         return widget->size();
     return widget->sizeHint().expandedTo(QSize(1, 1));
 }

@@ -2,6 +2,7 @@
 
 #include "services/UrlOpener.h"
 #include "ui/BarButtonItem.h"
+#include "ui/DialogHook.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Window.h"
@@ -91,10 +92,16 @@ TEST_F(FeedbackFormTest, SendHandsTheComposedMailOnAndLeavesTheForm)
     field->setPlainText(QStringLiteral("The list jumps.\nTwice."));
     EXPECT_EQ(shown->selectedTopicIndex(), 2);
 
-    clientAccepts = false; // no mail client: the form stays as it was
+    clientAccepts = false; // no mail client: the form stays as it was, and says so
+    ui::DialogHook::instance().clear();
     shown->navigationItem()->rightBarButtonItem()->trigger();
     ASSERT_EQ(handedOn.size(), 1u);
     EXPECT_EQ(navigation.topViewController(), shown);
+    const auto alert = ui::DialogHook::instance().last();
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->title, "Cannot Send Mail");
+    EXPECT_TRUE(alert->message.contains("support@melodrift.example")) << alert->message.toStdString();
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
 
     clientAccepts = true;
     shown->navigationItem()->rightBarButtonItem()->trigger();

@@ -1,5 +1,7 @@
 #include "services/UrlOpener.h"
 
+#include "ui/DialogHook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,6 +136,37 @@ TEST_F(UrlOpenerTest, WebAndMailAddressesAlwaysOpenOthersOnlyWithAHandler)
         } else {
             EXPECT_TRUE(opened.empty());
         }
+    }
+}
+
+// A hand-off that nothing takes is told to the user, naming what is missing and the address.
+TEST_F(UrlOpenerTest, AHandOffNothingTakesIsToldInAnAlert)
+{
+    const struct {
+        QString address;
+        bool taken;
+        QString title;    // empty: no alert
+        QString named;    // part of the message
+    } cases[] = {
+        {"mailto:help@maker.example?subject=Bug", false, "Cannot Send Mail", "help@maker.example"},
+        {"https://example.com/page", false, "Cannot Open Page", "https://example.com/page"},
+        {"http://example.com/", true, {}, {}},
+        {"gopher://example.com/", false, "Cannot Open Address", "gopher://example.com/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        ui::DialogHook::instance().clear();
+        handlerAnswer = c.taken;
+        EXPECT_EQ(UrlOpener::openUrlOrAlert(QUrl(c.address)), c.taken);
+        const auto alert = ui::DialogHook::instance().last();
+        ASSERT_EQ(alert.has_value(), !c.title.isEmpty());
+        if (!alert)
+            continue;
+        EXPECT_EQ(alert->kind, ui::DialogHook::Kind::Alert);
+        EXPECT_EQ(alert->title, c.title);
+        EXPECT_TRUE(alert->message.contains(c.named)) << alert->message.toStdString();
+        EXPECT_EQ(alert->buttonTitles, QStringList{"OK"});
+        ui::DialogHook::instance().pressButton(0);
     }
 }
 

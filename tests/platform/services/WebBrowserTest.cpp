@@ -2,6 +2,7 @@
 
 #include "services/UrlOpener.h"
 #include "ui/Button.h"
+#include "ui/DialogHook.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
@@ -20,7 +21,7 @@ protected:
     {
         previous = UrlOpener::setHandler([this](const QUrl &url) {
             opened.push_back(url);
-            return true;
+            return browserTakes;
         });
         window.setRootViewController(&navigation);
         window.makeKeyAndVisible();
@@ -29,6 +30,7 @@ protected:
 
     UrlOpener::Handler previous;
     std::vector<QUrl> opened;
+    bool browserTakes = true;
     ui::ViewController settings;
     ui::NavigationController navigation{&settings};
     ui::Window window;
@@ -62,6 +64,22 @@ TEST_F(WebBrowserTest, AddressesTheDesktopCannotOpenAreNotHandedOn)
     navigation.pushViewController(&browser, false);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(browser.timesOpened(), 0);
+    navigation.popViewController(false);
+}
+
+TEST_F(WebBrowserTest, APageNoBrowserTakesIsToldInAnAlert)
+{
+    browserTakes = false;
+    ui::DialogHook::instance().clear();
+    WebBrowser browser(QUrl(QStringLiteral("https://payments.example.com/donate")));
+    navigation.pushViewController(&browser, false);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(browser.timesOpened(), 0);
+    const auto alert = ui::DialogHook::instance().last();
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->title, "Cannot Open Page");
+    EXPECT_TRUE(alert->message.contains("payments.example.com/donate")) << alert->message.toStdString();
+    ui::DialogHook::instance().pressButton(0);
     navigation.popViewController(false);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointer>
 
@@ -151,6 +152,37 @@ TEST_F(NavigationBarTest, DrawsTextItemsInItsTint)
     EXPECT_GT(right.left(), 240);
     EXPECT_TRUE(areaHasColor(image, right, QColor(255, 200, 0)));
     EXPECT_FALSE(areaHasColor(image, QRect(0, 0, 100, 40), QColor(255, 200, 0)));
+}
+
+// The bar's own drawn button serves one item after another: each is as wide as what it shows now,
+// whatever the item before it showed (a glyph, a short title), and its title is never cut.
+TEST_F(NavigationBarTest, ADrawnItemIsAsWideAsItsTitleWhateverCameBefore)
+{
+    NavigationBar bar;
+    bar.resize(320, NavigationBar::standardHeight);
+    NavigationItem first;
+    first.setRightBarButtonItem(new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Action, &first));
+    NavigationItem second;
+    second.setRightBarButtonItem(new ui::BarButtonItem(QStringLiteral("Send"), ui::BarButtonItem::Style::Done, &second));
+    NavigationItem third;
+    third.setRightBarButtonItem(new ui::BarButtonItem(QStringLiteral("Go"), ui::BarButtonItem::Style::Plain, &third));
+
+    bar.setItems({&first});
+    ASSERT_NE(bar.rightItemWidget(), nullptr);
+    const int glyphWidth = bar.rightItemWidget()->width();
+    for (NavigationItem *item : {&second, &third}) {
+        bar.pushNavigationItem(item);
+        const QWidget *right = bar.rightItemWidget();
+        ASSERT_NE(right, nullptr);
+        const bool bold = item == &second;
+        const QString title = item->rightBarButtonItem()->title();
+        const qreal needed = QFontMetricsF(bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17)).horizontalAdvance(title);
+        EXPECT_GE(right->width(), needed) << title.toStdString();
+        EXPECT_LE(right->geometry().right(), bar.width()) << title.toStdString();
+    }
+    bar.popNavigationItem();
+    bar.popNavigationItem();
+    EXPECT_EQ(bar.rightItemWidget()->width(), glyphWidth);
 }
 
 TEST_F(NavigationBarTest, ShowsCustomViewsAndHandsThemBack)

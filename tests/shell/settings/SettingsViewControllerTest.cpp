@@ -62,7 +62,7 @@ public:
         QDir().mkpath(dir_.filePath("data/applications"));
         previous_ = services::UrlOpener::setHandler([this](const QUrl &url) {
             opened.push_back(url);
-            return true;
+            return accepts;
         });
     }
     ~Desktop()
@@ -81,6 +81,7 @@ public:
     }
 
     std::vector<QUrl> opened;
+    bool accepts = true; // false: nothing on the desktop takes an address
 
 private:
     QTemporaryDir dir_;
@@ -333,6 +334,22 @@ TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrE
         ASSERT_EQ(desktop.opened.size(), 1u);
         EXPECT_EQ(desktop.opened[0], network.application);
     }
+}
+
+TEST_F(SettingsViewControllerTest, AButtonWhoseAddressNothingTakesSaysSo)
+{
+    OnScreen screen;
+    ui::DialogHook::instance().clear();
+    desktop.accepts = false;
+    ui::Button *bird = glyphButtonAt(screen.table().tableFooterView(), 25);
+    ASSERT_NE(bird, nullptr);
+    bird->click();
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    const auto alert = ui::DialogHook::instance().last();
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->title, "Cannot Open Page");
+    EXPECT_TRUE(alert->message.contains(desktop.opened[0].toDisplayString())) << alert->message.toStdString();
+    ui::DialogHook::instance().pressButton(0);
 }
 
 TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
