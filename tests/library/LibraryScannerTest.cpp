@@ -15,6 +15,9 @@
 #include <QDeadlineTimer>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -426,6 +429,28 @@ TEST_F(LibraryScannerTest, aStoppedScanSavesTheBatchesItHandedOverAndTheNextScan
     EXPECT_EQ(log.lines().count(importLine), count - 2 * batch) << "the next scan carries on from what was saved";
     const QStringList recorded = songPaths();
     EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()).size(), count);
+}
+
+TEST_F(LibraryScannerTest, aProcessEndingDuringAScanStopsTheScanRatherThanWaitingForItsEnd)
+{
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    for (qsizetype i = 0; i < 4 * batch; ++i) {
+        const QString name = QString("Song %1").arg(i);
+        music.mp3(name + ".mp3", {.seconds = 1.0, .title = name, .artist = name, .album = name});
+    }
+    // The process returns from main once its scan has handed over one batch; the scan is held
+    // there until it is asked to stop, which only the end of the process asks.
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MELODRIFT_HOME", home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MELODRIFT_SCAN_AT_EXIT), {music.root(), library.path()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput().trimmed(), "ended");
+    EXPECT_EQ(songPaths().size(), batch) << "the scan ended with the process, keeping the batch it had handed over";
 }
 
 TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereItIs)

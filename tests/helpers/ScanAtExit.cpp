@@ -1,0 +1,48 @@
+// A process that ends while its library scan runs: usage: scan_at_exit FOLDER STORE
+// Scans FOLDER into the store file STORE and, once the scan has handed its first batch to the
+// saver, returns from main without stopping the scan itself. The scan is held after that batch
+// until it is asked to stop (for at most 20 seconds). Prints "ended" on the way out.
+#include "common/SettingsKeys.h"
+#include "foundation/Settings.h"
+#include "library/LibraryScanner.h"
+#include "library/model/MelodriftModel.h"
+#include "store/ManagedObjectContext.h"
+#include "store/PersistentStoreCoordinator.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3)
+        return 2;
+    foundation::Settings::standard().setValue(settingsKeys::installDirectory, arguments[1]);
+    auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(MelodriftModel::create());
+    if (!coordinator->addSQLiteStore(arguments[2]))
+        return 3;
+
+    std::atomic<int> batches = 0;
+    LibraryScanner::setBatchHook([&batches] {
+        if (++batches > 1)
+            return;
+        const QDeadlineTimer deadline(20000);
+        while (!LibraryScanner::isStopping() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+    });
+    LibraryScanner(std::make_unique<store::ManagedObjectContext>(
+                       coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue))
+        .checkDocumentsAndImport();
+    const QDeadlineTimer deadline(30000);
+    while (batches == 0 && !deadline.hasExpired())
+        QThread::msleep(1);
+    std::puts("ended");
+    std::fflush(stdout);
+    return batches == 0 ? 4 : 0;
+}
