@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 namespace ui {
@@ -23,6 +25,36 @@ QImage loadScaled(const QString &path, qreal scale)
     return image;
 }
 
+// Resource images never change: each is decoded once (a strip of covers asks for its placeholder
+// once per cover). Any thread may ask.
+QImage cachedResource(const QString &base, bool preferDouble)
+{
+    static QMutex mutex;
+    static QHash<QString, QImage> decoded;
+    const QString key = base + (preferDouble ? QStringLiteral("@2x") : QString());
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = decoded.constFind(key);
+        if (found != decoded.constEnd())
+            return *found;
+    }
+    const QList<qreal> scales = preferDouble ? QList<qreal>{2, 1} : QList<qreal>{1, 2};
+    QImage image;
+    for (const QString &folder : {QStringLiteral(":/"), QStringLiteral(":/images/")}) {
+        for (qreal scale : scales) {
+            const QString suffix = scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
+            image = loadScaled(folder + base + suffix, scale);
+            if (!image.isNull())
+                break;
+        }
+        if (!image.isNull())
+            break;
+    }
+    const QMutexLocker lock(&mutex);
+    decoded.insert(key, image);
+    return image;
+}
+
 } // namespace
 
 Image::Image(const QImage &image, const QString &name)
@@ -35,18 +67,8 @@ Image Image::named(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    const QString base = baseName(name);
     const bool preferDouble = qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
-    const QList<qreal> scales = preferDouble ? QList<qreal>{2, 1} : QList<qreal>{1, 2};
-    for (const QString &folder : {QStringLiteral(":/"), QStringLiteral(":/images/")}) {
-        for (qreal scale : scales) {
-            const QString suffix = scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
-            const QImage image = loadScaled(folder + base + suffix, scale);
-            if (!image.isNull())
-                return Image(image, name);
-        }
-    }
-    return Image(QImage(), name);
+    return Image(cachedResource(baseName(name), preferDouble), name);
 }
 
 Image Image::fromData(const QByteArray &bytes)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,17 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
                                     [&](const net::Error &) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_EQ(buttons[0]->backgroundImage(ui::ControlState::Normal).name(), "album-placeholder");
+}
+
+TEST(AlbumStripTest, AStripWiderThanItsCoversHasNothingToScroll)
+{
+    Receiver receiver;
+    auto strip = makeStrip(false, 125);
+    strip->show();
+    strip->populateStripWithItems(itemsFor(&receiver, 5));
+    EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 10 + 5 * 115 - 320);
+    strip->resize(1100, 125);
+    EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 0);
+    for (const QScrollBar *bar : strip->findChildren<QScrollBar *>())
+        EXPECT_FALSE(bar->isVisible() && bar->maximum() == 0 && bar->orientation() == Qt::Horizontal && bar->parentWidget() == strip.get());
 }
