@@ -265,9 +265,8 @@ ui::ImageView *MainViewController::addSeparator(QWidget *strip, int height)
 
 void MainViewController::albumView(const QVariant &albumID)
 {
-    const QString id = albumID.toString();
-    std::unique_ptr<ui::ViewController> page = makeAlbumPage(id);
-    foundation::Log::write(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(id));
+    std::unique_ptr<AlbumViewController> page = makeAlbumPage(albumID.toString());
+    foundation::Log::write(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(page->sentAlbumID()));
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(page), true);
 }
@@ -286,7 +285,7 @@ HomeLayout MainViewController::layoutFor(const QSize &view) const
     return HomeLayout::phone(view);
 }
 
-std::unique_ptr<ui::ViewController> MainViewController::makeAlbumPage(const QString &albumID) const
+std::unique_ptr<AlbumViewController> MainViewController::makeAlbumPage(const QString &albumID) const
 {
     auto page = std::make_unique<AlbumViewController>();
     page->setSentAlbumID(albumID);

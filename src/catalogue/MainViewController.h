@@ -15,6 +15,7 @@
 #include <memory>
 
 class AlbumStripView;
+class AlbumViewController;
 class RoundedAlbumStripView;
 
 namespace services {
@@ -77,7 +78,7 @@ signals:
 protected:
     virtual HomeLayout layoutFor(const QSize &view) const;
     // The album page for a catalogue album id; the pad makes its own kind.
-    virtual std::unique_ptr<ui::ViewController> makeAlbumPage(const QString &albumID) const;
+    virtual std::unique_ptr<AlbumViewController> makeAlbumPage(const QString &albumID) const;
     // Lays the page out again when the view's size changes.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "catalogue/iPad_MainViewController.h"
 
 #include "catalogue/MiniPlayerBar.h"
+#include "catalogue/iPad_AlbumViewController.h"
 
 #include "shell/AppDelegate.h"
 
@@ -64,6 +65,13 @@ bool iPad_MainViewController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && playerBar_ && watched == playerBar_->parent())
         playerBar_->resize(static_cast<QWidget *>(watched)->width(), playerBar_->height());
     return MainViewController::eventFilter(watched, event);
+}
+
+std::unique_ptr<AlbumViewController> iPad_MainViewController::makeAlbumPage(const QString &albumID) const
+{
+    auto page = std::make_unique<iPad_AlbumViewController>();
+    page->setSentAlbumID(albumID);
+    return page;
 }
 
 HomeLayout iPad_MainViewController::layoutFor(const QSize &view) const

@@ -32,6 +32,7 @@ public:
 
 protected:
     HomeLayout layoutFor(const QSize &view) const override;
+    std::unique_ptr<AlbumViewController> makeAlbumPage(const QString &albumID) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

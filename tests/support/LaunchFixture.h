@@ -7,6 +7,8 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
+#include "services/BackendService.h"
+#include "support/FakeHttpServer.h"
 #include "ui/Application.h"
 
 #include <QDir>
@@ -67,6 +69,11 @@ protected:
     void launch(ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone)
     {
         quit();
+        // The home screen asks the backend when it loads: unless a test set one, that backend is a
+        // loopback address where nothing listens, never the built-in remote one.
+        if (settings().stringForKey(services::BackendService::baseURLSettingsKey).isEmpty())
+            settings().setString(services::BackendService::baseURLSettingsKey,
+                                 testsupport::FakeHttpServer::refusedUrl("/parse/").toString());
         application = std::make_unique<ui::Application>(idiom);
         delegate = std::make_unique<AppDelegate>();
         delegate->setPlayerControls(&player);

@@ -1,7 +1,10 @@
 #include "catalogue/MainViewController.h"
 
 #include "catalogue/AlbumStripView.h"
+#include "catalogue/AlbumViewController.h"
+#include "catalogue/iPad_AlbumViewController.h"
 #include "catalogue/CatalogueAPI.h"
+#include "catalogue/CatalogueSettings.h"
 #include "catalogue/RoundedAlbumStripView.h"
 
 #include "foundation/Settings.h"
@@ -50,6 +53,9 @@ protected:
     {
         server.configure(services::BackendService::shared());
         foundation::Settings::standard().setBool(MainViewController::firstMessageKey, true);
+        // The album pages that covers open ask a catalogue that is not there, on loopback.
+        foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey,
+                                                   testsupport::FakeHttpServer::refusedUrl().toString());
         ui::DialogHook::instance().clear();
     }
     void TearDown() override
@@ -119,7 +125,11 @@ TEST_F(MainViewControllerTest, FillsTheStripsAndTheSliderFromTheirClasses)
     home.featuredAlbumsStrip()->itemButtons()[1]->click();
     home.roundedScroller()->itemButtons()[1]->click();
     EXPECT_EQ(openedAlbums(), QStringList({"12", "32"}));
-    EXPECT_EQ(navigation.viewControllers().size(), 3);
+    ASSERT_EQ(navigation.viewControllers().size(), 3);
+    auto *page = dynamic_cast<AlbumViewController *>(navigation.topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->sentAlbumID(), "32");
+    EXPECT_EQ(dynamic_cast<iPad_AlbumViewController *>(page), nullptr);
 }
 
 TEST_F(MainViewControllerTest, AnEmptyClassGivesAnEmptyStripWithItsSeparator)

@@ -2,6 +2,8 @@
 #include "catalogue/MainViewController.h"
 #include "catalogue/iPad_MainViewController.h"
 #include "catalogue/AlbumStripView.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/iPad_AlbumViewController.h"
 
 #include "library/MusicPlayerViewController.h"
 
@@ -33,6 +35,7 @@ protected:
         settings().setString(services::BackendService::applicationIdSettingsKey, backend.applicationId());
         settings().setString(services::BackendService::clientKeySettingsKey, backend.clientKey());
         settings().setBool(MainViewController::firstMessageKey, true);
+        settings().setString(CatalogueSettings::catalogueBaseURLKey, testsupport::FakeHttpServer::refusedUrl().toString());
         backend.setObjects("FeaturedAlbums", QJsonArray{QJsonObject{{"position", 0}, {"albumID", "900101"},
                                                                     {"albumName", "Northern Lights"}}});
     }
@@ -67,7 +70,10 @@ TEST_F(PadHomeLaunchTest, ThePadOpensOnItsHomeWithTheMiniPlayerOverTheSharedPlay
     // No screen view on the pad, and an album opens on the pad's own stack, under the same bar.
     const qsizetype views = services::Analytics::shared().recordedScreenViews().size();
     home->featuredAlbumsStrip()->itemButtons().constFirst()->click();
-    EXPECT_EQ(navigation->viewControllers().size(), 2);
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    auto *page = dynamic_cast<iPad_AlbumViewController *>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->sentAlbumID(), "900101");
     EXPECT_EQ(services::Analytics::shared().recordedScreenViews().size(), views);
     EXPECT_EQ(navigation->navigationBar()->barHeight(), 130);
     QWidget *back = navigation->navigationBar()->leftItemWidget();
