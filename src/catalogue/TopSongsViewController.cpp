@@ -32,8 +32,9 @@ namespace {
 constexpr QSize switchSize(200, 30);
 constexpr int switchTop = 5;
 constexpr int genreTop = 40;
-constexpr int genreHeight = 30;
-constexpr int tableTop = genreTop + genreHeight + 4;
+// The segments and, under them, the thin scroll bar of the strip.
+constexpr int genreHeight = 36;
+constexpr int tableTop = genreTop + genreHeight + 2;
 const QString cellIdentifier = QStringLiteral("Cell");
 
 QString key(const char *name)

@@ -1,5 +1,7 @@
 #include "DemoLibrary.h"
 
+#include "DemoGenreAlbums.h"
+
 #include "DemoAudio.h"
 
 #include "support/Mp3Fixture.h"
@@ -49,7 +51,7 @@ int DemoLibrary::genreId(const QString &genre)
     return ids.value(genre, 0);
 }
 
-DemoLibrary::DemoLibrary(QString folder) : folder_(std::move(folder)), albums_(madeUpAlbums()) {}
+DemoLibrary::DemoLibrary(QString folder) : folder_(std::move(folder)), albums_(madeUpAlbums() + genreChartAlbums()) {}
 
 const DemoAlbum *DemoLibrary::album(qint64 id) const
 {

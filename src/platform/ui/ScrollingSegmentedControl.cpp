@@ -99,7 +99,7 @@ void ScrollingSegmentedControl::fitSegments()
     const int count = qMax(1, numberOfSegments());
     // As wide as the frame when the segments fit in it, so that a wide window shows no empty end.
     const int width = qMax(count * segmentWidth, viewport()->width());
-    segments_->resize(width, qMax(SegmentedControl::standardHeight, viewport()->height()));
+    segments_->resize(width, qMax(1, viewport()->height()));
 }
 
 void ScrollingSegmentedControl::keyPressEvent(QKeyEvent *event)
