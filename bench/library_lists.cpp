@@ -11,6 +11,7 @@
 #include "library/model/MelodriftModel.h"
 #include "library/model/Song.h"
 
+#include "store/FetchedResultsController.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
 #include "ui/SearchBar.h"
@@ -135,6 +136,17 @@ int main(int argc, char **argv)
 
     store::ManagedObjectContext main(coordinator);
     QImage canvas(320, 519, QImage::Format_ARGB32_Premultiplied);
+    std::printf("The song list's live query alone:\n");
+    for (const int batch : {0, 100, 0, 100}) {
+        store::FetchRequest request("Song", {}, {{"name", true}});
+        request.fetchBatchSize = batch;
+        timer.restart();
+        store::FetchedResultsController results(request, &main);
+        results.performFetch();
+        const double first = ms(timer);
+        results.objectAtIndexPath({0, kSongs - 1});
+        std::printf("  batch %3d: first rows %8.2f ms, whole result %8.2f ms\n", batch, first, ms(timer));
+    }
     std::printf("Opening a list and painting its first screen (320 x 519):\n");
     timeOpening<ArtistTableController>("artists", main, canvas);
     timeOpening<AlbumTableController>("albums", main, canvas);
@@ -145,8 +157,15 @@ int main(int argc, char **argv)
     auto [albums, b] = openAndPaint<AlbumTableController>(main, canvas);
     auto [songs, c] = openAndPaint<SongTableController>(main, canvas);
     auto [files, d] = openAndPaint<FileTableController>(main, canvas);
+    // What the event loop does right after the first paint: the rest of each result comes in.
+    timer.restart();
+    QCoreApplication::processEvents();
+    std::printf("The rest of the four open lists read after their first paint: %.2f ms\n", ms(timer));
 
     std::printf("File-list search, keystroke to painted results:\n");
+    timer.restart();
+    emit files->searchBar()->editingBegan();
+    std::printf("  %-10s %8.2f ms\n", "(entering the field: the names are read)", ms(timer));
     for (const char *text : {"a", "ab", "abc", "ab", "a", ""}) {
         timer.restart();
         files->searchBar()->setText(QString::fromLatin1(text));

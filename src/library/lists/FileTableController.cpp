@@ -47,6 +47,12 @@ void FileTableController::viewDidLoad()
     auto *bar = new ui::SearchBar;
     bar->setPlaceholder(tr("Search"));
     connect(bar, &ui::SearchBar::textChanged, this, &FileTableController::filterContentForSearchText);
+    // Reading every name takes a moment on a long list: done when the field is entered, not on the
+    // first keystroke.
+    connect(bar, &ui::SearchBar::editingBegan, this, [this] {
+        if (store::FetchedResultsController *results = fetchedResultsController())
+            filter_.prepare(*results);
+    });
     searchBar_ = bar;
     tableView()->setTableHeaderView(bar);
 }

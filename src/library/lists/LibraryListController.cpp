@@ -11,6 +11,9 @@
 #include "ui/NavigationItem.h"
 
 namespace {
+// The rows read before the first paint: a screenful of even a tall window; the rest follows at once.
+constexpr int kFirstRows = 100;
+
 ui::IndexPath tableIndex(const store::IndexPath &path)
 {
     return ui::IndexPath::forRow(path.row, path.section);
@@ -43,7 +46,9 @@ store::FetchedResultsController *LibraryListController::fetchedResultsController
         store::ManagedObjectContext *context = queryContext();
         if (!context)
             return nullptr;
-        results_ = std::make_unique<store::FetchedResultsController>(fetchRequest(), context);
+        store::FetchRequest request = fetchRequest();
+        request.fetchBatchSize = kFirstRows;
+        results_ = std::make_unique<store::FetchedResultsController>(std::move(request), context);
         results_->setDelegate(this);
     }
     return results_.get();
@@ -121,10 +126,15 @@ void LibraryListController::controllerDidChangeObject(store::FetchedResultsContr
     }
 }
 
-void LibraryListController::controllerDidChangeContent(store::FetchedResultsController &)
+void LibraryListController::controllerDidChangeContent(store::FetchedResultsController &controller)
 {
-    if (tableFollowsStore() && isViewLoaded())
-        tableView()->endUpdates();
+    if (!tableFollowsStore() || !isViewLoaded())
+        return;
+    ui::TableView *table = tableView();
+    table->endUpdates();
+    // The rows of a result read only together with the change were never reported one by one.
+    if (table->numberOfRowsInSection(0) != controller.numberOfObjectsInSection(0))
+        table->reloadData();
 }
 
 void LibraryListController::buildNowPlayingButton()

@@ -43,10 +43,15 @@ void SongNameFilter::build(const store::FetchedResultsController &list)
     built_ = true;
 }
 
-std::vector<int> SongNameFilter::search(const store::FetchedResultsController &list, const QString &text)
+void SongNameFilter::prepare(const store::FetchedResultsController &list)
 {
     if (!built_ || int(entries_.size()) != list.numberOfObjectsInSection(0))
         build(list);
+}
+
+std::vector<int> SongNameFilter::search(const store::FetchedResultsController &list, const QString &text)
+{
+    prepare(list);
     const QString foldedText = fold(text);
     const qsizetype length = text.size();
     std::vector<int> rows;

@@ -18,6 +18,8 @@ public:
 
     // Forgets the names; the next search reads them again from the list.
     void invalidate() { built_ = false; }
+    // Reads the names now, so that the first keystroke only compares.
+    void prepare(const store::FetchedResultsController &list);
     // The rows of the list whose names match, in list order.
     std::vector<int> search(const store::FetchedResultsController &list, const QString &text);
 

@@ -21,6 +21,10 @@ struct FetchRequest {
     Predicate predicate;
     std::vector<SortDescriptor> sortDescriptors;
     int fetchLimit = 0; // 0: no limit
+    // For a live query: read this many rows (and the count) at once, the rest on the next turn of
+    // the event loop or as soon as anything beyond them is asked for. 0: everything at once.
+    // Fetches and counts ignore it.
+    int fetchBatchSize = 0;
 };
 
 } // namespace store

@@ -8,6 +8,7 @@
 #include "store/QueryBuilder.h"
 #include "store/SqliteDatabase.h"
 
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 
 #include <QStringList>
@@ -52,27 +53,20 @@ FetchedResultsController::~FetchedResultsController()
     context_->removeChangeListener(listenerToken_);
 }
 
-bool FetchedResultsController::performFetch(Error *error)
+bool FetchedResultsController::readRows(const QueryBuilder &query, int limit, std::vector<qint64> &ids,
+                                        std::vector<SortValue> &values, Error *error) const
 {
-    if (!context_->checkUsable(error))
-        return false;
-    const auto entity = context_->entityFor(request_, error);
-    if (!entity)
-        return false;
-    auto query = std::make_unique<QueryBuilder>(context_->managedObjectModel(), *entity);
-    if (!query->setPredicate(request_.predicate, error) || !query->setSortDescriptors(request_.sortDescriptors, error))
-        return false;
     QString sql = QStringLiteral("SELECT t0.id");
-    for (const QString &column : query->sortColumns())
+    for (const QString &column : query.sortColumns())
         sql += QStringLiteral(", ") + column;
-    sql += QStringLiteral(" FROM ") + query->fromClause() + query->whereClause() + query->orderClause();
+    sql += QStringLiteral(" FROM ") + query.fromClause() + query.whereClause() + query.orderClause();
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
     SqliteStatement select = context_->database_->prepare(sql, error);
     if (!select.isValid())
         return false;
-    query->bindParameters(select);
-    const std::vector<KeyPath> &keys = query->sortKeys();
-    std::vector<qint64> ids;
-    std::vector<SortValue> values;
+    query.bindParameters(select);
+    const std::vector<KeyPath> &keys = query.sortKeys();
     SqliteStatement::Step step;
     while ((step = select.step()) == SqliteStatement::Step::Row) {
         ids.push_back(select.int64(0));
@@ -84,17 +78,85 @@ bool FetchedResultsController::performFetch(Error *error)
             *error = context_->database_->lastError(Error::Code::ReadFailed, QStringLiteral("The store could not be read."));
         return false;
     }
+    return true;
+}
+
+std::optional<qint64> FetchedResultsController::countRows(const QueryBuilder &query, Error *error) const
+{
+    SqliteStatement select = context_->database_->prepare(
+        QStringLiteral("SELECT count(*) FROM ") + query.fromClause() + query.whereClause(), error);
+    if (!select.isValid())
+        return std::nullopt;
+    query.bindParameters(select);
+    if (select.step() != SqliteStatement::Step::Row) {
+        if (error)
+            *error = context_->database_->lastError(Error::Code::ReadFailed, QStringLiteral("The store could not be read."));
+        return std::nullopt;
+    }
+    return select.int64(0);
+}
+
+bool FetchedResultsController::performFetch(Error *error)
+{
+    if (!context_->checkUsable(error))
+        return false;
+    const auto entity = context_->entityFor(request_, error);
+    if (!entity)
+        return false;
+    auto query = std::make_unique<QueryBuilder>(context_->managedObjectModel(), *entity);
+    if (!query->setPredicate(request_.predicate, error) || !query->setSortDescriptors(request_.sortDescriptors, error))
+        return false;
+    const int batch = std::max(0, request_.fetchBatchSize);
+    std::optional<qint64> total;
+    if (batch > 0 && !(total = countRows(*query, error)))
+        return false;
+    std::vector<qint64> ids;
+    std::vector<SortValue> values;
+    if (!readRows(*query, batch, ids, values, error))
+        return false;
     entity_ = *entity;
     rows_ = LiveRows(query->ascending());
     rows_.assign(ids, std::move(values));
     query_ = std::move(query);
     fetched_ = true;
+    total_ = total ? int(*total) : int(rows_.size());
+    complete_ = !total || int(rows_.size()) >= total_;
+    if (!complete_) {
+        std::weak_ptr<bool> alive = alive_;
+        foundation::Dispatch::toMain([this, alive] {
+            if (alive.lock())
+                ensureComplete();
+        });
+    }
     return true;
+}
+
+void FetchedResultsController::ensureComplete() const
+{
+    if (complete_)
+        return;
+    // The rest of the result is part of what the controller answers, not a change of it: reading
+    // it is allowed from the const queries that need it.
+    auto *self = const_cast<FetchedResultsController *>(this);
+    self->complete_ = true;
+    std::vector<qint64> ids;
+    std::vector<SortValue> values;
+    Error error;
+    if (!readRows(*query_, 0, ids, values, &error)) {
+        foundation::Log::write(QStringLiteral("A live query could not read the rest of %1: %2")
+                                   .arg(request_.entityName, error.description()));
+        self->total_ = int(rows_.size());
+        return;
+    }
+    // Rows saved since the first ones were read come in here already; a list that counted the
+    // result before hears of it with the next change (see apply).
+    self->rows_.assign(ids, std::move(values));
+    self->total_ = int(rows_.size());
 }
 
 int FetchedResultsController::numberOfObjectsInSection(int section) const
 {
-    return fetched_ && section == 0 ? int(rows_.size()) : 0;
+    return fetched_ && section == 0 ? total_ : 0;
 }
 
 ManagedObject *FetchedResultsController::objectFor(qint64 id) const
@@ -104,6 +166,8 @@ ManagedObject *FetchedResultsController::objectFor(qint64 id) const
 
 ManagedObject *FetchedResultsController::objectAtIndexPath(const IndexPath &indexPath) const
 {
+    if (fetched_ && indexPath.row >= int(rows_.size()))
+        ensureComplete();
     if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(rows_.size()))
         return nullptr;
     return objectFor(rows_.idAt(std::size_t(indexPath.row)));
@@ -113,6 +177,7 @@ std::optional<IndexPath> FetchedResultsController::indexPathForObject(const Mana
 {
     if (!fetched_ || !object || object->objectId().entityIndex() != entity_)
         return std::nullopt;
+    ensureComplete();
     if (const auto index = rows_.indexOf(object->objectId().rowId()))
         return IndexPath{0, int(*index)};
     return std::nullopt;
@@ -120,6 +185,7 @@ std::optional<IndexPath> FetchedResultsController::indexPathForObject(const Mana
 
 std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
 {
+    ensureComplete();
     std::vector<ManagedObject *> objects;
     objects.reserve(rows_.size());
     for (const qint64 id : rows_.ids())
@@ -129,6 +195,8 @@ std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
 
 QVariant FetchedResultsController::sortValueAt(const IndexPath &indexPath, int key) const
 {
+    if (fetched_ && indexPath.row >= int(rows_.size()))
+        ensureComplete();
     if (!fetched_ || indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(rows_.size()) || key < 0
         || std::size_t(key) >= rows_.width())
         return {};
@@ -180,6 +248,11 @@ void FetchedResultsController::apply(const ChangeSet &changes)
 {
     if (!fetched_)
         return;
+    // A batched fetch whose rest is read only now already holds this change: the rows it promised
+    // may differ from the rows it has, which its delegate must hear of even if nothing else moved.
+    const int promised = total_;
+    ensureComplete();
+    const bool recounted = total_ != promised;
     // A deleted object is not read again: it leaves the result.
     std::vector<qint64> candidates;
     std::unordered_set<qint64> touched;
@@ -193,8 +266,11 @@ void FetchedResultsController::apply(const ChangeSet &changes)
                 candidates.push_back(id.rowId());
         }
     }
-    if (touched.empty())
+    if (touched.empty()) {
+        if (recounted)
+            tell({}, true);
         return;
+    }
 
     // Where the changed objects stand now: matching the predicate, with their sort values.
     std::vector<Row> now;
@@ -282,12 +358,13 @@ void FetchedResultsController::apply(const ChangeSet &changes)
         const auto type = addition.oldRank == newRank ? FetchedResultsChangeType::Update : FetchedResultsChangeType::Move;
         reports.push_back({addition.row.id, type, IndexPath{0, *addition.oldIndex}, IndexPath{0, addition.newIndex}});
     }
-    tell(reports);
+    total_ = int(rows_.size());
+    tell(reports, recounted);
 }
 
-void FetchedResultsController::tell(const std::vector<Report> &reports)
+void FetchedResultsController::tell(const std::vector<Report> &reports, bool always)
 {
-    if (reports.empty() || !delegate_)
+    if ((reports.empty() && !always) || !delegate_)
         return;
     delegate_->controllerWillChangeContent(*this);
     for (const Report &report : reports)

@@ -23,6 +23,10 @@ struct ChangeSet;
 // and sort values in memory; objects are handed out as the context's faults, so no list reads
 // values it does not show.
 //
+// With a fetch batch size, performFetch reads only the first rows and the count, so a list can show
+// its first screen at once; the rest is read on the next turn of the event loop, or before anything
+// needs it (a row beyond the first ones, a lookup, the next change).
+//
 // After each save of any context over the store (once the news has reached this controller's
 // context) it works out which of its objects were inserted, deleted, moved or updated, and tells
 // its delegate. It reads only the changed objects' rows and touches only their places in the
@@ -59,10 +63,16 @@ private:
     };
     struct Report;
 
+    // Reads the rows in order, at most `limit` of them (0: all).
+    bool readRows(const QueryBuilder &query, int limit, std::vector<qint64> &ids, std::vector<SortValue> &values,
+                  Error *error) const;
+    std::optional<qint64> countRows(const QueryBuilder &query, Error *error) const;
+    // Reads the rows a batched fetch left for later; does nothing once the whole result is in.
+    void ensureComplete() const;
     void apply(const ChangeSet &changes);
     bool currentRows(const std::vector<qint64> &ids, std::vector<Row> &found);
     ManagedObject *objectFor(qint64 id) const;
-    void tell(const std::vector<Report> &reports);
+    void tell(const std::vector<Report> &reports, bool always = false);
 
     FetchRequest request_;
     ManagedObjectContext *context_;
@@ -72,6 +82,10 @@ private:
     bool fetched_ = false;
     LiveRows rows_;
     int listenerToken_ = 0;
+    // A batched fetch: whether every row is in, and how many rows the result has meanwhile.
+    bool complete_ = true;
+    int total_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace store

@@ -13,7 +13,9 @@ class ManagedObject;
 // Told by a live query how its result changed after a save. One round is willChange, then one
 // didChangeObject per changed object, then didChange. Index paths of deletions, moves and updates
 // (indexPath) count in the result before the change; those of insertions, moves and updates
-// (newIndexPath) count in the result after it, as a table's batch update expects.
+// (newIndexPath) count in the result after it, as a table's batch update expects. A round may also
+// come with no object at all, when a batched fetch read the rest of its rows only together with the
+// change: a list that counted the rows before should then count them again.
 class FetchedResultsControllerDelegate {
 public:
     virtual ~FetchedResultsControllerDelegate() = default;

@@ -108,6 +108,8 @@ bool SearchBar::eventFilter(QObject *watched, QEvent *event)
         if (SearchBarDelegate *d = delegate())
             d->searchBarTextDidBeginEditing(*this);
     }
+    if (watched == field_ && event->type() == QEvent::FocusIn)
+        emit editingBegan();
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && !field_->text().isEmpty()) {

@@ -45,6 +45,8 @@ public:
 
 signals:
     void textChanged(const QString &text);
+    // The field took the focus: typing is about to start.
+    void editingBegan();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -211,3 +211,28 @@ TEST_F(LibraryListsTest, aStoreThatCannotBeReadLeavesTheListEmptyAndSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryListsTest, aLongListChangedBeforeItsLastRowsAreReadShowsTheRightRows)
+{
+    Album *big = album("Big", abba);
+    for (int i = 0; i < 150; ++i)
+        song(QStringLiteral("Track %1").arg(i, 3, 10, QLatin1Char('0')), big, i);
+    save();
+    auto files = open<FileTableController>();
+    ui::TableView &table = *files->tableView();
+    table.show();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 154);
+    // Before the event loop reads the rest of the list, a song far down goes.
+    saveInBackground([](store::ManagedObjectContext &background) {
+        auto found = background.executeFetchRequest(
+            store::FetchRequest("Song", store::Predicate::equal("name", QStringLiteral("Track 140"))));
+        ASSERT_TRUE(found && found->size() == 1);
+        background.deleteObject(found->front());
+    });
+    EXPECT_EQ(table.numberOfRowsInSection(0), 153);
+    EXPECT_FALSE(names(*files).contains("Track 140"));
+}
+
+} // namespace

@@ -344,3 +344,73 @@ TEST_F(LiveQueryTest, ALongListFollowsManySavesAsAFreshFetchWould)
             EXPECT_EQ(controller->indexPathForObject(controller->objectAtIndexPath({0, row})), (IndexPath{0, row}));
     }
 }
+
+TEST_F(LiveQueryTest, ABatchedFetchCountsEverythingReadsTheFirstRowsAndTheRestWhenNeeded)
+{
+    for (const char *title : {"a", "e", "g", "i", "j"})
+        book(title, ann);
+    ASSERT_TRUE(context->save());
+    const QStringList all{"a", "b", "d", "e", "f", "g", "h", "i", "j"};
+    struct Case {
+        const char *name;
+        std::function<QStringList(FetchedResultsController &)> read;
+    };
+    const std::vector<Case> cases{
+        {"rows one by one past the first batch",
+         [](FetchedResultsController &c) {
+             QStringList rows;
+             for (int row = 0; row < c.numberOfObjectsInSection(0); ++row)
+                 rows << Recorder::titleAt(c, row);
+             return rows;
+         }},
+        {"every object", [](FetchedResultsController &c) { return titles(c); }},
+        {"the event loop's next turn",
+         [](FetchedResultsController &c) {
+             testsupport::waitUntil([] { return false; }, 20);
+             QStringList rows;
+             for (int row = 0; row < c.numberOfObjectsInSection(0); ++row)
+                 rows << c.sortValueAt({0, row}).toString();
+             return rows;
+         }},
+    };
+    for (const Case &c : cases) {
+        FetchRequest request("Book", Predicate::equal("author.name", QString("Ann")), {{"title", true}});
+        request.fetchBatchSize = 3;
+        FetchedResultsController controller(request, context.get());
+        ASSERT_TRUE(controller.performFetch());
+        EXPECT_EQ(controller.numberOfObjectsInSection(0), 9) << c.name;
+        EXPECT_EQ(controller.sortValueAt({0, 2}).toString(), "d") << c.name;
+        EXPECT_EQ(c.read(controller), all) << c.name;
+    }
+}
+
+TEST_F(LiveQueryTest, ASaveBeforeTheRestOfABatchedFetchIsReadStillLeavesTheRightRows)
+{
+    FetchRequest request("Book", Predicate::equal("author.name", QString("Ann")), {{"title", true}});
+    request.fetchBatchSize = 2;
+    FetchedResultsController controller(request, context.get());
+    ASSERT_TRUE(controller.performFetch());
+    struct RoundCounter : store::FetchedResultsControllerDelegate {
+        void controllerDidChangeContent(FetchedResultsController &) override { ++rounds; }
+        int rounds = 0;
+    } counter, againCounter;
+    controller.setDelegate(&counter);
+    // Saved before the event loop turns: the change meets a result that is not all read yet. The
+    // list hears of a round of changes (a table that counted 4 rows then finds 4 and reloads).
+    titled("h")->setValueForKey(QString("a"), "title");
+    book("z", ann);
+    context->deleteObject(titled("d"));
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(counter.rounds, 1);
+    EXPECT_EQ(controller.numberOfObjectsInSection(0), 4);
+    EXPECT_EQ(titles(controller), (QStringList{"a", "b", "f", "z"}));
+
+    // Only a deletion of a row beyond the first ones: still a round, and one row fewer.
+    FetchedResultsController again(request, context.get());
+    ASSERT_TRUE(again.performFetch());
+    again.setDelegate(&againCounter);
+    context->deleteObject(titled("z"));
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(againCounter.rounds, 1);
+    EXPECT_EQ(again.numberOfObjectsInSection(0), 3);
+}
