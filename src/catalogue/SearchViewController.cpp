@@ -1,5 +1,6 @@
 #include "catalogue/SearchViewController.h"
 
+#include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/DownloadManager.h"
 #include "catalogue/FPActivityView.h"
@@ -11,6 +12,7 @@
 #include "shell/SkinSteps.h"
 
 #include "foundation/Settings.h"
+#include "services/AdBannerView.h"
 #include "services/Analytics.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -21,7 +23,6 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 namespace {
@@ -126,8 +127,8 @@ void SearchViewController::viewDidLoad()
     activityView_ = new FPActivityView(QRect(0, 0, root->width(), activityHeight),
                                        ui::Image::named(QStringLiteral("download-bar")), QMargins(1, 0, 1, 0),
                                        table_->viewport());
-    root->installEventFilter(this);
-    layoutViews();
+    bannerView_ = advertisingBanner::addTo(*this, false);
+    viewDidLayoutSubviews();
 }
 
 void SearchViewController::placeActivityBelowSearchBar()
@@ -138,24 +139,24 @@ void SearchViewController::placeActivityBelowSearchBar()
                                        ui::Image::named(QStringLiteral("download-bar")), QMargins(1, 0, 1, 0), view());
     activityBelowSearchBar_ = true;
     activityView_->raise();
-    layoutViews();
+    viewDidLayoutSubviews();
 }
 
-void SearchViewController::layoutViews()
+void SearchViewController::viewDidLayoutSubviews()
 {
+    if (!search_)
+        return;
     const int width = view()->width();
     const int height = view()->height();
     search_->setGeometry(0, 0, width, searchBarHeight);
+    // The list runs to the foot of the view: the banner draws nothing and lets clicks through.
     table_->setGeometry(0, searchBarHeight, width, std::max(0, height - searchBarHeight));
     if (activityView_)
         activityView_->setGeometry(0, activityBelowSearchBar_ ? searchBarHeight : 0, width, activityHeight);
-}
-
-bool SearchViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == view() && event->type() == QEvent::Resize)
-        layoutViews();
-    return ui::ViewController::eventFilter(watched, event);
+    if (bannerView_) {
+        advertisingBanner::place(*bannerView_, *view());
+        bannerView_->raise();
+    }
 }
 
 void SearchViewController::viewDidAppear(bool animated)

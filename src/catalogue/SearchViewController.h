@@ -6,6 +6,7 @@
 #include "catalogue/TrackMetadata.h"
 
 #include "net/RequestHandle.h"
+#include "services/AdBannerView.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchBarDelegate.h"
@@ -77,14 +78,13 @@ public:
     void searchBarCancelButtonClicked(ui::SearchBar &searchBar) override;
     void actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void viewDidLayoutSubviews() override;
+    services::AdBannerView *bannerView() const { return bannerView_; }
 
 private:
     class SiteSearch;
 
     void placeActivityBelowSearchBar();
-    void layoutViews();
     void catalogueAnswered(const CatalogueLists &results);
     void catalogueFailed(const net::Error &error);
     void dismissKeyboard();
@@ -94,6 +94,7 @@ private:
     QPointer<ui::SearchBar> search_;
     QPointer<ui::TableView> table_;
     QPointer<FPActivityView> activityView_;
+    QPointer<services::AdBannerView> bannerView_;
     SearchResultRows rows_;
     QString text_;
     std::optional<TrackMetadata> metaData_;

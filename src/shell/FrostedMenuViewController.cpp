@@ -11,7 +11,9 @@
 #include "ui/SideMenuContainer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "ui/TabBarItem.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -76,6 +78,20 @@ std::unique_ptr<QWidget> makeBar(int width)
     bar->setGeometry(0, 0, width, kBarHeight);
     return bar;
 }
+// A count in a red capsule, as tab badges look.
+QWidget *makeBadge(const QString &text)
+{
+    auto *badge = new QLabel(text);
+    badge->setFont(ui::Font::boldSystemFont(13));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("color: white; background: rgb(255, 59, 48); border-radius: 10px;"
+                                        " padding: 0 6px;"));
+    badge->setFixedHeight(20);
+    badge->setMinimumWidth(20);
+    badge->adjustSize();
+    badge->setAccessibleName(QCoreApplication::translate("FrostedMenuViewController", "%1 downloads running").arg(text));
+    return badge;
+}
 } // namespace
 
 FrostedMenuViewController::FrostedMenuViewController(QObject *parent)
@@ -102,6 +118,12 @@ void FrostedMenuViewController::viewDidLoad()
     table->setBackgroundColor(Qt::transparent);
     table->setAttribute(Qt::WA_OpaquePaintEvent, false);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // The running downloads are counted on the Downloads row, where the desktop shows the badge.
+    if (const AppDelegate *delegate = AppDelegate::current(); delegate && delegate->downloadManager()) {
+        connect(ui::TabBarItem::of(delegate->downloadManager()), &ui::TabBarItem::changed, this, [this] {
+            tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(2, 0)}, ui::TableViewRowAnimation::None);
+        });
+    }
 }
 
 QString FrostedMenuViewController::headerText(int section)
@@ -144,6 +166,13 @@ std::unique_ptr<ui::TableViewCell> FrostedMenuViewController::cellForRow(ui::Tab
     if (!cell)
         cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->textLabel()->setText(rowText(indexPath));
+    cell->setAccessoryView(nullptr);
+    const AppDelegate *delegate = AppDelegate::current();
+    if (indexPath == ui::IndexPath::forRow(2, 0) && delegate && delegate->downloadManager()) {
+        const QString badge = ui::TabBarItem::of(delegate->downloadManager())->badgeValue();
+        if (!badge.isEmpty())
+            cell->setAccessoryView(makeBadge(badge));
+    }
     return cell;
 }
 

@@ -6,10 +6,16 @@
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
+#include "shell/FrostedMenuViewController.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
 #include "store/Predicate.h"
+#include "ui/SideMenuContainer.h"
+#include "ui/TableView.h"
+#include "ui/Window.h"
+
+#include <QLabel>
 
 using testsupport::FakeResponse;
 using testsupport::Mp3Fixture;
@@ -48,6 +54,34 @@ TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedInTheLibraryUnderTheCat
     ASSERT_TRUE(testsupport::waitUntil([&] { return songsAt(path).size() == 1; }, 15000));
     EXPECT_TRUE(downloads.downloadObjects().front()->isFinished());
     EXPECT_EQ(songsAt(path).front()->valueForKey("name").toString(), "Paper Moons");
+}
+
+TEST_F(DownloadToLibraryTest, TheMenusDownloadsRowCountsTheRunningDownloads)
+{
+    settings().setBool("firstMessage", true);
+    launch();
+    auto *container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+    ASSERT_NE(container, nullptr);
+    auto *menu = qobject_cast<FrostedMenuViewController *>(container->menuViewController());
+    container->presentMenuViewController();
+    const auto badge = [&]() -> QString {
+        ui::TableViewCell *row = menu->tableView()->cellForRowAtIndexPath({0, 2});
+        auto *label = row ? qobject_cast<QLabel *>(row->accessoryView()) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(badge(), "");
+
+    testsupport::FakeHttpServer server;
+    FakeResponse slow = FakeResponse::text(Mp3Fixture::audioFrames(2), "audio/mpeg");
+    slow.hang = true;
+    server.route("/slow.mp3", slow);
+    server.route("/quick.mp3", FakeResponse::text(Mp3Fixture::audioFrames(2), "audio/mpeg"));
+    delegate->downloadManager()->addDownload(server.url("/slow.mp3").toString(), "Slow - One");
+    delegate->downloadManager()->addDownload(server.url("/quick.mp3").toString(), "Quick - One");
+    EXPECT_EQ(badge(), "2");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return badge() == "1"; }));
+    delegate->downloadManager()->cancelAll();
+    EXPECT_EQ(badge(), "");
 }
 
 } // namespace

@@ -74,6 +74,12 @@ TEST_F(SearchViewControllerTest, AScreenOpenedWithATermSearchesOnceWithTheTermEs
     EXPECT_EQ(screen->rows().titles, (QStringList{"The Sound of Silence", "Mrs. Robinson", "Jóga"}));
     EXPECT_EQ(screen->rows().duration.at(2), "5:05");
     EXPECT_EQ(screen->table()->numberOfRowsInSection(0), 3);
+
+    services::AdBannerView *banner = screen->bannerView();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->adUnitID(), "a08e4d2bf61c9e5");
+    EXPECT_EQ(banner->rootViewController(), screen.get());
+    EXPECT_EQ(banner->loadedRequests().size(), 1);
 }
 
 TEST_F(SearchViewControllerTest, AFailedSearchFallsBackToTheSiteAndThePlaceholderGivesWayToHits)
