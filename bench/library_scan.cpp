@@ -111,9 +111,19 @@ double tagLibLoop(const QString &folder, int &files)
 struct ScanFigures {
     double seconds = 0;
     double longestStallMs = 0;
-    double longestStallCpuMs = 0; // how much of that gap the main thread spent running
+    double longestStallCpuMs = 0;  // how much of that gap the main thread spent running
+    double longestStallWaitMs = 0; // and how much it was ready to run but waited for a processor
     double longestRunMs = 0;      // the most the main thread ran between two ticks
 };
+
+// How long the calling thread has waited, ready to run, for a processor (Linux scheduler figures).
+double threadRunQueueWaitMs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<double>(stats.readAll().split(' ').value(1).toLongLong()) / 1e6;
+}
 
 double threadCpuMs()
 {
@@ -132,13 +142,17 @@ ScanFigures timedScan(CoreDataStack &stack)
     ticker.setInterval(1);
     QEventLoop loop;
     double cpuAtTick = threadCpuMs();
+    double waitAtTick = threadRunQueueWaitMs();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
+        const double wait = threadRunQueueWaitMs();
         if (gap > figures.longestStallMs) {
             figures.longestStallMs = gap;
             figures.longestStallCpuMs = cpu - cpuAtTick;
+            figures.longestStallWaitMs = wait - waitAtTick;
         }
+        waitAtTick = wait;
         figures.longestRunMs = std::max(figures.longestRunMs, cpu - cpuAtTick);
         cpuAtTick = cpu;
         sinceTick.restart();
@@ -251,16 +265,16 @@ int main(int argc, char **argv)
 
     const ScanFigures first = timedScan(stack);
     std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread stall %.1f ms "
-                "(%.1f ms of it running); longest main-thread run %.1f ms\n",
+                "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
-                first.longestStallCpuMs, first.longestRunMs);
+                first.longestStallCpuMs, first.longestStallWaitMs, first.longestRunMs);
     std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
     const ScanFigures second = timedScan(stack);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
-                "(%.1f ms of it running); longest main-thread run %.1f ms\n",
+                "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
-                second.longestRunMs);
+                second.longestStallWaitMs, second.longestRunMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
     timedStop(files);
     return 0;

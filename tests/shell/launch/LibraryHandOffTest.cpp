@@ -58,9 +58,12 @@ TEST_F(LibraryHandOffTest, TheLibraryScannerReturnsAtOnceAndRecordsTheMusicFolde
     std::condition_variable returnedChanged;
     bool returned = false;
     std::optional<bool> returnedBeforeTheScan;
-    const auto previous = foundation::Log::setSink([&](const QString &) {
+    const auto previous = foundation::Log::setSink([&](const QString &line) {
+        // The scan's first step logs the number of entries it found.
+        bool isNumber = false;
+        line.toInt(&isNumber);
         std::unique_lock lock(mutex);
-        if (returnedBeforeTheScan)
+        if (returnedBeforeTheScan || !isNumber)
             return;
         returnedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return returned; });
         returnedBeforeTheScan = returned;
