@@ -13,7 +13,9 @@ KnownPaths::KnownPaths(const std::shared_ptr<store::PersistentStoreCoordinator> 
 {
     // Listening starts before the first read, so no save falls between the two.
     context_.addChangeListener([this](const store::ChangeSet &changes) { heard_.push_back(changes); });
-    const auto songs = context_.executeFetchRequest(store::FetchRequest(QStringLiteral("Song")));
+    // Read through a context of its own, so that the songs read are not kept once their paths are.
+    store::ManagedObjectContext reader(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+    const auto songs = reader.executeFetchRequest(store::FetchRequest(QStringLiteral("Song")));
     for (store::ManagedObject *object : songs.value_or(std::vector<store::ManagedObject *>{})) {
         if (const auto *song = dynamic_cast<const Song *>(object))
             add(song->objectId(), song->songPath());
