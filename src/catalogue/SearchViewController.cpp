@@ -54,7 +54,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         ui::TableViewCell::resizeEvent(event);
-        duration->setGeometry(contentView()->width() - 55, 3, 50, std::min(40, height() - 4));
+        // Centred on the row, which is taller on the pad.
+        const int labelHeight = std::min(40, height());
+        duration->setGeometry(contentView()->width() - 55, (height() - labelHeight) / 2, 50, labelHeight);
     }
 };
 

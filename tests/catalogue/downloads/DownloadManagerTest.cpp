@@ -214,6 +214,34 @@ TEST_F(DownloadManagerTest, DeletingTheSecondOfThreeRunningRowsRemovesThatRow)
     EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
 }
 
+TEST_F(DownloadManagerTest, ADownloadThatBrokeOffGoesOnWhenTheSongIsDownloadedAgain)
+{
+    const QByteArray whole = mp3Bytes(10.0);
+    bool cut = true;
+    server.route("/flaky.mp3", [&](const testsupport::FakeRequest &) {
+        FakeResponse answer = FakeResponse::text(whole, "audio/mpeg");
+        if (cut)
+            answer.closeAfterBytes = whole.size() / 2;
+        return answer;
+    });
+    manager->addDownload(url("/flaky.mp3"), "Flaky - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(0).isFailed());
+    EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
+
+    cut = false;
+    manager->addDownload(url("/flaky.mp3"), "Flaky - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(1).isFinished()) << row(1).failureReason().toStdString();
+    EXPECT_EQ(row(1).destinationPath(), musicFolder + "/Flaky - One.mp3");
+    QFile file(row(1).destinationPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), whole);
+    EXPECT_TRUE(server.requests().last().headers.value("range").startsWith("bytes="))
+        << "only the rest was asked for";
+    EXPECT_EQ(row(1).myProgress()->fileLength(), whole.size()) << "the total is the whole file's, not the rest's";
+}
+
 TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeTheRescan)
 {
     TrackMetadata track;

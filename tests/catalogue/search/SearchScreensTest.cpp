@@ -15,6 +15,7 @@
 #include "ui/AlertView.h"
 #include "ui/DialogHook.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 #include "ui/SideMenuContainer.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
@@ -39,14 +40,13 @@ protected:
         services::SkinManager::sharedManager().switchToTheme("Dark");
     }
 
-    void open(const QString &skinName, int menuRow)
+    void open(int menuRow)
     {
         auto *container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
         ASSERT_NE(container, nullptr);
         auto *menu = qobject_cast<FrostedMenuViewController *>(container->menuViewController());
         container->presentMenuViewController();
         menu->didSelectRow(*menu->tableView(), ui::IndexPath::forRow(menuRow, 0));
-        Q_UNUSED(skinName);
     }
 
     void saveScreenshot(const QString &name) const
@@ -85,7 +85,7 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
         catalogue.useAsCatalogue();
         settings().setValue(settingsKeys::searchAssume, false);
         auto &search = *dynamic_cast<SearchViewController *>(delegate->searchView());
-        open(skinName, 1);
+        open(1);
         search.search()->setText("Simon");
         search.searchBarSearchButtonClicked(*search.search());
         ASSERT_TRUE(waitUntil([&] { return search.rows().count() == 3; }));
@@ -97,7 +97,7 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
         for (const QSize size : {QSize(320, 568), QSize(768, 1024), QSize(1280, 760)}) {
             const QString suffix = QStringLiteral("%1-%2x%3").arg(skinName).arg(size.width()).arg(size.height());
             delegate->window()->resize(size);
-            open(skinName, 1);
+            open(1);
             waitUntil([] { return false; }, 50);
             EXPECT_EQ(search.table()->width(), search.view()->width()) << "the list spans the window";
             for (ui::TableViewCell *cell : search.table()->visibleCells()) {
@@ -118,7 +118,7 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
             saveScreenshot("preview-" + suffix);
             ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
 
-            open(skinName, 2);
+            open(2);
             waitUntil([] { return false; }, 50);
             for (const auto &download : downloads.downloadObjects()) {
                 DownloadProgressView *row = download->myProgress();
@@ -130,6 +130,33 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
             saveScreenshot("downloads-" + suffix);
         }
         downloads.cancelAll();
+    }
+}
+
+TEST_F(SearchScreensTest, OnThePadRowsAreTallerAndStillFit)
+{
+    FakeCatalogueServer catalogue;
+    settings().setBool("firstMessage", true);
+    launch(ui::UserInterfaceIdiom::Pad);
+    catalogue.useAsCatalogue();
+    auto *navigation = qobject_cast<ui::NavigationController *>(delegate->window()->rootViewController());
+    ASSERT_NE(navigation, nullptr);
+    for (const QSize size : {QSize(768, 1024), QSize(1280, 760)}) {
+        delegate->window()->resize(size);
+        auto owned = SearchViewController::initWithSearch("Simon");
+        SearchViewController *search = owned.get();
+        navigation->pushViewController(std::move(owned), false);
+        ASSERT_TRUE(waitUntil([&] { return search->rows().count() == 3; }));
+        waitUntil([] { return false; }, 50);
+        const QList<ui::TableViewCell *> cells = search->table()->visibleCells();
+        ASSERT_EQ(cells.size(), 3);
+        for (ui::TableViewCell *cell : cells) {
+            EXPECT_EQ(cell->height(), 65);
+            for (auto *label : cell->contentView()->findChildren<ui::Label *>())
+                expectInside(label, cell, "play time inside its row");
+        }
+        saveScreenshot(QStringLiteral("search-pad-%1x%2").arg(size.width()).arg(size.height()));
+        navigation->popViewController(false);
     }
 }
 
