@@ -3,17 +3,21 @@
 #include "support/Wait.h"
 
 #include "library/LibraryScanner.h"
+#include "library/MusicManageViewController.h"
+#include "library/MusicPlayerViewController.h"
 #include "library/lists/AlbumHeaderView.h"
 #include "library/lists/AlbumTableController.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
 #include "library/lists/PictureView.h"
+#include "library/lists/PlayQueue.h"
 #include "library/lists/LibraryTabBarController.h"
 #include "library/lists/SongTableController.h"
 #include "library/lists/SpinningDiscView.h"
 #include "shell/FrostedMenuViewController.h"
 
 #include "services/SkinManager.h"
+#include "ui/DialogHook.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
@@ -67,7 +71,7 @@ protected:
     {
         services::SkinManager::sharedManager().switchToTheme(skinName);
         launch();
-        auto *container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
+        container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
         ASSERT_NE(container, nullptr);
         auto *menu = qobject_cast<FrostedMenuViewController *>(container->menuViewController());
         container->presentMenuViewController();
@@ -101,6 +105,7 @@ protected:
     }
 
     LibraryTabBarController *library = nullptr;
+    ui::SideMenuContainer *container = nullptr;
 };
 
 TEST_F(LibraryScreensTest, aScannedLibraryBrowsesFromArtistToAlbumToSongsAtEverySizeAndSkin)
@@ -162,9 +167,57 @@ TEST_F(LibraryScreensTest, aScannedLibraryBrowsesFromArtistToAlbumToSongsAtEvery
             files->searchBar()->setText("be");
             EXPECT_EQ(files->tableView()->numberOfRowsInSection(0), 2);
             saveScreenshot("files-search-" + suffix);
+            files->accessoryButtonTapped(*files->tableView(), ui::IndexPath::forRow(1, 0));
+            ASSERT_EQ(ui::DialogHook::instance().last()->title, QStringLiteral("B\u00e8ta - Midsummer"));
+            saveScreenshot("files-sheet-" + suffix);
+            ASSERT_TRUE(ui::DialogHook::instance().pressButton(2));
             files->searchBar()->setText("");
         }
+        // The music folder screen, which no menu row shows, in the side menu's place for a look.
+        container->setContentViewController(std::make_unique<ui::NavigationController>(delegate->musicManageViewController()));
+        auto *folder = qobject_cast<MusicManageViewController *>(delegate->musicManageViewController());
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->fileList().size(), 12);
+        for (int row = 0; row < 12; ++row)
+            folder->tableView()->dataSource()->cellForRow(*folder->tableView(), ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return folder->infoForPath(folder->pathAtRow(11)) != nullptr; }));
+        delegate->window()->resize(320, 568);
+        saveScreenshot("music-folder-" + skinName + "-320x568");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryScreensTest, aSongTapHandsTheAlbumToTheRealPlayerAndBringsItsScreenUp)
+{
+    freshInstallation();
+    QDir().mkpath(musicFolder());
+    writeLibrary(musicFolder());
+    open("Dark");
+    delegate->setPlayerControls(nullptr); // the application's own player
+    const int scans = LibraryScanner::finishedScanCount();
+    delegate->libraryScanner();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return LibraryScanner::finishedScanCount() > scans; }, 60000));
+    ArtistTableController *artists = library->artistList();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return artists->tableView()->numberOfRowsInSection(0) == 3; }));
+
+    artists->didSelectRow(*artists->tableView(), ui::IndexPath::forRow(1, 0));
+    auto *albums = qobject_cast<AlbumTableController *>(tab(0)->topViewController());
+    ASSERT_NE(albums, nullptr);
+    albums->didSelectRow(*albums->tableView(), ui::IndexPath::forRow(1, 0));
+    auto *songs = qobject_cast<SongTableController *>(tab(0)->topViewController());
+    ASSERT_NE(songs, nullptr);
+    songs->didSelectRow(*songs->tableView(), ui::IndexPath::forRow(2, 0));
+
+    MusicPlayerViewController *shared = delegate->musicPlayerViewController();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(tab(0)->presentedViewController(), shared);
+    EXPECT_EQ(shared->currentSong(), 2);
+    EXPECT_EQ(shared->arrayOfSongs().value(2), songs->queueForRow(2).paths.value(2));
+    EXPECT_TRUE(shared->arrayOfSongs().value(2).endsWith("/Long Dark.mp3"));
+    saveScreenshot("player-from-album-Dark-320x568");
 }
 
 } // namespace

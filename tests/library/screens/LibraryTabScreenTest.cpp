@@ -9,7 +9,10 @@
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
 #include "store/ManagedObjectContext.h"
+#include "library/lists/AlbumTableController.h"
+#include "library/lists/SongTableController.h"
 #include "shell/FrostedMenuViewController.h"
+#include "shell/iPadTabController.h"
 
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -87,6 +90,28 @@ TEST_F(LibraryTabScreenTest, theNowPlayingButtonShowsOnlyWhileThePlayerPlays)
     player.playing = false;
     artists->viewDidAppear(false);
     EXPECT_EQ(artists->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(LibraryTabScreenTest, thePadTabShellShowsItsOwnLibraryListsWithTheMenuButtonOnArtists)
+{
+    iPadTabController shell;
+    shell.view()->resize(768, 1024);
+    const QList<ui::ViewController *> tabs = shell.tabBarControllers()->viewControllers();
+    ASSERT_EQ(tabs.size(), 7);
+    auto rootOf = [&](int index) {
+        auto *navigation = qobject_cast<ui::NavigationController *>(tabs.at(index));
+        return navigation ? navigation->topViewController() : nullptr;
+    };
+    auto *artists = qobject_cast<ArtistTableController *>(rootOf(3));
+    ASSERT_NE(artists, nullptr);
+    EXPECT_NE(artists, library->artistList()) << "the shell's lists are its own";
+    EXPECT_NE(artists->navigationItem()->leftBarButtonItem(), nullptr);
+    EXPECT_NE(qobject_cast<AlbumTableController *>(rootOf(4)), nullptr);
+    EXPECT_NE(qobject_cast<SongTableController *>(rootOf(5)), nullptr);
+    EXPECT_NE(qobject_cast<FileTableController *>(rootOf(6)), nullptr);
+    EXPECT_EQ(rootOf(4)->navigationItem()->leftBarButtonItem(), nullptr);
+    for (ui::ViewController *tab : tabs)
+        EXPECT_NE(tab, shell.genreNavigation());
 }
 
 TEST_F(LibraryTabScreenTest, theFirstFileRowRescansAndAnyOtherPlaysEverySongFromItself)
