@@ -6,6 +6,7 @@
 #include "ui/Window.h"
 
 #include <QPalette>
+#include <QShortcut>
 
 namespace ui {
 
@@ -154,6 +155,13 @@ void NavigationController::loadView()
     setView(container);
     bar_->setParent(container);
     container->setLayoutHandler([this] { layoutContent(); });
+    // The keyboard's way back (Alt+Left, or a Back key), as the bar's back button.
+    auto *back = new QShortcut(QKeySequence::Back, container);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (viewControllers().size() > 1)
+            popViewController(true);
+    });
     showTop(nullptr, false);
 }
 

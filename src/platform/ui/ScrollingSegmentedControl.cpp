@@ -24,6 +24,8 @@ ScrollingSegmentedControl::ScrollingSegmentedControl(QWidget *parent)
                                  "QScrollBar:horizontal { height: 4px; background: transparent; }"
                                  "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.6); border-radius: 2px; }"
                                  "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"));
+    // One stop for Tab: the strip, whose keys move the selection.
+    segments_->setFocusPolicy(Qt::NoFocus);
     setWidget(segments_);
     connect(segments_, &SegmentedControl::valueChanged, this, [this](int index) { picked(index); });
 }

@@ -1,5 +1,7 @@
 #include "ui/SegmentedControl.h"
 
+#include <QKeyEvent>
+
 #include "ui/Font.h"
 #include "ui/SystemColors.h"
 
@@ -21,7 +23,8 @@ SegmentedControl::SegmentedControl(const QStringList &titles, QWidget *parent)
     : QWidget(parent)
     , titles_(titles)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, changed with Left and Right.
+    setFocusPolicy(Qt::TabFocus);
     resize(sizeHint());
 }
 
@@ -160,6 +163,31 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent *event)
     emit valueChanged(selected_);
 }
 
+void SegmentedControl::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    const int next = selected_ + step;
+    if (step == 0 || next < 0 || next >= numberOfSegments() || !isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    selected_ = next;
+    update();
+    emit valueChanged(selected_);
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SegmentedControl::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -184,7 +212,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     }
     painter.restore();
 
-    painter.setPen(QPen(tint, 1));
+    painter.setPen(QPen(tint, hasFocus() ? 2.5 : 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
     for (int index = 1; index < numberOfSegments(); ++index) {

@@ -14,7 +14,8 @@ namespace ui {
 // the selected segment are drawn in the tint colour; titles are in the tint (normal) or white
 // (selected) unless title attributes say otherwise (the selected state falls back to the normal
 // state's attributes). A tap on another segment
-// selects it and sends valueChanged; selecting in code sends nothing.
+// selects it and sends valueChanged, as Left and Right do while it has the keyboard focus (drawn as
+// a thicker frame); selecting in code sends nothing.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int segmentAt(const QPoint &point) const;

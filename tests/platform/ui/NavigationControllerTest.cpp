@@ -270,3 +270,17 @@ TEST(NavigationController, TheBarFollowsItemChangesOfTheTopScreen)
     root.navigationItem()->setRightBarButtonItem(nullptr);
     EXPECT_EQ(navigation.navigationBar()->rightItemWidget(), nullptr);
 }
+
+TEST(NavigationController, AltLeftGoesBackButNeverPastTheRoot)
+{
+    OnScreen screen;
+    RecordingScreen second(QStringLiteral("second"), &screen.log);
+    screen.navigation.pushViewController(&second, false);
+    screen.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen.window));
+    second.view()->setFocus();
+    QTest::keyClick(second.view(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(screen.navigation.topViewController(), &screen.root);
+    QTest::keyClick(screen.root.view(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(screen.navigation.viewControllers().size(), 1);
+}

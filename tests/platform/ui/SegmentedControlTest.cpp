@@ -81,3 +81,21 @@ TEST(SegmentedControl, FillsTheSelectedSegmentWithTheTint)
     EXPECT_NE(image.pixelColor(50, 4), QColor(200, 0, 120));
     EXPECT_TRUE(controls::areaHasColor(image, control.segmentRect(1), Qt::white));
 }
+
+TEST(SegmentedControl, LeftAndRightMoveTheSelectionWithinTheSegments)
+{
+    SegmentedControl control({QStringLiteral("Top Songs"), QStringLiteral("Top Albums"), QStringLiteral("Third")});
+    control.resize(300, 29);
+    control.setSelectedSegmentIndex(0);
+    EXPECT_EQ(control.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QSignalSpy changes(&control, &SegmentedControl::valueChanged);
+
+    QTest::keyClick(&control, Qt::Key_Left);
+    EXPECT_EQ(changes.count(), 0) << "nothing lies left of the first segment";
+    QTest::keyClick(&control, Qt::Key_Right);
+    QTest::keyClick(&control, Qt::Key_Right);
+    QTest::keyClick(&control, Qt::Key_Right);
+    EXPECT_EQ(control.selectedSegmentIndex(), 2);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).toInt(), 2);
+}
