@@ -45,9 +45,9 @@ bool processIsGone(const QString &copyFileName)
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-bool syncPath(const QString &path, int flags)
+bool syncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -89,7 +89,8 @@ Failure failureOfErrno(int error)
     }
 }
 
-// Copies byte for byte, flushing to disk; on failure errno tells why.
+// Copies byte for byte; on failure errno tells why. The copy reaches the disk with the flush after
+// its tags are written.
 bool copyFile(const QString &from, const QString &to)
 {
     QFile source(from);
@@ -115,9 +116,7 @@ bool copyFile(const QString &from, const QString &to)
         }
     }
     errno = 0;
-    if (!target.flush())
-        return false;
-    return ::fsync(target.handle()) == 0;
+    return target.flush();
 }
 
 void apply(TagReader &reader, const TagEdits &edits)
@@ -261,7 +260,7 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
         if (!saved)
             return failed(isFullDisk(writeError) ? Failure::NoSpace : Failure::WriteFailed, systemText(writeError));
     }
-    if (!syncPath(copy.path(), O_RDONLY)) {
+    if (!syncFile(copy.path())) {
         const int error = errno;
         return failed(failureOfErrno(error), systemText(error));
     }
@@ -277,8 +276,9 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
         const int error = errno;
         return failed(failureOfErrno(error), systemText(error));
     }
+    // The folder is not flushed after the rename: should the power fail before the system writes
+    // it, the file is found as it was before the save, which is whole too.
     copy.keep();
-    syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
     return {};
 }
 

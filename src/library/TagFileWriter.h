@@ -24,7 +24,8 @@ struct TagEdits {
 // Writes tag edits into an audio file so that no failure, crash or power loss can leave it
 // damaged: the edits go into a copy in a hidden staging folder next to the file (stagingFolderName,
 // which the library scan never lists), the copy is flushed to disk and read back, and only then is
-// it renamed over the original in one step. On any failure the original is untouched and the copy
+// it renamed over the original in one step, so that the path always names a whole file: the old
+// one or the new one. On any failure the original is untouched and the copy
 // is removed. A symbolic link is followed: the file it names is replaced, the link stays.
 //
 // Runs on any thread; blocks for the whole write. Writes to one file must not overlap.
