@@ -192,6 +192,31 @@ TEST_F(TagEditorSaveFlow, aFileOutsideTheMusicFolderIsRecordedAgainWhereItLies)
     EXPECT_TRUE(rerecordedAs(path, "Handed and Tagged"));
 }
 
+// The music folder screen may fill the shared editor from the file itself, without a record.
+TEST_F(TagEditorSaveFlow, anEditorFilledByItsCallerWritesTheFileAndRecordsIt)
+{
+    const QString first = inMusicFolder("recorded.mp3", {.title = "Recorded", .artist = "X", .album = "Y"});
+    scan({first});
+    edit(songAt(first));
+    const QString path = inMusicFolder("unrecorded.mp3", {.title = "Loose", .artist = "Nobody", .album = "Nowhere", .genre = "Dub"});
+    TagReader reader(path);
+    editor->setSongTitle(reader.title());
+    editor->setSongArtist(reader.artist());
+    editor->setSongAlbum(reader.album());
+    editor->setSongYear(QString::number(reader.year()));
+    editor->setSongTrack(QString::number(reader.track()));
+    editor->setSongGenre(reader.genre());
+    editor->setFilePath(path);
+    EXPECT_EQ(editor->selectedSong(), nullptr) << "the earlier song is forgotten";
+    EXPECT_EQ(editor->title(), "Loose - Nowhere");
+
+    editor->setCurrentValue(TagField::Title, "Found");
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(rerecordedAs(path, "Found"));
+    EXPECT_EQ(TagReader(path).genre(), "Dub");
+    EXPECT_NE(songAt(first), nullptr) << "the song the editor held before keeps its record";
+}
+
 TEST_F(TagEditorSaveFlow, theBarTitleFollowsEachSongOfTheSharedEditor)
 {
     const QString first = inMusicFolder("first.mp3", {.title = "First", .artist = "X", .album = "One"});
