@@ -47,16 +47,6 @@ bool startsWithMpegFrame(const QByteArray &bytes)
     return sync && version && layer && bitrate != 0 && bitrate != 0xf && sampleRate != 0x3;
 }
 
-// The track number is text, present only for tracks picked on an album page.
-QString textOf(const QString &text)
-{
-    return text;
-}
-[[maybe_unused]] QString textOf(const std::optional<QString> &text)
-{
-    return text.value_or(QString());
-}
-
 QByteArray firstBytesOf(const QString &path)
 {
     QFile file(path);
@@ -86,7 +76,7 @@ bool DownloadFinisher::writeTags(const QString &path, const TrackMetadata &metad
     bool isNumber = false;
     const unsigned year = metadata.year.left(4).toUInt(&isNumber);
     reader.setYear(isNumber ? std::optional<unsigned>(year) : std::nullopt);
-    const unsigned track = textOf(metadata.track).toUInt(&isNumber);
+    const unsigned track = metadata.track.toUInt(&isNumber);
     reader.setTrack(isNumber ? std::optional<unsigned>(track) : std::nullopt);
     if (!metadata.albumArt.isEmpty())
         reader.setAlbumArt(metadata.albumArt);

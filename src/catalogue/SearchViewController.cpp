@@ -84,21 +84,20 @@ SearchViewController::~SearchViewController() = default;
 
 std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term)
 {
-    auto screen = std::make_unique<SearchViewController>();
-    screen->view();
-    screen->placeActivityBelowSearchBar();
-    const QString readable = QString(term).replace(QLatin1String("%20"), QLatin1String(" "));
-    screen->search_->setText(readable);
-    screen->searchWithTerm(readable);
-    services::Analytics::shared().sendScreenView(readable);
-    return screen;
+    return open(term, std::nullopt);
 }
 
 std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term,
                                                                           const TrackMetadata &metadata)
 {
+    return open(term, metadata);
+}
+
+std::unique_ptr<SearchViewController> SearchViewController::open(const QString &term,
+                                                                std::optional<TrackMetadata> metadata)
+{
     auto screen = std::make_unique<SearchViewController>();
-    screen->metaData_ = metadata;
+    screen->metaData_ = std::move(metadata);
     screen->view();
     screen->placeActivityBelowSearchBar();
     const QString readable = QString(term).replace(QLatin1String("%20"), QLatin1String(" "));

@@ -84,6 +84,8 @@ public:
 private:
     class SiteSearch;
 
+    static std::unique_ptr<SearchViewController> open(const QString &term, std::optional<TrackMetadata> metadata);
+
     void placeActivityBelowSearchBar();
     void catalogueAnswered(const CatalogueLists &results);
     void catalogueFailed(const net::Error &error);

@@ -11,6 +11,7 @@
 
 #include "common/SettingsKeys.h"
 #include "media/StreamPlayer.h"
+#include "services/Analytics.h"
 #include "ui/DialogHook.h"
 
 using testsupport::FakeCatalogueServer;
@@ -67,6 +68,7 @@ TEST_F(SearchViewControllerTest, AScreenOpenedWithATermSearchesOnceWithTheTermEs
 {
     auto screen = SearchViewController::initWithSearch("Sound%20of Silence - Simon & Garfunkel");
     EXPECT_EQ(screen->search()->text(), "Sound of Silence - Simon & Garfunkel");
+    EXPECT_EQ(services::Analytics::shared().recordedScreenViews().constLast(), "Sound of Silence - Simon & Garfunkel");
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     ASSERT_EQ(catalogue.requestCount(Endpoint::SongSearch), 1);
     const QByteArray line = catalogue.requestLines().constFirst();
