@@ -4,6 +4,7 @@
 #include "library/MusicPlayerViewController.h"
 #include "library/PlayerTimeText.h"
 
+#include "foundation/Dispatch.h"
 #include "graphics/DarkColor.h"
 #include "graphics/ImageData.h"
 #include "services/SkinManager.h"
@@ -125,6 +126,7 @@ struct MusicPlayerView::Elements {
     ui::ImageView *volumeMin = nullptr;
     ui::Slider *volume = nullptr;
     QColor mainBackground;
+    int pictureGeneration = 0;
 };
 
 MusicPlayerView::MusicPlayerView(MusicPlayerViewController &controller, QWidget *parent)
@@ -287,11 +289,29 @@ void MusicPlayerView::updateView(const PlayerSong &song)
     Elements &e = *e_;
     e.textSongTitle->setText(song.title);
     e.artistAlbum->setText(QStringLiteral("%1 - %2").arg(song.album, song.artist));
-    e.artworkView->setImage(ui::Image(graphics::ImageData::decode(song.albumArt)));
-    e.backgroundView->pattern = graphics::ImageData::decode(song.blurriedImage);
-    e.backgroundView->update();
     if (e.navItem && e.navItem->title().isEmpty())
         setNavigationItem(QStringLiteral("%1 - %2").arg(song.title, song.album));
+    showPictures(song.albumArt, song.blurriedImage);
+}
+
+// Decoding a large cover takes longer than a frame: the pictures are decoded in the background and
+// shown when ready, unless a later song has asked for its own meanwhile.
+void MusicPlayerView::showPictures(const QByteArray &cover, const QByteArray &blurred)
+{
+    const int generation = ++e_->pictureGeneration;
+    const QPointer<MusicPlayerView> self(this);
+    foundation::Dispatch::toBackground([self, generation, cover, blurred] {
+        const QImage coverImage = graphics::ImageData::decode(cover);
+        const QImage blurredImage = graphics::ImageData::decode(blurred);
+        foundation::Dispatch::toMain([self, generation, coverImage, blurredImage] {
+            if (!self || self->e_->pictureGeneration != generation)
+                return;
+            self->e_->artworkView->setImage(ui::Image(coverImage));
+            self->e_->backgroundView->pattern = blurredImage;
+            self->e_->backgroundView->update();
+            emit self->picturesShown();
+        });
+    });
 }
 
 void MusicPlayerView::updateColors(const PlayerSong &song)

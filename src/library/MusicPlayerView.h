@@ -66,6 +66,8 @@ public:
 
 signals:
     void volumeChanged(double volume);
+    // The cover and the blurred background of the song shown last are on screen.
+    void picturesShown();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,6 +80,7 @@ private:
     void layoutElements();
     void setNavigationItem(const QString &title);
     void setBackViewColor(const QColor &color);
+    void showPictures(const QByteArray &cover, const QByteArray &blurred);
 
     MusicPlayerViewController &controller_;
     struct Elements;

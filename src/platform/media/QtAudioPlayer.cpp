@@ -27,31 +27,67 @@ double headerDuration(const QString &path)
 
 } // namespace
 
+struct QtAudioPlayer::Pipeline {
+    Pipeline()
+    {
+        player.setAudioOutput(&output);
+    }
+    ~Pipeline() { player.setAudioOutput(nullptr); }
+
+    QAudioOutput output;
+    QMediaPlayer player;
+    QPointer<QtAudioPlayer> owner;
+};
+
+std::shared_ptr<QtAudioPlayer::Pipeline> QtAudioPlayer::sharedPipeline()
+{
+    // Alive while some player holds it; the next player after the last one builds a new one.
+    static std::weak_ptr<Pipeline> shared;
+    std::shared_ptr<Pipeline> pipeline = shared.lock();
+    if (!pipeline) {
+        pipeline = std::make_shared<Pipeline>();
+        shared = pipeline;
+    }
+    return pipeline;
+}
+
 QtAudioPlayer::QtAudioPlayer(const QUrl &url, QObject *parent)
     : AudioPlayer(parent)
     , url_(url)
-    , output_(std::make_unique<QAudioOutput>())
-    , player_(std::make_unique<QMediaPlayer>())
+    , pipeline_(sharedPipeline())
+    , player_(&pipeline_->player)
 {
     if (url_.isLocalFile())
         duration_ = headerDuration(url_.toLocalFile());
-    player_->setAudioOutput(output_.get());
-    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
-    connect(player_.get(), &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::errorOccurred);
-    connect(player_.get(), &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    // Take the pipeline over: the previous player hears nothing more from it.
+    if (pipeline_->owner)
+        QObject::disconnect(player_, nullptr, pipeline_->owner, nullptr);
+    pipeline_->owner = this;
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
+    connect(player_, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::errorOccurred);
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         if (ms <= 0 || qFuzzyCompare(duration_, ms / 1000.0))
             return;
         duration_ = ms / 1000.0;
         emit durationChanged(duration_);
     });
-    connect(player_.get(), &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(ms / 1000.0); });
+    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (pendingPositionMs_ < 0)
+            emit positionChanged(ms / 1000.0);
+    });
 }
 
 QtAudioPlayer::~QtAudioPlayer()
 {
-    // The player goes before its output.
-    player_.reset();
+    if (isCurrent()) {
+        player_->stop();
+        pipeline_->owner = nullptr;
+    }
+}
+
+bool QtAudioPlayer::isCurrent() const
+{
+    return pipeline_->owner == this;
 }
 
 std::unique_ptr<AudioPlayer> QtAudioPlayer::create(const QUrl &url)
@@ -66,6 +102,8 @@ QUrl QtAudioPlayer::url() const
 
 bool QtAudioPlayer::prepareToPlay()
 {
+    if (!isCurrent())
+        return false;
     if (prepared_)
         return !failed_;
     prepared_ = true;
@@ -75,7 +113,13 @@ bool QtAudioPlayer::prepareToPlay()
         return false;
     }
     failed_ = false;
-    player_->setSource(url_);
+    if (player_->source() == url_) {
+        // The same file again (a song restarted): the pipeline keeps it, from the start.
+        if (pendingPositionMs_ < 0)
+            player_->setPosition(0);
+    } else {
+        player_->setSource(url_);
+    }
     return true;
 }
 
@@ -91,14 +135,14 @@ bool QtAudioPlayer::play()
 void QtAudioPlayer::pause()
 {
     playing_ = false;
-    player_->pause();
+    if (isCurrent())
+        player_->pause();
 }
 
 void QtAudioPlayer::stop()
 {
     // QMediaPlayer::stop() would also rewind; this stop keeps the position, as pausing does.
-    playing_ = false;
-    player_->pause();
+    pause();
 }
 
 bool QtAudioPlayer::isPlaying() const
@@ -115,14 +159,18 @@ double QtAudioPlayer::currentTime() const
 {
     if (pendingPositionMs_ >= 0)
         return pendingPositionMs_ / 1000.0;
+    if (!isCurrent() || !prepared_)
+        return 0.0; // the pipeline's position belongs to another song
     return player_->position() / 1000.0;
 }
 
 void QtAudioPlayer::setCurrentTime(double seconds)
 {
     const qint64 ms = static_cast<qint64>(std::max(seconds, 0.0) * 1000.0);
+    if (!isCurrent())
+        return;
     const QMediaPlayer::MediaStatus status = player_->mediaStatus();
-    if (status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia) {
+    if (!prepared_ || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia) {
         pendingPositionMs_ = ms;
         return;
     }
@@ -132,12 +180,13 @@ void QtAudioPlayer::setCurrentTime(double seconds)
 
 double QtAudioPlayer::volume() const
 {
-    return output_->volume();
+    return pipeline_->output.volume();
 }
 
 void QtAudioPlayer::setVolume(double volume)
 {
-    output_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+    if (isCurrent())
+        pipeline_->output.setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
 }
 
 void QtAudioPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status)

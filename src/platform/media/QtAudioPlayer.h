@@ -4,15 +4,19 @@
 
 #include <QMediaPlayer>
 
-#include <memory>
+#include <QPointer>
 
-class QAudioOutput;
+#include <memory>
 
 namespace media {
 
 // The application's file player: Qt Multimedia (GStreamer underneath) on the default audio output.
 // The decoder opens the file in the background; until it has, a seek is kept and applied once the
 // file is loaded, and isPlaying() already answers what was asked.
+//
+// Building and tearing down a decoding pipeline takes tens of milliseconds, so the players of one
+// process share one: the newest player takes it over at creation, and a player that has been
+// taken over plays no more (it answers as a stopped player and ignores commands).
 class QtAudioPlayer : public AudioPlayer {
     Q_OBJECT
 public:
@@ -33,14 +37,20 @@ public:
     double volume() const override;
     void setVolume(double volume) override;
 
+    // Whether this player holds the shared pipeline.
+    bool isCurrent() const;
+
 private:
+    struct Pipeline;
+    static std::shared_ptr<Pipeline> sharedPipeline();
+
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void errorOccurred(QMediaPlayer::Error error, const QString &errorString);
     void fail(const QString &reason);
 
     QUrl url_;
-    std::unique_ptr<QAudioOutput> output_;
-    std::unique_ptr<QMediaPlayer> player_;
+    std::shared_ptr<Pipeline> pipeline_;
+    QMediaPlayer *player_;
     double duration_ = 0.0;
     qint64 pendingPositionMs_ = -1;
     bool prepared_ = false;

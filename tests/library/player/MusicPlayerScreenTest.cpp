@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 namespace {
 
@@ -39,6 +40,12 @@ protected:
         QCoreApplication::processEvents();
     }
     QString barTitle() { return screen()->navBar()->topItem()->title(); }
+    // The pictures are decoded in the background after each song start or build.
+    bool picturesShown()
+    {
+        QSignalSpy shown(screen(), &MusicPlayerView::picturesShown);
+        return shown.wait(5000);
+    }
 
     ui::Application application;
 };
@@ -79,6 +86,9 @@ TEST_F(MusicPlayerScreenTest, NothingIsClippedOrOverlapsAtPhonePadAndWideSizes)
         for (int song = 0; song < 2; ++song, player->forward()) {
             for (const QSize size : {QSize(320, 568), QSize(768, 1024), QSize(1280, 800)}) {
                 SCOPED_TRACE(::testing::Message() << skin << " song " << song << " " << size.width() << "x" << size.height());
+                if (size.width() == 320) {
+                    ASSERT_TRUE(picturesShown());
+                }
                 resize(size.width(), size.height());
                 MusicPlayerView *view = screen();
                 const QList<QWidget *> controls{
@@ -120,7 +130,9 @@ TEST_F(MusicPlayerScreenTest, TheFirstBuildShowsTheSongAndLaterStartsTheAlbumsCo
     EXPECT_EQ(view->textSongTitle()->text(), "Title a");
     EXPECT_EQ(view->artistAlbum()->text(), "Album a - Artist a");
     EXPECT_EQ(player->title(), "a - ") << "the file's own tags: an empty file has its name and no artist";
+    ASSERT_TRUE(picturesShown());
     EXPECT_FALSE(view->backgroundPattern().isNull());
+    EXPECT_EQ(view->artworkView()->image().image().pixelColor(0, 0), QColor(250, 250, 250));
 
     player->backward(); // b, dark first colour
     EXPECT_EQ(barTitle(), "Artist b - Album b");
@@ -155,6 +167,7 @@ TEST_F(MusicPlayerScreenTest, ASongWithoutAPictureShowsTheSkinsPanel)
         SCOPED_TRACE(skin);
         skins.switchToTheme(QString::fromLatin1(skin));
         player->forward(); // the only song, started again
+        ASSERT_TRUE(picturesShown());
         const QColor panel = skins.colorForKey("navigationBar");
         EXPECT_EQ(screen()->backViewColor(), panel);
         EXPECT_TRUE(screen()->backgroundPattern().isNull());
