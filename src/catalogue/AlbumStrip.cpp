@@ -66,7 +66,7 @@ void AlbumStrip::populateStripWithItems(const Items &items)
     for (int i = 0; i < items_.size(); ++i) {
         auto *button = new ui::Button(ui::Button::Type::Custom, contentView());
         button->setProperty("tag", i);
-        button->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::NoFocus);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(items_[i]->title);
         connect(button, &ui::Button::touchUpInside, this, [this, button] { buttonTapped(button); });
@@ -75,6 +75,8 @@ void AlbumStrip::populateStripWithItems(const Items &items)
         button->show();
     }
     focusIndex_ = 0;
+    // Tab reaches the strip once; the arrow keys then move among its covers.
+    setFocusPolicy(buttons_.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
     setContentSize(QSize(qRound(leftLength_), height()));
 }
 
@@ -169,23 +171,47 @@ void AlbumStrip::loadCover(const AlbumStripItem &item, ui::Button *button, const
 void AlbumStrip::keyPressEvent(QKeyEvent *event)
 {
     const int count = int(buttons_.size());
-    if (count > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    switch (count > 0 ? event->key() : 0) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
         focusItem(qBound(0, focusIndex_ + (event->key() == Qt::Key_Left ? -1 : 1), count - 1));
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (ui::Button *button = buttons_.value(focusIndex_))
+            button->click();
+        return;
+    default:
+        ui::ScrollView::keyPressEvent(event);
     }
-    ui::ScrollView::keyPressEvent(event);
+}
+
+void AlbumStrip::focusInEvent(QFocusEvent *event)
+{
+    ui::ScrollView::focusInEvent(event);
+    focusItem(qBound(0, focusIndex_, int(buttons_.size()) - 1));
+}
+
+void AlbumStrip::focusOutEvent(QFocusEvent *event)
+{
+    ui::ScrollView::focusOutEvent(event);
+    if (ui::Button *button = buttons_.value(focusIndex_))
+        button->setShowsFocusRing(false);
+}
+
+int AlbumStrip::focusedItemIndex() const
+{
+    return focusIndex_;
 }
 
 void AlbumStrip::focusItem(int index)
 {
-    // One tab stop per strip: the focused cover.
-    for (int i = 0; i < buttons_.size(); ++i) {
-        if (buttons_[i])
-            buttons_[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::NoFocus);
-    }
+    if (ui::Button *previous = buttons_.value(focusIndex_))
+        previous->setShowsFocusRing(false);
     focusIndex_ = index;
     if (ui::Button *button = buttons_.value(index)) {
-        button->setFocus(Qt::OtherFocusReason);
+        button->setShowsFocusRing(hasFocus());
         scrollRectToVisible(button->geometry().adjusted(-10, 0, 10, 0), true);
     }
 }

@@ -16,7 +16,7 @@ class Button;
 // What the two album strips share: a horizontally scrolling row of cover buttons filled from a
 // list of items, a click on a cover sending its item's action. The strips differ only in how an
 // item is laid out. Tab reaches a strip once; the arrow keys then move between its covers and
-// Enter or the space bar opens the one with the focus.
+// Enter or the space bar opens the one marked with the focus ring.
 class AlbumStrip : public ui::ScrollView {
     Q_OBJECT
 public:
@@ -49,6 +49,8 @@ public:
     qreal itemSize() const;
     QColor itemBorderColor() const;
     QList<ui::Button *> itemButtons() const;
+    // The cover that Tab and the arrow keys have reached: the one the strip's focus goes to.
+    int focusedItemIndex() const;
 
 protected:
     // Builds the views of item i at x = leftLength() (already made: the button, tagged and wired)
@@ -61,6 +63,8 @@ protected:
     void loadCover(const AlbumStripItem &item, ui::Button *button, const ui::Image &fallback) const;
 
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void focusItem(int index);

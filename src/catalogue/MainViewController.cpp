@@ -219,6 +219,7 @@ void MainViewController::query(const QString &className, ObjectsHandler onObject
 
 void MainViewController::answered()
 {
+    orderTabs();
     if (--unanswered_ == 0)
         emit pageCompleted();
 }
@@ -278,6 +279,20 @@ void MainViewController::didTapSlide(int index)
         return;
     foundation::Log::write(QString::number(index));
     albumView(slideAlbumIDs_[index]);
+}
+
+void MainViewController::orderTabs()
+{
+    // Pieces arrive in whatever order their answers do: Tab goes down the page as it is drawn.
+    QWidget *previous = nullptr;
+    for (QWidget *piece : {static_cast<QWidget *>(slider_.data()), static_cast<QWidget *>(featuredStrip_.data()),
+                           static_cast<QWidget *>(roundedScroller_.data()), static_cast<QWidget *>(moreStrip_.data())}) {
+        if (!piece || piece->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, piece);
+        previous = piece;
+    }
 }
 
 HomeLayout MainViewController::layoutFor(const QSize &view) const

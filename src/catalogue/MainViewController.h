@@ -90,6 +90,7 @@ private:
     ui::ImageView *addSeparator(QWidget *strip, int height);
     void relayout();
     void answered();
+    void orderTabs();
 
     QPointer<ui::ScrollView> scrollView_;
     QPointer<ui::Label> label_;

@@ -304,7 +304,7 @@ void Button::paintEvent(QPaintEvent *)
         painter.setBrush(glow);
         painter.drawEllipse(centre, radius, radius);
     }
-    if (hasFocus()) {
+    if (hasFocus() || showsFocusRing_) {
         painter.setOpacity(1.0);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
@@ -319,6 +319,17 @@ void Button::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+bool Button::showsFocusRing() const
+{
+    return showsFocusRing_;
+}
+
+void Button::setShowsFocusRing(bool shows)
+{
+    showsFocusRing_ = shows;
+    update();
 }
 
 QColor Button::backgroundColor() const

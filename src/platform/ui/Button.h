@@ -50,6 +50,10 @@ public:
     // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
     Qt::Alignment contentHorizontalAlignment() const;
     void setContentHorizontalAlignment(Qt::Alignment alignment);
+    // Draws the focus ring as if the button had the focus: for a container that keeps the focus
+    // itself and moves it among its buttons with the arrow keys.
+    bool showsFocusRing() const;
+    void setShowsFocusRing(bool shows);
     bool showsTouchWhenHighlighted() const;
     void setShowsTouchWhenHighlighted(bool shows);
 
@@ -90,6 +94,7 @@ private:
     bool selected_ = false;
     Qt::Alignment contentAlignment_ = Qt::AlignHCenter;
     bool showsTouch_ = false;
+    bool showsFocusRing_ = false;
     QColor backgroundColor_;
     qreal borderWidth_ = 0;
     QColor borderColor_;

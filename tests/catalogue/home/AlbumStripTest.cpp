@@ -133,6 +133,8 @@ TEST(AlbumStripTest, AnEmptyListOrAFillWithFewerItemsLeavesNothingOfTheFirstFill
         EXPECT_EQ(strip->items().size(), 1);
 
         strip->populateStripWithItems({});
+        // An empty strip is no stop for Tab.
+        EXPECT_EQ(strip->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(strip->contentView()->findChildren<ui::Button *>().isEmpty());
         EXPECT_TRUE(labelsOf(*strip).isEmpty());
         EXPECT_TRUE(strip->items().isEmpty());
@@ -187,17 +189,16 @@ TEST(AlbumStripTest, TheArrowKeysMoveAlongTheCoversAndEnterOpensOne)
     strip->show();
     strip->activateWindow();
     const QList<ui::Button *> buttons = strip->itemButtons();
-    EXPECT_EQ(buttons[0]->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(strip->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(buttons[1]->focusPolicy(), Qt::NoFocus);
 
     for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(strip.get(), &press);
     }
-    EXPECT_EQ(buttons[2]->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(buttons[0]->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(strip->focusedItemIndex(), 2);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(buttons[2], &enter);
+    QApplication::sendEvent(strip.get(), &enter);
     EXPECT_EQ(receiver.received, QVariantList({"id-2"}));
     // The third cover ends beyond the 320 points shown: the strip scrolled to it.
     EXPECT_TRUE(waitUntil([&] { return strip->contentOffset().x() > 0; }));

@@ -21,7 +21,10 @@
 #include "ui/NavigationController.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -276,4 +279,43 @@ TEST(HomeAlbumIDTest, AnAlbumIdFromTheBackendStaysOneQueryValue)
     EXPECT_EQ(query.queryItemValue("albumid", QUrl::FullyDecoded), "9001&country=gb#top");
     EXPECT_EQ(query.allQueryItemValues("country"), QStringList({"us"}));
     EXPECT_TRUE(url.fragment().isEmpty());
+}
+
+TEST_F(MainViewControllerTest, TabGoesDownThePageWhateverOrderTheAnswersCameIn)
+{
+    // "MoreAlbums" answers last, in slow pieces: its strip is made after the slider, yet comes last.
+    server.setObjects("FeaturedAlbums", {album(0, "11"), album(1, "12"), album(2, "13")});
+    server.setObjects("FeaturedTabs", {album(0, "31")});
+    FakeResponse slow = FakeResponse::text(
+        QJsonDocument(QJsonObject{{"results", QJsonArray{album(0, "21")}}}).toJson(), "application/json");
+    slow.chunkSize = 16;
+    slow.chunkPauseMs = 40;
+    server.setAnswer("MoreAlbums", slow);
+    server.setObjects("FeaturedSlider", slides({{0, "41"}, {1, "42"}}));
+    load();
+    QWidget *window = navigation.view()->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    home.imageSlider()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), home.imageSlider());
+
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), home.featuredAlbumsStrip());
+    EXPECT_TRUE(home.featuredAlbumsStrip()->itemButtons()[0]->showsFocusRing());
+    press(Qt::Key_Right);
+    EXPECT_EQ(home.featuredAlbumsStrip()->focusedItemIndex(), 1);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), home.roundedScroller());
+    EXPECT_FALSE(home.featuredAlbumsStrip()->itemButtons()[1]->showsFocusRing());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), home.moreAlbumsStrip());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), home.featuredAlbumsStrip());
+    EXPECT_TRUE(home.featuredAlbumsStrip()->itemButtons()[1]->showsFocusRing());
+    press(Qt::Key_Return);
+    EXPECT_EQ(openedAlbums(), QStringList({"12"}));
 }
