@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cstdio>
 #include <ctime>
 
@@ -114,6 +115,7 @@ struct ScanFigures {
     double longestStallCpuMs = 0;  // how much of that gap the main thread spent running
     double longestStallWaitMs = 0; // and how much it was ready to run but waited for a processor
     double longestRunMs = 0;      // the most the main thread ran between two ticks
+    std::vector<double> fifths;   // files per second over each fifth of the files, as the list grows
 };
 
 // How long the calling thread has waited, ready to run, for a processor (Linux scheduler figures).
@@ -132,15 +134,19 @@ double threadCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks.
-ScanFigures timedScan(CoreDataStack &stack)
+// Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks and
+// when the list of songs passes each fifth of the files.
+ScanFigures timedScan(CoreDataStack &stack, const store::FetchedResultsController &songs, int files)
 {
     ScanFigures figures;
+    const int startRows = songs.numberOfObjectsInSection(0);
+    double fifthStarted = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QEventLoop loop;
+    QElapsedTimer timer;
     double cpuAtTick = threadCpuMs();
     double waitAtTick = threadRunQueueWaitMs();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -156,10 +162,16 @@ ScanFigures timedScan(CoreDataStack &stack)
         figures.longestRunMs = std::max(figures.longestRunMs, cpu - cpuAtTick);
         cpuAtTick = cpu;
         sinceTick.restart();
+        const std::size_t fifth = figures.fifths.size();
+        const int fifthEnd = startRows + files * static_cast<int>(fifth + 1) / 5;
+        if (fifth < 5 && files > 0 && songs.numberOfObjectsInSection(0) >= fifthEnd) {
+            const double now = seconds(timer);
+            figures.fifths.push_back((files / 5.0) / (now - fifthStarted));
+            fifthStarted = now;
+        }
         if (!LibraryScanner::isScanning())
             loop.quit();
     });
-    QElapsedTimer timer;
     timer.start();
     LibraryScanner(stack.newBackgroundContext()).checkDocumentsAndImport();
     sinceTick.start();
@@ -263,14 +275,17 @@ int main(int argc, char **argv)
                                           stack.managedObjectContext());
     songs.performFetch();
 
-    const ScanFigures first = timedScan(stack);
+    const ScanFigures first = timedScan(stack, songs, files);
     std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
                 first.longestStallCpuMs, first.longestStallWaitMs, first.longestRunMs);
-    std::printf("  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
+    std::printf("  files/s over each fifth of the files:");
+    for (const double rate : first.fifths)
+        std::printf(" %.0f", rate);
+    std::printf("\n  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
-    const ScanFigures second = timedScan(stack);
+    const ScanFigures second = timedScan(stack, songs, 0);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
