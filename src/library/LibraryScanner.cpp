@@ -30,9 +30,9 @@ QStringList LibraryScanner::contentPaths()
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        // A link whose target has gone lists but does not exist. The tag writer's staging folder
-        // holds half-written copies of songs, never songs.
-        if (entries.fileInfo().exists() && entries.fileName() != TagFileWriter::stagingFolderName)
+        // A link whose target has gone lists but does not exist. The tag writer's copies are songs
+        // half-written, never songs.
+        if (entries.fileInfo().exists() && !TagFileWriter::isStagedCopy(entries.fileName()))
             paths.append(QStringLiteral("%1/%2").arg(folder, entries.fileName()));
     }
     return paths;

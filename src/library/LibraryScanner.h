@@ -29,7 +29,7 @@ public:
 
     // The full path of every entry of the music folder that exists: files of every type, hidden
     // ones and sub-folders (which are not entered), in the order the listing gives; not the tag
-    // writer's staging folder.
+    // writer's copies.
     static QStringList contentPaths();
 
     // How many scans have run to their end in this process; whether one runs or waits.

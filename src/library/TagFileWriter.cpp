@@ -26,20 +26,22 @@ Result failed(Failure failure, const QString &detail = {})
     return {failure, detail};
 }
 
-// The copy's name starts with the writing process's id, so leftovers of a process that is gone can
-// be told from the copies of writes still running.
-QString copyName(const QString &fileName)
+// The copy's name holds the writing process's id, so leftovers of a process that is gone can be told
+// from the copies of writes still running, and keeps the file's suffix, by which TagLib knows its
+// type. It is short whatever the file's name is.
+QString copyName(const QFileInfo &target)
 {
-    return QStringLiteral("%1-%2-%3")
+    return QStringLiteral("%1%2-%3.%4")
+        .arg(TagFileWriter::stagingPrefix)
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
-        .arg(fileName);
+        .arg(target.suffix().left(16));
 }
 
 bool processIsGone(const QString &copyFileName)
 {
     bool ok = false;
-    const qint64 pid = copyFileName.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    const qint64 pid = copyFileName.mid(TagFileWriter::stagingPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
     if (!ok || pid <= 0)
         return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
@@ -166,26 +168,21 @@ bool readsBack(const QString &copy, const TagEdits &edits)
 class StagedCopy {
 public:
     explicit StagedCopy(const QFileInfo &target)
-        : folder_(target.absoluteDir().filePath(TagFileWriter::stagingFolderName))
-        , path_(QDir(folder_).filePath(copyName(target.fileName())))
+        : path_(target.absoluteDir().filePath(copyName(target)))
     {
     }
     ~StagedCopy()
     {
         if (!kept_)
             QFile::remove(path_);
-        QDir().rmdir(folder_); // only when no other write uses it
     }
     StagedCopy(const StagedCopy &) = delete;
     StagedCopy &operator=(const StagedCopy &) = delete;
 
-    bool makeFolder() const { return QDir().mkpath(folder_); }
     const QString &path() const { return path_; }
-    const QString &folder() const { return folder_; }
     void keep() { kept_ = true; }
 
 private:
-    QString folder_;
     QString path_;
     bool kept_ = false;
 };
@@ -237,8 +234,6 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     removeLeftovers(target.absolutePath());
 
     StagedCopy copy(target);
-    if (!copy.makeFolder())
-        return failed(Failure::ReadOnly, QCoreApplication::translate("TagFileWriter", "its folder cannot be written"));
     if (!copyFile(target.filePath(), copy.path())) {
         const int error = errno;
         return failed(failureOfErrno(error), systemText(error));
@@ -282,12 +277,17 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     return {};
 }
 
+bool TagFileWriter::isStagedCopy(const QString &fileName)
+{
+    return fileName.startsWith(stagingPrefix);
+}
+
 void TagFileWriter::removeLeftovers(const QString &folder)
 {
-    QDir staging(QDir(folder).filePath(stagingFolderName));
-    if (!staging.exists())
-        return;
-    for (const QString &name : staging.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QDir staging(folder);
+    const QStringList copies =
+        staging.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : copies) {
         if (processIsGone(name))
             staging.remove(name);
     }

@@ -22,8 +22,8 @@ struct TagEdits {
 };
 
 // Writes tag edits into an audio file so that no failure, crash or power loss can leave it
-// damaged: the edits go into a copy in a hidden staging folder next to the file (stagingFolderName,
-// which the library scan never lists), the copy is flushed to disk and read back, and only then is
+// damaged: the edits go into a hidden copy next to the file (named with stagingPrefix, which the
+// library scan never lists), the copy is flushed to disk and read back, and only then is
 // it renamed over the original in one step, so that the path always names a whole file: the old
 // one or the new one. On any failure the original is untouched and the copy
 // is removed. A symbolic link is followed: the file it names is replaced, the link stays.
@@ -53,7 +53,9 @@ public:
     enum class Stage { Copied, Tagged, Verified };
     using StageHook = std::function<void(Stage stage, const QString &copyPath)>;
 
-    inline static const QString stagingFolderName = QStringLiteral(".melodrift-tagwrite");
+    // How the names of the copies begin.
+    inline static const QString stagingPrefix = QStringLiteral(".melodrift-tagwrite-");
+    static bool isStagedCopy(const QString &fileName);
 
     static Result write(const QString &path, const TagEdits &edits, const StageHook &hook = {});
 

@@ -120,8 +120,7 @@ TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
     QDir(music.root()).mkpath("Sub/inner.mp3");
     QFile::link("/nonexistent/target.mp3", music.path("dangling.mp3"));
     QFile::link(music.path("a.mp3"), music.path("link.mp3"));
-    QDir(music.root()).mkpath(TagFileWriter::stagingFolderName);
-    music.file(TagFileWriter::stagingFolderName + "/123-a.mp3", "x"); // a tag write under way
+    music.file(TagFileWriter::stagingPrefix + "123-abc.mp3", "x"); // a tag write under way
 
     QStringList paths = LibraryScanner::contentPaths();
     paths.sort();

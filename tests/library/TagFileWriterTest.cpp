@@ -63,7 +63,7 @@ int id3v2Version(const QString &path)
 
 QStringList stagingLeftovers(const QString &folder)
 {
-    return QDir(QDir(folder).filePath(TagFileWriter::stagingFolderName)).entryList(QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({TagFileWriter::stagingPrefix + "*"}, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -115,8 +115,7 @@ TEST(TagFileWriter, writesTheEditedFieldsAndLeavesEveryOtherFrameByteForByte)
                                       {"picture", kept.picture}})
         EXPECT_TRUE(written.contains(frame)) << name << " frame changed";
     EXPECT_TRUE(written.endsWith(Mp3Fixture::audioFrames(1.0))) << "the audio is untouched";
-    EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(folder.path(TagFileWriter::stagingFolderName))) << "the staging folder goes";
+    EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty()) << "the copy went";
 }
 
 TEST(TagFileWriter, aChosenCoverIsLabelledWithTheTypeOfItsBytes)
@@ -179,6 +178,16 @@ TEST(TagFileWriter, hostileFilesEitherTakeTheEditOrStayByteForByte)
             EXPECT_EQ(testfiles::readBytes(path), bytes) << name.toStdString();
     }
     EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
+}
+
+TEST(TagFileWriter, aFileWithTheLongestNameTheSystemAllowsIsWritten)
+{
+    Folder folder;
+    const QString path = folder.mp3(QString(251, QLatin1Char('n')) + ".mp3", {.title = "Long"});
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const TagFileWriter::Result result = TagFileWriter::write(path, titleEdit("Longer"));
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    EXPECT_EQ(TagReader(path).title(), "Longer");
 }
 
 TEST(TagFileWriter, aSymbolicLinkStaysALinkToTheRewrittenFile)
