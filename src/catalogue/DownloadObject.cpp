@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -114,7 +115,14 @@ void DownloadObject::start(const QString &url)
     request_->setMaximumSize(maximumSize());
     DownloadProgressView *row = myProgress_.get();
     request_->setSizeCallback([row](qint64 total) { row->incrementDownloadSizeBy(total); });
-    request_->setProgressCallback([row](qint64 received, qint64 total) { row->setReceived(received, total); });
+    // The row is redrawn at most every 50 ms: a fast transfer reports far more often than anyone can read.
+    auto shown = std::make_shared<QElapsedTimer>();
+    request_->setProgressCallback([row, shown](qint64 received, qint64 total) {
+        if (shown->isValid() && shown->elapsed() < 50 && received != total)
+            return;
+        shown->start();
+        row->setReceived(received, total);
+    });
     request_->setCompletion([this](const QString &path) { finishInBackground(path); },
                             [this](const net::Error &error) { requestFailed(error.description()); });
     request_->start();
