@@ -236,6 +236,11 @@ void AlbumViewController::viewWillAppear(bool animated)
 void AlbumViewController::viewWillDisappear(bool animated)
 {
     ui::TableViewController::viewWillDisappear(animated);
+    // A tap still waiting for the cover opens nothing once the user has gone elsewhere.
+    if (pendingTap_) {
+        delete pendingTap_;
+        ui::ProgressHUD::hideHUDForView(tableView(), false);
+    }
     restoreBar();
 }
 
@@ -311,6 +316,7 @@ void AlbumViewController::endTap()
     ui::ProgressHUD::hideHUDForView(tableView(), true);
     if (pendingTap_)
         pendingTap_->deleteLater();
+    pendingTap_ = nullptr;
 }
 
 void AlbumViewController::handTagsBack(int row, ui::ViewController *editor)

@@ -190,6 +190,16 @@ void TopSongsViewController::viewDidAppear(bool animated)
     services::Analytics::shared().sendScreenView(QStringLiteral("Top Charts"));
 }
 
+void TopSongsViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    // A song still waiting for its cover opens nothing once the user has gone elsewhere.
+    if (pendingTap_) {
+        delete pendingTap_;
+        ui::ProgressHUD::hideHUDForView(tableView_, false);
+    }
+}
+
 void TopSongsViewController::getTopSongs()
 {
     show(Chart::Songs);
@@ -344,6 +354,7 @@ void TopSongsViewController::openSongSearch(int row)
                          [this, term, metadata](const QByteArray &cover) mutable {
                              ui::ProgressHUD::hideHUDForView(tableView_, true);
                              pendingTap_->deleteLater();
+                             pendingTap_ = nullptr;
                              metadata.albumArt = cover;
                              catalogueNavigation::openSongSearch(*this, term, metadata);
                          });

@@ -252,3 +252,15 @@ TEST_F(TopSongsViewControllerTest, AnAlbumOpensItsPageWithTheIdAsTheChartGaveIt)
     EXPECT_EQ(page->sentAlbumID(), "1440859123");
     EXPECT_TRUE(log.lines().contains("Sending the link you asked of me -------> 1440859123 "));
 }
+
+TEST_F(TopSongsViewControllerTest, ASongStillWaitingForItsCoverOpensNothingOnceTheUserHasGoneElsewhere)
+{
+    server.http().route("/app/charts.php", catalogueAnswer({QJsonObject{{"title", "Slow"},
+                                                                        {"artist", "Cover"},
+                                                                        {"img400x400", cover("silent.png")}}}));
+    load();
+    tapRow(0);
+    ui::ViewController elsewhere;
+    navigation->pushViewController(&elsewhere, false);
+    EXPECT_FALSE(waitUntil([&] { return top() != &elsewhere; }, TopSongsViewController::coverWaitMs + 1500));
+}
