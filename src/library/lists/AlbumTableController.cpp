@@ -73,7 +73,7 @@ std::unique_ptr<ui::TableViewCell> AlbumTableController::makeCell(ui::TableView 
 
 void AlbumTableController::configureCell(ui::TableViewCell &cell, const ui::IndexPath &indexPath)
 {
-    const auto *album = dynamic_cast<const Album *>(objectAtRow(indexPath.row));
+    auto *album = dynamic_cast<Album *>(objectAtRow(indexPath.row));
     if (!album)
         return;
     cell.textLabel()->setText(album->name());

@@ -2,6 +2,8 @@
 
 #include "library/model/Album.h"
 
+#include "store/ManagedObjectContext.h"
+
 #include <QCache>
 #include <QHash>
 
@@ -35,9 +37,16 @@ QImage fromBytes(const QByteArray &bytes, int side)
     return image;
 }
 
-QImage forAlbum(const Album *album, int side)
+QImage forAlbum(Album *album, int side)
 {
-    return album ? fromBytes(album->albumArt(), side) : QImage();
+    if (!album)
+        return {};
+    const QImage thumbnail = fromBytes(album->albumArt(), side);
+    // The cover bytes would otherwise stay with the album for good: scrolling a long list would
+    // keep every cover it passed in memory.
+    if (store::ManagedObjectContext *context = album->managedObjectContext())
+        context->refreshObject(album);
+    return thumbnail;
 }
 
 } // namespace albumThumbnails

@@ -10,8 +10,9 @@ class Album;
 // change is decoded anew.
 namespace albumThumbnails {
 
-// The album's cover scaled to fit the given side (in pixels); null when it has none.
-QImage forAlbum(const Album *album, int side);
+// The album's cover scaled to fit the given side (in pixels); null when it has none. The album is
+// turned back into a fault afterwards (unless it has changes), so its cover bytes are not kept.
+QImage forAlbum(Album *album, int side);
 QImage fromBytes(const QByteArray &bytes, int side);
 
 } // namespace albumThumbnails

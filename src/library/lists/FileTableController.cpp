@@ -120,7 +120,7 @@ void FileTableController::configureCell(ui::TableViewCell &cell, const ui::Index
     if (!song)
         return;
     const Artist *artist = song->artist();
-    const Album *album = song->album();
+    Album *album = song->album();
     cell.textLabel()->setText(song->name());
     cell.detailTextLabel()->setText(
         QStringLiteral("%1 - %2").arg(artist ? artist->name() : QString(), album ? album->name() : QString()));

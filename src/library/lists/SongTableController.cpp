@@ -130,7 +130,7 @@ void SongTableController::configureCell(ui::TableViewCell &cell, const ui::Index
         return;
     }
     const Artist *artist = song->artist();
-    const Album *album = song->album();
+    Album *album = song->album();
     cell.textLabel()->setText(song->name());
     cell.detailTextLabel()->setText(
         QStringLiteral("%1 - %2").arg(artist ? artist->name() : QString(), album ? album->name() : QString()));

@@ -202,6 +202,13 @@ void ManagedObjectContext::refault(ManagedObject &object)
     object.toOne_.clear();
 }
 
+void ManagedObjectContext::refreshObject(ManagedObject *object)
+{
+    if (!object || object->context_ != this || object->hasChanges() || object->gone_)
+        return;
+    refault(*object);
+}
+
 bool ManagedObjectContext::isLive(const ManagedObject &object) const
 {
     return object.context_ == this && !object.deleted_ && !object.gone_;

@@ -75,6 +75,9 @@ public:
     ManagedObject *objectWithId(const ObjectId &id);
     // The object, read from the store; nullptr when its row does not exist.
     ManagedObject *existingObjectWithId(const ObjectId &id);
+    // Turns an object without pending changes back into a fault: its values, pictures and other
+    // data included, are let go and read again on next use. An object with changes is left alone.
+    void refreshObject(ManagedObject *object);
     std::vector<ManagedObject *> insertedObjects() const { return inserted_; }
     std::vector<ManagedObject *> updatedObjects() const { return updated_; }
     std::vector<ManagedObject *> deletedObjects() const { return deleted_; }

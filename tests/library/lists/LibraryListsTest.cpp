@@ -236,3 +236,18 @@ TEST_F(LibraryListsTest, aLongListChangedBeforeItsLastRowsAreReadShowsTheRightRo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryListsTest, rowsDoNotKeepTheCoversTheyShowed)
+{
+    abbaGold->setAlbumArt(QByteArray(64 * 1024, 'c'));
+    save();
+    auto albums = open<AlbumTableController>();
+    ui::TableView &table = *albums->tableView();
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row)
+        table.dataSource()->cellForRow(table, ui::IndexPath::forRow(row, 0));
+    EXPECT_TRUE(abbaGold->isFault()) << "the cover went with the row's filling";
+}
+
+} // namespace

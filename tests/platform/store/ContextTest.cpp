@@ -240,3 +240,21 @@ TEST_F(StoreTest, BadRequestsAndBadValuesFailWithoutHarm)
     EXPECT_EQ(context->insertNewObject("Nobody"), nullptr);
     EXPECT_FALSE(context->hasChanges());
 }
+
+TEST_F(StoreTest, RefreshingAnObjectLetsGoOfItsDataUnlessItHasChanges)
+{
+    store::ManagedObject *writer = author("Ann");
+    writer->setValueForKey(QByteArray(4096, 'p'), "portrait");
+    ASSERT_TRUE(context->save());
+
+    EXPECT_EQ(writer->valueForKey("portrait").toByteArray().size(), 4096);
+    context->refreshObject(writer);
+    EXPECT_TRUE(writer->isFault());
+    EXPECT_EQ(writer->valueForKey("name").toString(), "Ann") << "read again on use";
+    EXPECT_EQ(writer->valueForKey("portrait").toByteArray(), QByteArray(4096, 'p'));
+
+    writer->setValueForKey(QString("Anna"), "name");
+    context->refreshObject(writer);
+    EXPECT_EQ(writer->valueForKey("name").toString(), "Anna") << "a pending change is kept";
+    EXPECT_TRUE(writer->hasChanges());
+}
