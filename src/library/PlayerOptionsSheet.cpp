@@ -5,7 +5,6 @@
 #include "ui/AlertView.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 void PlayerOptionsSheet::show(QWidget *view, const QString &songName, Actions actions)
 {
@@ -30,7 +29,7 @@ void PlayerOptionsSheet::actionSheetClickedButton(ui::ActionSheet &, int buttonI
 void PlayerOptionsSheet::openIn() const
 {
     const QString path = actions_.songPath;
-    if (QFileInfo(path).isFile() && services::UrlOpener::openUrl(QUrl::fromLocalFile(path)))
+    if (services::UrlOpener::openFile(path))
         return;
     ui::AlertView::show(QStringLiteral("Open In..."),
                         QStringLiteral("No application could open \"%1\".").arg(QFileInfo(path).fileName()), nullptr,

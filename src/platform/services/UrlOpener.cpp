@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -203,6 +204,16 @@ bool UrlOpener::openUrl(const QUrl &url)
         foundation::Log::write(QStringLiteral("No application opens addresses of the kind \"%1:\"").arg(url.scheme()));
         return false;
     }
+    if (const Handler &current = handler())
+        return current(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool UrlOpener::openFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (const Handler &current = handler())
         return current(url);
     return QDesktopServices::openUrl(url);

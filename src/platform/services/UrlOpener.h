@@ -19,6 +19,10 @@ public:
     // is missing (a mail program, a web browser) and the address.
     static bool openUrlOrAlert(const QUrl &url);
     static bool canOpenUrl(const QUrl &url);
+    // Hands a local file to the desktop's application for its type (an audio file to the music
+    // player the user chose); false when there is no such file or nothing took it. The test
+    // handler hears of it as a file address.
+    static bool openFile(const QString &path);
     // Whether an application is registered for x-scheme-handler/<scheme> in the XDG desktop
     // configuration (mimeapps.list files and the MimeType of installed .desktop files).
     static bool canOpenUrlScheme(const QString &scheme);

@@ -14,6 +14,7 @@
 #include "ui/ScrollingLabel.h"
 #include "ui/Slider.h"
 
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -393,6 +394,26 @@ TEST_F(MusicPlayerPlaybackTest, APlayingSongRecordedAnewShowsItsNewTextsWithoutR
     store.context->deleteObject(renamed);
     ASSERT_TRUE(store.context->save());
     EXPECT_EQ(player->playingSong().title, "a") << "no record left: the file's own title";
+}
+
+TEST_F(MusicPlayerPlaybackTest, ASingleFilePlaysOutsideTheQueueAndItsEndStops)
+{
+    addSongs({"a", "b"});
+    handOff(1);
+    const QString loose = files.filePath("loose.mp3");
+    QFile(loose).open(QIODevice::WriteOnly);
+    player->initWithPath(loose);
+    EXPECT_EQ(playingName(), "loose");
+    EXPECT_EQ(player->playingSong().title, "loose");
+    EXPECT_EQ(player->currentSong(), 1) << "no queue index is taken";
+    EXPECT_EQ(player->arrayOfSongs(), paths);
+    handOff(1);
+    EXPECT_EQ(playingName(), "b") << "the queue's song is not the one playing any more";
+
+    player->initWithPath(loose);
+    audio()->finish();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(players.names.size(), 4u) << "nothing more plays";
 }
 
 TEST_F(MusicPlayerPlaybackTest, AnEntryThatCannotBeOpenedIsSkippedAndSaidSo)

@@ -6,6 +6,7 @@
 
 #include "graphics/DarkColor.h"
 #include "services/SkinManager.h"
+#include "services/UrlOpener.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/DialogHook.h"
@@ -231,6 +232,34 @@ TEST_F(MusicPlayerScreenTest, OptionsOfferEditTagsWhichOpensAFreshEditorEachTime
     }
     EXPECT_EQ(edited, QStringList({"Title a", "Title a"}));
     EXPECT_NE(editors[0], editors[1]);
+}
+
+TEST_F(MusicPlayerScreenTest, OpenInHandsTheFileToTheDesktopAndSaysSoWhenNothingTakesIt)
+{
+    addSong("a");
+    handOff(0);
+    screen();
+    ui::DialogHook &dialogs = ui::DialogHook::instance();
+    QList<QUrl> opened;
+    bool accepts = true;
+    const services::UrlOpener::Handler previous = services::UrlOpener::setHandler([&](const QUrl &url) {
+        opened << url;
+        return accepts;
+    });
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        accepts = taken;
+        dialogs.clear();
+        player->actionSheet();
+        ASSERT_TRUE(dialogs.pressButton(1));
+        EXPECT_EQ(opened.last(), QUrl::fromLocalFile(paths[0]));
+        EXPECT_EQ(dialogs.openCount(), taken ? 0 : 1) << "an alert only when no application took the file";
+        if (!taken) {
+            EXPECT_EQ(dialogs.last()->title, "Open In...");
+            dialogs.pressButton(0);
+        }
+    }
+    services::UrlOpener::setHandler(previous);
 }
 
 } // namespace
