@@ -155,8 +155,8 @@ void ArtistViewController::getImagesDATA(const QByteArray &answer)
     imageString_ = pictures.firstURL;
     artistProfilePic_ = pictures.firstURL;
     // The scrobbling service's stand-in picture makes a poor portrait; the header still blurs it.
-    if (artistProfilePic_ == ArtistServiceSettings::scrobblingPlaceholderURL())
-        artistProfilePic_ = ArtistServiceSettings::profileReplacementURL();
+    if (artistProfilePic_ == ArtistServiceSettings::scrobblingPlaceholderURL.value())
+        artistProfilePic_ = ArtistServiceSettings::profileReplacementURL.value();
     showHeaderPicture();
     showProfilePicture();
 }

@@ -19,7 +19,7 @@ QString textUnder(const QVariantMap &element, const QString &key)
 
 QUrl MusicBrainz::artistSearchURL(const QString &artistName)
 {
-    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::musicMetadataBaseURL(), QStringLiteral("ws/2/artist/"),
+    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::musicMetadataBaseURL.value(), QStringLiteral("ws/2/artist/"),
                                   {{"query", artistName}});
 }
 

@@ -54,10 +54,10 @@ bool fanArtTV::isMusicMetadataID(const QString &mbid)
 
 QUrl fanArtTV::mbidSearchURL(const QString &artistName)
 {
-    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::scrobblingBaseURL(), QStringLiteral("2.0/"),
+    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::scrobblingBaseURL.value(), QStringLiteral("2.0/"),
                                   {{"method", "artist.search"},
                                    {"artist", artistName},
-                                   {"api_key", services::ArtistServiceSettings::scrobblingAPIKey()},
+                                   {"api_key", services::ArtistServiceSettings::scrobblingAPIKey.value()},
                                    {"format", "json"}});
 }
 
@@ -66,8 +66,8 @@ QUrl fanArtTV::artworkURL(const QString &mbid)
     if (!isMusicMetadataID(mbid))
         return {};
     const QString path = QStringLiteral("webservice/artist/%1/%2/json/")
-                             .arg(CatalogueAPI::escapeTerm(services::ArtistServiceSettings::artworkAPIKey()), mbid);
-    return QUrl(CatalogueAPI::joinedAddress(services::ArtistServiceSettings::artworkBaseURL(), path), QUrl::StrictMode);
+                             .arg(CatalogueAPI::escapeTerm(services::ArtistServiceSettings::artworkAPIKey.value()), mbid);
+    return QUrl(CatalogueAPI::joinedAddress(services::ArtistServiceSettings::artworkBaseURL.value(), path), QUrl::StrictMode);
 }
 
 QString fanArtTV::getMBID(const QString &artistName) const
@@ -95,7 +95,7 @@ QStringList fanArtTV::getArtistProfile(const QString &mbid, const QString &artis
 {
     const QJsonObject artist = artistEntry(fetchJson(artworkURL(mbid), timeoutMs_), artistName);
     if (artist.isEmpty())
-        return {services::ArtistServiceSettings::blankAvatarURL()};
+        return {services::ArtistServiceSettings::blankAvatarURL.value()};
     return urlsOf(artist.value(QLatin1String("artistthumb")));
 }
 

@@ -68,10 +68,10 @@ QList<QPair<QString, QString>> FakeArtistServices::settings() const
 {
     using services::ArtistServiceSettings;
     const QString base = baseAddress();
-    return {{ArtistServiceSettings::artistInfoBaseURLKey, base},
-            {ArtistServiceSettings::scrobblingBaseURLKey, base},
-            {ArtistServiceSettings::artworkBaseURLKey, base},
-            {ArtistServiceSettings::musicMetadataBaseURLKey, base}};
+    return {{ArtistServiceSettings::artistInfoBaseURL.key, base},
+            {ArtistServiceSettings::scrobblingBaseURL.key, base},
+            {ArtistServiceSettings::artworkBaseURL.key, base},
+            {ArtistServiceSettings::musicMetadataBaseURL.key, base}};
 }
 
 void FakeArtistServices::applySettings() const

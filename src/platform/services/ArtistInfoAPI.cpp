@@ -68,8 +68,8 @@ QString ArtistInfoAPI::loggable(const QUrl &url)
 
 QUrl ArtistInfoAPI::artistSearchURL(const QString &name)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL(), QStringLiteral("api/v4/artist/search"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/search"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
                     {"format", "json"},
                     {"name", name},
                     {"results", "1"}});
@@ -77,8 +77,8 @@ QUrl ArtistInfoAPI::artistSearchURL(const QString &name)
 
 QUrl ArtistInfoAPI::biographyURL(const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL(), QStringLiteral("api/v4/artist/biographies"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/biographies"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
                     {"id", artistID},
                     {"format", "json"},
                     {"results", "1"},
@@ -88,8 +88,8 @@ QUrl ArtistInfoAPI::biographyURL(const QString &artistID)
 
 QUrl ArtistInfoAPI::picturesURL(const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL(), QStringLiteral("api/v4/artist/images"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/images"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
                     {"id", artistID},
                     {"format", "json"},
                     {"results", "12"},
@@ -99,16 +99,16 @@ QUrl ArtistInfoAPI::picturesURL(const QString &artistID)
 
 QUrl ArtistInfoAPI::linksURL(const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL(), QStringLiteral("api/v4/artist/urls"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey()}, {"id", artistID}, {"format", "json"}});
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/urls"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()}, {"id", artistID}, {"format", "json"}});
 }
 
 QUrl ArtistInfoAPI::topAlbumsURL(const QString &artistName)
 {
-    return address(ArtistServiceSettings::scrobblingBaseURL(), QStringLiteral("2.0/"),
+    return address(ArtistServiceSettings::scrobblingBaseURL.value(), QStringLiteral("2.0/"),
                    {{"method", "artist.gettopalbums"},
                     {"artist", artistName},
-                    {"api_key", ArtistServiceSettings::scrobblingAPIKey()},
+                    {"api_key", ArtistServiceSettings::scrobblingAPIKey.value()},
                     {"format", "json"}});
 }
 
@@ -182,7 +182,7 @@ std::optional<QString> ArtistInfoAPI::socialAccount(const QString &profileURL)
 {
     static const QRegularExpression accountName(QStringLiteral("^[A-Za-z0-9_]+$"));
     const QUrl url(profileURL.trimmed(), QUrl::StrictMode);
-    const QString knownHost = QUrl(ArtistServiceSettings::socialProfileBaseURL()).host().toLower();
+    const QString knownHost = QUrl(ArtistServiceSettings::socialProfileBaseURL.value()).host().toLower();
     const QString host = url.host().toLower();
     const bool onKnownHost = host == knownHost || host == QLatin1String("www.") + knownHost;
     if (!url.isValid() || !onKnownHost || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
@@ -200,7 +200,7 @@ std::optional<QString> ArtistInfoAPI::socialAccount(const QString &profileURL)
 
 QUrl ArtistInfoAPI::socialProfileURL(const QString &account)
 {
-    QUrl base(ArtistServiceSettings::socialProfileBaseURL());
+    QUrl base(ArtistServiceSettings::socialProfileBaseURL.value());
     base.setScheme(QStringLiteral("https"));
     base.setPath(QLatin1Char('/') + account);
     return base;

@@ -2,40 +2,34 @@
 
 #include <QString>
 
-
 namespace services {
 
 // Where the artist-information, scrobbling, artwork and music-metadata services live, the keys the
 // application sends them, and the few fixed pictures and addresses the artist pages rely on. Every
-// value is a setting; an absent or empty one gives the default.
+// value is a setting; an absent or blank one stands for its default.
 class ArtistServiceSettings {
 public:
-    static const QString artistInfoBaseURLKey;      // "artistInfoBaseURL"
-    static const QString artistInfoAPIKeyKey;       // "artistInfoAPIKey"
-    static const QString scrobblingBaseURLKey;      // "scrobblingBaseURL"
-    static const QString scrobblingAPIKeyKey;       // "scrobblingAPIKey"
-    static const QString artworkBaseURLKey;         // "artworkBaseURL"
-    static const QString artworkAPIKeyKey;          // "artworkAPIKey"
-    static const QString musicMetadataBaseURLKey;   // "musicMetadataBaseURL"
-    static const QString scrobblingPlaceholderURLKey; // "scrobblingPlaceholderPictureURL"
-    static const QString profileReplacementURLKey;  // "artistProfileReplacementURL"
-    static const QString blankAvatarURLKey;         // "artistBlankAvatarURL"
-    static const QString socialProfileBaseURLKey;   // "socialProfileBaseURL"
+    struct TextSetting {
+        QString key;
+        QString fallback;
+        // The stored text, trimmed, or the fallback while none is stored.
+        QString value() const;
+    };
 
-    static QString artistInfoBaseURL();
-    static QString artistInfoAPIKey();
-    static QString scrobblingBaseURL();
-    static QString scrobblingAPIKey();
-    static QString artworkBaseURL();
-    static QString artworkAPIKey();
-    static QString musicMetadataBaseURL();
+    static const TextSetting artistInfoBaseURL;
+    static const TextSetting artistInfoAPIKey;
+    static const TextSetting scrobblingBaseURL;
+    static const TextSetting scrobblingAPIKey;
+    static const TextSetting artworkBaseURL;
+    static const TextSetting artworkAPIKey;
+    static const TextSetting musicMetadataBaseURL;
     // The scrobbling service's stand-in picture for artists it has none of.
-    static QString scrobblingPlaceholderURL();
+    static const TextSetting scrobblingPlaceholderURL;
     // Shown as the profile picture in place of that stand-in.
-    static QString profileReplacementURL();
-    static QString blankAvatarURL();
+    static const TextSetting profileReplacementURL;
+    static const TextSetting blankAvatarURL;
     // The social network's https web address up to and including the "/" after the host.
-    static QString socialProfileBaseURL();
+    static const TextSetting socialProfileBaseURL;
 };
 
 } // namespace services

@@ -198,7 +198,7 @@ TEST_F(ArtistLookupsTest, AnUnknownArtistGivesTheEmptyArtworkResults)
     EXPECT_EQ(runOffMainThread([&] { return artwork.getMBID("Nobody"); }), "");
     EXPECT_TRUE(runOffMainThread([&] { return artwork.getArtistBackgrounds(unknown, "Nobody"); }).isEmpty());
     EXPECT_EQ(runOffMainThread([&] { return artwork.getArtistProfile(unknown, "Nobody"); }),
-              QStringList({ArtistServiceSettings::blankAvatarURL()}));
+              QStringList({ArtistServiceSettings::blankAvatarURL.value()}));
     EXPECT_TRUE(runOffMainThread([&] { return artwork.getCDArt(unknown, "Nobody"); }).isEmpty());
 }
 

@@ -58,8 +58,8 @@ protected:
         services.applySettings();
         auto &settings = foundation::Settings::standard();
         settings.setString(CatalogueSettings::albumSearchBaseURLKey, services.baseAddress());
-        settings.setString(ArtistServiceSettings::scrobblingPlaceholderURLKey, picture("stand-in"));
-        settings.setString(ArtistServiceSettings::profileReplacementURLKey, picture("replacement"));
+        settings.setString(ArtistServiceSettings::scrobblingPlaceholderURL.key, picture("stand-in"));
+        settings.setString(ArtistServiceSettings::profileReplacementURL.key, picture("replacement"));
         server().route("/pictures/stand-in.png", FakeResponse::text(pngOf(Qt::red), "image/png"));
         server().route("/pictures/replacement.png", FakeResponse::text(pngOf(Qt::green), "image/png"));
         server().route("/pictures/own.png", FakeResponse::text(pngOf(Qt::blue), "image/png"));
@@ -76,8 +76,8 @@ protected:
         for (const auto &[key, value] : services.settings())
             foundation::Settings::standard().remove(key);
         for (const QString &key : {CatalogueSettings::albumSearchBaseURLKey,
-                                   ArtistServiceSettings::scrobblingPlaceholderURLKey,
-                                   ArtistServiceSettings::profileReplacementURLKey})
+                                   ArtistServiceSettings::scrobblingPlaceholderURL.key,
+                                   ArtistServiceSettings::profileReplacementURL.key})
             foundation::Settings::standard().remove(key);
         services::UrlOpener::setHandler({});
         ui::DialogHook::instance().clear();
