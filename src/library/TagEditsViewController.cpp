@@ -275,21 +275,32 @@ void TagEditsViewController::saveTags()
         const TagFileWriter::Result result = TagFileWriter::write(path, edits);
         foundation::Dispatch::toMain([self, path, result] {
             if (self)
-                self->finishSave(path, result.ok() ? QString() : result.message());
+                self->finishSave(path, result);
         });
     });
 }
 
-void TagEditsViewController::finishSave(const QString &path, const QString &error)
+void TagEditsViewController::finishSave(const QString &path, const TagFileWriter::Result &result)
 {
     setSavingState(false);
-    if (!error.isEmpty()) {
-        ui::AlertView::show(tr("Could not save the tags"), error, nullptr, tr("OK"));
-        emit saveFailed(path, error);
+    const bool current = path == filePath_; // the editor may have been set up again meanwhile
+    if (result.failure == TagFileWriter::Failure::Missing) {
+        // Nothing is left to keep: the song of a file that has gone leaves the library.
+        ui::AlertView::show(tr("Could not save the tags"),
+                            tr("The file is no longer there; its song was taken out of the library."), nullptr,
+                            tr("OK"));
+        if (current)
+            removeSongFromLibrary();
+        emit saveFailed(path, result.message());
+        closeViewController();
         return;
     }
-    // The editor may have been set up for another song while the file was written.
-    if (path == filePath_) {
+    if (!result.ok()) {
+        ui::AlertView::show(tr("Could not save the tags"), result.message(), nullptr, tr("OK"));
+        emit saveFailed(path, result.message());
+        return;
+    }
+    if (current) {
         removeSongFromLibrary();
         loaded_ = current_;
         chosenCover_.reset();

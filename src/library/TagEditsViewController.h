@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/TagEditValues.h"
+#include "library/TagFileWriter.h"
 #include "shell/TagHandOffReceiver.h"
 #include "ui/TableDataSource.h"
 #include "ui/TableDelegate.h"
@@ -19,7 +20,6 @@ class Album;
 class Artist;
 class QLineEdit;
 class Song;
-class TagFileWriter;
 
 namespace store {
 class ManagedObjectContext;
@@ -133,7 +133,8 @@ protected:
 signals:
     // A save wrote the file and asked for it to be recorded again.
     void tagsSaved(const QString &path);
-    // A save could not write the file; the file and the library are as they were.
+    // A save could not write the file; the file and the library are as they were, but for a file
+    // that has gone, whose song leaves the library.
     void saveFailed(const QString &path, const QString &reason);
 
 private:
@@ -146,7 +147,7 @@ private:
     void coverPicked(const QImage &edited);
     void refreshTitle();
     void refreshFields();
-    void finishSave(const QString &path, const QString &error);
+    void finishSave(const QString &path, const TagFileWriter::Result &result);
     void removeSongFromLibrary();
     void recordAgain(const QString &path);
     void setSavingState(bool saving);

@@ -178,6 +178,22 @@ TEST_F(TagEditorSaveFlow, aFailedWriteSaysSoAndKeepsTheRecordsAndTheEditor)
     navigation.popViewController(false);
 }
 
+TEST_F(TagEditorSaveFlow, theSongOfAFileThatHasGoneLeavesTheLibrary)
+{
+    const QString path = inMusicFolder("gone.mp3", {.title = "Gone", .artist = "Leaver", .album = "Away"});
+    scan({path});
+    edit(songAt(path));
+    ASSERT_TRUE(QFile::remove(path));
+    editor->setCurrentValue(TagField::Title, "Still Gone");
+    EXPECT_FALSE(save());
+    const auto alert = ui::DialogHook::instance().last();
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_TRUE(alert->message.contains("no longer there")) << alert->message.toStdString();
+    EXPECT_EQ(songAt(path), nullptr);
+    EXPECT_FALSE(hasNamed("Album", "Away"));
+    EXPECT_FALSE(hasNamed("Artist", "Leaver"));
+}
+
 TEST_F(TagEditorSaveFlow, aFileOutsideTheMusicFolderIsRecordedAgainWhereItLies)
 {
     QTemporaryDir elsewhere;
