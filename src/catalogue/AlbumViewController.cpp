@@ -28,6 +28,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -86,6 +87,12 @@ void AlbumViewController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
     tableView()->setBackgroundColor(Qt::white);
+    // The keyboard's way to the bar button's sheet: the menu key, or Shift+F10.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(keys, view());
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { searchArtist(); });
+    }
     getData();
 }
 

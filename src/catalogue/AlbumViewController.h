@@ -78,7 +78,7 @@ public:
     void getData();
     // Builds the header, footer, bar button and title from the loaded lists.
     void setupTheController();
-    // The "Share" / "More by Artist" sheet.
+    // The "Share" / "More by Artist" sheet, from the bar button or the menu key (Shift+F10).
     void searchArtist();
 
     // What a tap on the row builds, for the row's track.

@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QTest>
 #include <QGuiApplication>
 
 using screentest::catalogueAnswer;
@@ -304,7 +305,11 @@ TEST_P(AlbumPageTest, AFailedRequestSaysSoAndLeavesThePageEmpty)
 TEST_P(AlbumPageTest, TheSheetSharesTheTextsAndOpensTheArtist)
 {
     AlbumViewController *page = open();
-    page->searchArtist();
+    // The menu key opens the sheet, as the bar button does.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    page->tableView()->setFocus();
+    QTest::keyClick(page->tableView(), Qt::Key_Menu);
     auto sheet = ui::DialogHook::instance().last();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title, "Concrete Bloom - Static Orchard");
