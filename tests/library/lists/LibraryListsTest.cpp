@@ -13,6 +13,7 @@
 
 #include "store/FetchedResultsController.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <QFile>
 
@@ -248,6 +249,36 @@ TEST_F(LibraryListsTest, rowsDoNotKeepTheCoversTheyShowed)
     for (int row = 0; row < table.numberOfRowsInSection(0); ++row)
         table.dataSource()->cellForRow(table, ui::IndexPath::forRow(row, 0));
     EXPECT_TRUE(abbaGold->isFault()) << "the cover went with the row's filling";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryListsTest, aGenreOpensTheArtistsOfItsSongAndAGenreWithoutOneListsNobody)
+{
+    auto *pop = context().insertNewObject<Genre>(QStringLiteral("Genre"));
+    pop->setName("Pop");
+    auto found = context().executeFetchRequest(
+        store::FetchRequest("Song", store::Predicate::equal("name", QStringLiteral("Waterloo"))));
+    ASSERT_TRUE(found && found->size() == 1);
+    dynamic_cast<Song *>(found->front())->setGenre(pop);
+    save();
+
+    auto genres = std::make_unique<GenreTableController>();
+    genres->setManagedObjectContext(&context());
+    ui::NavigationController navigation(genres.get());
+    navigation.view()->resize(320, 568);
+    ASSERT_EQ(names(*genres), QStringList({"Jazz", "Pop", "Rock"}));
+    for (const auto &[row, title, artists] : std::vector<std::tuple<int, QString, QStringList>>{
+             {1, "Pop", {"Abba"}}, {0, "Jazz", {}}}) {
+        genres->didSelectRow(*genres->tableView(), ui::IndexPath::forRow(row, 0));
+        auto *pushed = qobject_cast<ArtistTableController *>(navigation.topViewController());
+        ASSERT_NE(pushed, nullptr) << title.toStdString();
+        EXPECT_EQ(pushed->title(), title);
+        EXPECT_EQ(names(*pushed), artists) << title.toStdString();
+        navigation.popViewController(false);
+    }
 }
 
 } // namespace
