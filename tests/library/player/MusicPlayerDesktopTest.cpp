@@ -12,6 +12,7 @@
 #include "shell/ApplicationMain.h"
 
 #include "foundation/KeyedArchive.h"
+#include "graphics/ImageData.h"
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
 #include "ui/Application.h"
@@ -20,6 +21,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,6 +78,7 @@ protected:
         auto *album = store.context->insertNewObject<Album>("Album");
         album->setName("Quiet Album");
         album->setColors(foundation::KeyedArchive::archiveColors({albumColor, Qt::white}));
+        album->setAlbumArt(graphics::ImageData::png(testsupport::Mp3Fixture::solidImage(48, albumColor)));
         for (const QString name : {"One", "Two"}) {
             const QString path = dir.filePath(name + ".mp3");
             ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {1.0}));
@@ -134,6 +137,12 @@ TEST_F(MusicPlayerDesktopTest, TheDesktopReadsAndDrivesThePlayingSong)
     EXPECT_EQ(playerctl({"metadata", "--format", "{{title}}|{{album}}|{{mpris:length}}"}),
               "Song One|Quiet Album|" + length);
     EXPECT_EQ(playerctl({"metadata", "--format", "{{mpris:trackid}}"}).isEmpty(), false);
+    // The cover reaches the desktop as a file once the background work has written it.
+    player->publisher().waitForWrites();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service.artworkPath().isEmpty(); }));
+    const QUrl artUrl(playerctl({"metadata", "mpris:artUrl"}));
+    ASSERT_TRUE(artUrl.isLocalFile()) << artUrl.toString().toStdString();
+    EXPECT_EQ(QImage(artUrl.toLocalFile()).pixelColor(10, 10), QColor(20, 60, 120));
 
     // playerctl may end before the player has taken its command: the checks wait for it.
     playerctl({"pause"});
