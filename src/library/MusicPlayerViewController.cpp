@@ -159,6 +159,7 @@ void MusicPlayerViewController::startSong(const QString &path, const store::Obje
     connect(player, &media::AudioPlayer::durationChanged, this, [this](double seconds) {
         if (d_->view)
             d_->view->setDuration(seconds);
+        d_->publisher.publishDuration(seconds);
     });
     player->setVolume(d_->volume);
     d_->song = std::make_unique<MusicMetadata>(url);

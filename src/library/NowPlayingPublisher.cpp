@@ -102,6 +102,11 @@ void NowPlayingPublisher::publishSeek(double elapsedSeconds)
     liveService()->setElapsed(elapsedSeconds);
 }
 
+void NowPlayingPublisher::publishDuration(double seconds)
+{
+    liveService()->setDuration(seconds);
+}
+
 void NowPlayingPublisher::storeColor(const QColor &color)
 {
     const QByteArray archive = foundation::KeyedArchive::archiveColor(color);

@@ -143,6 +143,14 @@ void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
     sendSeeked();
 }
 
+void NowPlayingService::setDuration(double seconds)
+{
+    if (seconds == info_.durationSeconds)
+        return;
+    info_.durationSeconds = seconds;
+    announce({QStringLiteral("Metadata")});
+}
+
 void NowPlayingService::setArtwork(const QImage &artwork)
 {
     info_.artwork = artwork;

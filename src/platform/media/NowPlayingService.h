@@ -50,6 +50,8 @@ public:
     void setPlaying(bool playing, double elapsedSeconds);
     // The song jumped to a position (seconds): the desktop is told with Seeked.
     void setElapsed(double elapsedSeconds);
+    // The published song's length, once the decoder has measured it.
+    void setDuration(double seconds);
     // The published song's cover, once it is ready (it may come after the song's texts).
     void setArtwork(const QImage &artwork);
     // Whether a song was published: from then on next, previous, play and pause are offered.

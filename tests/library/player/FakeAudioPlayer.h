@@ -65,6 +65,12 @@ public:
 
     // The test's clock.
     void advanceTo(double seconds) { time_ = seconds; }
+    // The decoder measures another length than the file's headers gave.
+    void measure(double seconds)
+    {
+        duration_ = seconds;
+        emit durationChanged(seconds);
+    }
     // The song runs out (or breaks off).
     void finish(bool successfully = true)
     {

@@ -249,6 +249,19 @@ TEST_F(MusicPlayerPlaybackTest, TheTickShowsElapsedAndRemainingTime)
     EXPECT_DOUBLE_EQ(screen->seekTime()->maximumValue(), 250);
 }
 
+TEST_F(MusicPlayerPlaybackTest, TheDecodersLengthCorrectsTheSliderAndTheDesktop)
+{
+    players.duration = 180;
+    addSong("a");
+    handOff(0);
+    player->view();
+    EXPECT_DOUBLE_EQ(player->playerView()->seekTime()->maximumValue(), 180) << "known at the start";
+    audio()->measure(183.5);
+    EXPECT_DOUBLE_EQ(player->playerView()->seekTime()->maximumValue(), 183.5);
+    EXPECT_DOUBLE_EQ(service.nowPlayingInfo().durationSeconds, 183.5);
+    EXPECT_EQ(service.metadata().value("mpris:length").toLongLong(), 183'500'000);
+}
+
 TEST(PlayerTimeTextTest, ElapsedAndRemainingTexts)
 {
     const struct {
