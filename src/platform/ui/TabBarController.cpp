@@ -8,6 +8,7 @@
 #include "ui/Window.h"
 
 #include <QPalette>
+#include <QShortcut>
 
 namespace ui {
 
@@ -160,6 +161,17 @@ void TabBarController::loadView()
     tabBar_->setParent(container);
     tabBar_->show();
     container->setLayoutHandler([this] { layoutViews(); });
+    // The keyboard's way from tab to tab, as a browser's: Ctrl+Page Down and Ctrl+Page Up.
+    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *shortcut = new QShortcut(keys, container);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            const int count = int(screens_.size());
+            if (count > 0)
+                setSelectedIndex(((selected_ < 0 ? 0 : selected_) + step + count) % count);
+        });
+    }
     show(selected_);
     layoutViews();
 }

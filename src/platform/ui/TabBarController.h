@@ -17,6 +17,7 @@ class TabBar;
 // shows its screen. A tab shows its screen's tab bar item; where that item lacks a title, image or
 // badge and the screen is a navigation controller, its root screen's item (or title) fills in.
 // Screens given by raw pointer are borrowed; screens given as unique_ptr belong to the controller.
+// Ctrl+Page Down and Ctrl+Page Up show the next and the previous tab, wrapping around.
 class TabBarController : public ViewController {
     Q_OBJECT
 

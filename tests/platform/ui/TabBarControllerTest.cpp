@@ -7,6 +7,7 @@
 #include "ui/TabBarItem.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
@@ -112,6 +113,27 @@ TEST(TabBarController, TappingATabShowsItsScreenWithCallbacks)
               "Artists.willDisappear Albums.didLoad Albums.willAppear Artists.didDisappear Albums.didAppear");
     EXPECT_TRUE(library.albums.view()->isVisible());
     EXPECT_FALSE(library.artists.view()->isVisible());
+}
+
+TEST(TabBarController, CtrlPageKeysStepThroughTheTabsAndWrapAround)
+{
+    Library library;
+    QApplication::setActiveWindow(&library.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&library.window));
+    // The key goes to whatever has the focus inside the shown tab.
+    auto press = [&](Qt::Key key) {
+        QWidget *shown = library.tabs.selectedViewController()->view();
+        shown->setFocusPolicy(Qt::StrongFocus);
+        shown->setFocus();
+        QTest::keyClick(shown, key, Qt::ControlModifier);
+    };
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(library.tabs.selectedIndex(), 1);
+    press(Qt::Key_PageDown);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(library.tabs.selectedIndex(), 0) << "past the last tab: the first";
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(library.tabs.selectedIndex(), 2) << "before the first tab: the last";
 }
 
 TEST(TabBarController, BarColoursComeFromTheBarThenTheAppearance)
