@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -223,6 +224,10 @@ QString TagFileWriter::Result::message() const
 
 TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &edits, const StageHook &hook)
 {
+    // Two editors may save one file at once (the shared one and the player's): one after the other,
+    // each writes only its own changes over what the other wrote, so neither is lost.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> turn(oneAtATime);
     const QFileInfo given(path);
     if (!given.exists())
         return failed(Failure::Missing);

@@ -28,7 +28,7 @@ struct TagEdits {
 // one or the new one. On any failure the original is untouched and the copy
 // is removed. A symbolic link is followed: the file it names is replaced, the link stays.
 //
-// Runs on any thread; blocks for the whole write. Writes to one file must not overlap.
+// Runs on any thread; blocks for the whole write. Writes take turns process-wide.
 class TagFileWriter {
 public:
     enum class Failure {

@@ -13,6 +13,7 @@
 #include <taglib/mpegfile.h>
 
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,25 @@ TEST(TagFileWriter, writesTheEditedFieldsAndLeavesEveryOtherFrameByteForByte)
         EXPECT_TRUE(written.contains(frame)) << name << " frame changed";
     EXPECT_TRUE(written.endsWith(Mp3Fixture::audioFrames(1.0))) << "the audio is untouched";
     EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty()) << "the copy went";
+}
+
+TEST(TagFileWriter, twoWritesAtOnceToOneFileKeepBothChanges)
+{
+    Folder folder;
+    const QString path = folder.mp3("shared.mp3", {.seconds = 2, .title = "Both", .genre = "Old"});
+    for (unsigned round = 0; round < 6; ++round) {
+        TagEdits genre;
+        genre.set(TagField::Genre, QStringLiteral("Genre %1").arg(round));
+        TagEdits year;
+        year.set(TagField::Year, QString::number(1990 + round));
+        auto first = std::async(std::launch::async, [&] { return TagFileWriter::write(path, genre).ok(); });
+        auto second = std::async(std::launch::async, [&] { return TagFileWriter::write(path, year).ok(); });
+        EXPECT_TRUE(first.get());
+        EXPECT_TRUE(second.get());
+        EXPECT_EQ(TagReader(path).genre(), QStringLiteral("Genre %1").arg(round)) << "round " << round;
+        EXPECT_EQ(TagReader(path).year(), 1990 + round) << "round " << round;
+    }
+    EXPECT_EQ(TagReader(path).title(), "Both");
 }
 
 TEST(TagFileWriter, aChosenCoverIsLabelledWithTheTypeOfItsBytes)
