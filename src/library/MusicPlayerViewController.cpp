@@ -15,9 +15,12 @@
 #include "media/QtAudioPlayer.h"
 #include "store/ManagedObjectContext.h"
 #include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
 #include "ui/Event.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -459,6 +462,7 @@ void MusicPlayerViewController::viewDidLoad()
         application->beginReceivingRemoteControlEvents();
     if (d_->song)
         setTitle(QStringLiteral("%1 - %2").arg(d_->song->getTitle(), d_->song->getArtist()));
+    addBackButton();
     d_->view->setVolume(d_->volume);
     connect(d_->view, &MusicPlayerView::volumeChanged, this, &MusicPlayerViewController::setVolume);
     d_->view->setRepeatTitle(d_->repeatOne);
@@ -471,6 +475,21 @@ void MusicPlayerViewController::viewDidLoad()
         d_->view->setDuration(d_->audioPlayer->duration());
         seekTimeUpdate();
     }
+}
+
+// Shown only where a navigation controller pushes the player: a tap goes back to the screen below.
+void MusicPlayerViewController::addBackButton()
+{
+    auto *back = new ui::Button(ui::Button::Type::Custom);
+    back->setBackgroundImage(ui::Image::named(QStringLiteral("backButton.png")));
+    back->setFixedSize(34, 26);
+    back->setAccessibleName(tr("Back"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (ui::NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+    });
+    navigationItem()->setLeftBarButtonItem(new ui::BarButtonItem(back, this));
+    navigationItem()->setHidesBackButton(true);
 }
 
 MusicPlayerView *MusicPlayerViewController::playerView() const

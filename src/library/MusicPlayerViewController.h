@@ -154,6 +154,7 @@ private:
     void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
     void playbackChanged();
     void applyAppearance();
+    void addBackButton();
     bool editTags();
 
     struct State;

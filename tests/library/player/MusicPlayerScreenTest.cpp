@@ -8,7 +8,9 @@
 #include "services/SkinManager.h"
 #include "services/UrlOpener.h"
 #include "ui/Application.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/NavigationController.h"
 #include "ui/DialogHook.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -198,6 +200,26 @@ TEST_F(MusicPlayerScreenTest, DoneAndEscapeDismissTheScreenAndTheSongPlaysOn)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(screen(), &escape);
     EXPECT_EQ(player->presentingViewController(), nullptr);
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(MusicPlayerScreenTest, PushedOnANavigationControllerItsBackButtonGoesBack)
+{
+    addSong("a");
+    handOff(0);
+    ui::ViewController below;
+    ui::NavigationController navigation(&below);
+    navigation.pushViewController(player.get(), false);
+    ASSERT_EQ(navigation.topViewController(), player.get());
+    player->view(); // built when first shown
+    ui::BarButtonItem *item = player->navigationItem()->leftBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(player->navigationItem()->hidesBackButton());
+    auto *back = qobject_cast<ui::Button *>(item->customView());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->backgroundImage(ui::ControlState::Normal).name(), "backButton.png");
+    back->click();
+    EXPECT_EQ(navigation.topViewController(), &below);
     EXPECT_TRUE(player->isPlaying());
 }
 
