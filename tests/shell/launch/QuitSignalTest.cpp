@@ -1,3 +1,6 @@
+#include "foundation/Settings.h"
+#include "services/BackendService.h"
+#include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -24,12 +27,20 @@ TEST(QuitSignalTest, TermAndInterruptQuitThroughTheApplicationsOwnQuit)
         QProcess application;
         application.setProcessEnvironment(environment);
         application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The home screen asks its backend at launch; it must be a loopback address, never the built-in one.
+        const QString settingsFile = home.filePath("settings.json");
+        foundation::Settings(settingsFile)
+            .setString(services::BackendService::baseURLSettingsKey,
+                       testsupport::FakeHttpServer::refusedUrl("/parse/").toString());
         application.start(QStringLiteral(MELODRIFT_APPLICATION), {});
         ASSERT_TRUE(application.waitForStarted(20000));
-        // The first launch writes its settings once it is up; the store opens only when first used.
+        // The first launch writes its defaults once it is up; the store opens only when first used.
         const QString store = QDir(home.path()).filePath("Documents/Melodrift.sqlite");
         ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return QFile::exists(home.filePath("settings.json")) || application.state() == QProcess::NotRunning; },
+            [&] {
+                return foundation::Settings(settingsFile).contains(QStringLiteral("hasRun"))
+                       || application.state() == QProcess::NotRunning;
+            },
             30000));
         ASSERT_EQ(application.state(), QProcess::Running);
         ASSERT_FALSE(QFile::exists(store));
