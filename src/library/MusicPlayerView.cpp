@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kColumnWidth = 320;
+constexpr int kSideMargin = 10;
 constexpr int kBarHeight = 60;
 const QColor kPanelGrey = QColor::fromRgbF(0.133f, 0.133f, 0.133f, 1.0f);
 const QColor kOptionsRed = QColor::fromRgbF(0.847f, 0.235f, 0.235f, 1.0f);
@@ -239,9 +240,11 @@ void MusicPlayerView::layoutElements()
     e.playPauseButton->setGeometry(x + 147, h - 90, 25, 25);
     e.forward->setGeometry(x + 237, h - 87, 37, 18);
     e.previous->setGeometry(x + 40, h - 87, 37, 18);
-    e.repeatButton->setGeometry(x + 0, h - 27, 100, 20);
-    e.optionsButton->setGeometry(x + kColumnWidth / 2 - 25, h - 27, 100, 20);
-    e.shuffleButton->setGeometry(x + kColumnWidth - 80, h - 27, 80, 20);
+    // Repeat and Shuffle keep the column's margin, so that in a phone-wide window they do not
+    // touch (or run past) its edges.
+    e.repeatButton->setGeometry(x + kSideMargin, h - 27, 100, 20);
+    e.optionsButton->setGeometry(x + kColumnWidth / 2 - 25, h - 27, 80, 20);
+    e.shuffleButton->setGeometry(x + kColumnWidth - kSideMargin - 90, h - 27, 90, 20);
     e.textSongTitle->setGeometry(x + 40, h - 140, 240, 21);
     e.artistAlbum->setGeometry(x + 40, h - 115, 240, 21);
     // The time texts and the slider share one line; the texts are a little taller than the line

@@ -6,6 +6,8 @@
 #include "ui/NavigationItem.h"
 #include "ui/SystemColors.h"
 
+#include "graphics/DarkColor.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -90,7 +92,8 @@ BarStyle NavigationBar::barStyle() const
 void NavigationBar::setBarStyle(BarStyle style)
 {
     style_ = style;
-    update();
+    // The drawn buttons take a colour that reads on the bar.
+    relayout();
 }
 
 bool NavigationBar::isTranslucent() const
@@ -101,7 +104,7 @@ bool NavigationBar::isTranslucent() const
 void NavigationBar::setTranslucent(bool translucent)
 {
     translucent_ = translucent;
-    update();
+    relayout();
 }
 
 QColor NavigationBar::barTintColor() const
@@ -112,7 +115,7 @@ QColor NavigationBar::barTintColor() const
 void NavigationBar::setBarTintColor(const QColor &color)
 {
     barTintColor_ = color;
-    update();
+    relayout();
 }
 
 QColor NavigationBar::tintColor() const
@@ -148,9 +151,12 @@ QColor NavigationBar::drawnBarColor() const
 
 QColor NavigationBar::titleColor() const
 {
-    if (titleAttributes_.foregroundColor.isValid())
-        return titleAttributes_.foregroundColor;
-    return style_ == BarStyle::Black ? QColor(Qt::white) : QColor(Qt::black);
+    // A title colour set for one bar (often by the appearance, for bars to come) may land on a
+    // bar a skin or an album has darkened: it is kept only where it reads.
+    const QColor wanted = titleAttributes_.foregroundColor.isValid()
+        ? titleAttributes_.foregroundColor
+        : (style_ == BarStyle::Black ? QColor(Qt::white) : QColor(Qt::black));
+    return graphics::readableTextColor(wanted, drawnBarColor());
 }
 
 QFont NavigationBar::titleFont() const
@@ -299,7 +305,8 @@ QWidget *NavigationBar::placeItem(NavigationItem *owner, bool left, BarItemButto
     drawn->setGlyph(glyph);
     drawn->setText(item->displayedTitle());
     drawn->setBold(item->style() == BarButtonItem::Style::Done);
-    drawn->setColor(item->tintColor().isValid() ? item->tintColor() : tintColor());
+    drawn->setColor(
+        graphics::readableTextColor(item->tintColor().isValid() ? item->tintColor() : tintColor(), drawnBarColor()));
     drawn->setEnabled(item->isEnabled());
     drawn->show();
     return drawn;
@@ -331,7 +338,7 @@ void NavigationBar::relayout()
         leftWidget_ = placeItem(top, true, leftButton_);
         if (!leftWidget_ && showsBackButton()) {
             backButton_->setText(backButtonTitle());
-            backButton_->setColor(tintColor());
+            backButton_->setColor(graphics::readableTextColor(tintColor(), drawnBarColor()));
             backButton_->show();
             leftWidget_ = backButton_;
         }

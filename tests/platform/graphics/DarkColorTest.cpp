@@ -35,3 +35,35 @@ INSTANTIATE_TEST_SUITE_P(
         return "rgba_" + std::to_string(c.red()) + "_" + std::to_string(c.green()) + "_" + std::to_string(c.blue()) + "_"
             + std::to_string(c.alpha());
     });
+
+TEST(ContrastRatio, RunsFromOneForTheSameColourToTwentyOneForBlackOnWhite)
+{
+    EXPECT_DOUBLE_EQ(graphics::contrastRatio(Qt::white, Qt::black), 21.0);
+    EXPECT_DOUBLE_EQ(graphics::contrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(graphics::contrastRatio(QColor(68, 68, 68), QColor(68, 68, 68)), 1.0);
+    // Linearised channels: mid grey is far darker than half of white.
+    EXPECT_NEAR(graphics::contrastRatio(Qt::white, QColor(128, 128, 128)), 3.95, 0.01);
+}
+
+TEST(ReadableTextColor, KeepsWhatReadsAndOtherwiseTakesWhiteOrBlack)
+{
+    struct Case {
+        QColor wanted;
+        QColor background;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {QColor(68, 68, 68), QColor(247, 247, 247), QColor(68, 68, 68)}, // grey title on a light bar
+        {QColor(68, 68, 68), QColor(51, 51, 51), Qt::white},             // the same on a dark skin's bar
+        {QColor(255, 149, 0), QColor(20, 20, 20), QColor(255, 149, 0)},  // an orange tint on black reads
+        {QColor(255, 149, 0), QColor(255, 255, 255), Qt::black},         // the same on white does not
+        {Qt::white, QColor(250, 240, 160), Qt::black},
+        {QColor(), QColor(30, 30, 90), Qt::white}, // nothing asked for
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wanted.name().toStdString() + " on " + c.background.name().toStdString());
+        const QColor shown = graphics::readableTextColor(c.wanted, c.background);
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_GE(graphics::contrastRatio(shown, c.background), 3.0);
+    }
+}

@@ -63,8 +63,13 @@ TEST_F(NavigationBarTest, DrawsItsStyleTintAndTitleColour)
         {"default opaque", BarStyle::Default, false, {}, {}, Qt::black, false},
         {"black opaque", BarStyle::Black, false, {}, {}, Qt::white, true},
         {"black translucent", BarStyle::Black, true, {}, {}, Qt::white, true},
-        {"tinted red, grey title", BarStyle::Default, false, QColor(200, 30, 30), QColor(68, 68, 68), QColor(68, 68, 68), false},
-        {"black with white tint keeps tint", BarStyle::Black, false, Qt::white, {}, Qt::white, false},
+        {"light tint keeps a grey title", BarStyle::Default, false, QColor(235, 235, 240), QColor(68, 68, 68), QColor(68, 68, 68), false},
+        // A grey title meant for a light bar would vanish on a dark skin's bar or a red one.
+        {"dark skin bar turns a grey title white", BarStyle::Default, false, QColor(51, 51, 51), QColor(68, 68, 68), Qt::white, true},
+        {"red tint turns a grey title white", BarStyle::Default, false, QColor(200, 30, 30), QColor(68, 68, 68), Qt::white, false},
+        {"black title on a black bar turns white", BarStyle::Black, false, {}, Qt::black, Qt::white, true},
+        {"pale yellow tint turns a white title black", BarStyle::Default, false, QColor(250, 240, 160), Qt::white, Qt::black, false},
+        {"black style on a white tint takes a black title", BarStyle::Black, false, Qt::white, {}, Qt::black, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +135,7 @@ TEST_F(NavigationBarTest, AppearanceDefaultsReachOnlyBarsCreatedLater)
     EXPECT_EQ(before.titleColor(), QColor(Qt::black));
     EXPECT_EQ(after.barTintColor(), QColor(10, 120, 60));
     EXPECT_EQ(after.barStyle(), BarStyle::Black);
-    EXPECT_EQ(after.titleColor(), QColor(68, 68, 68));
+    EXPECT_EQ(after.titleTextAttributes().foregroundColor, QColor(68, 68, 68));
 
     after.setTranslucent(false);
     EXPECT_EQ(render(after).pixelColor(4, 4), QColor(10, 120, 60));
@@ -152,6 +157,27 @@ TEST_F(NavigationBarTest, DrawsTextItemsInItsTint)
     EXPECT_GT(right.left(), 240);
     EXPECT_TRUE(areaHasColor(image, right, QColor(255, 200, 0)));
     EXPECT_FALSE(areaHasColor(image, QRect(0, 0, 100, 40), QColor(255, 200, 0)));
+}
+
+// A tint chosen for light bars would leave the back button unreadable on a dark one.
+TEST_F(NavigationBarTest, ADarkTintOnADarkBarDrawsTheBackButtonLight)
+{
+    NavigationBar bar;
+    bar.setTranslucent(false);
+    bar.setTintColor(QColor(68, 68, 68));
+    NavigationItem below;
+    below.setTitle(QStringLiteral("Albums"));
+    NavigationItem top;
+    top.setTitle(QStringLiteral("Songs"));
+    bar.setItems({&below, &top});
+    bar.setBarTintColor(QColor(51, 51, 51));
+    const QImage image = render(bar);
+    ASSERT_NE(bar.leftItemWidget(), nullptr);
+    const QRect back = bar.leftItemWidget()->geometry();
+    EXPECT_TRUE(areaHasColor(image, back, Qt::white));
+
+    bar.setBarTintColor(QColor(240, 240, 240));
+    EXPECT_TRUE(areaHasColor(render(bar), back, QColor(68, 68, 68)));
 }
 
 // The bar's own drawn button serves one item after another: each is as wide as what it shows now,
