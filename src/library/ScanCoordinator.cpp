@@ -5,6 +5,7 @@
 #include "library/KnownPaths.h"
 #include "store/PersistentStoreCoordinator.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ ScanCoordinator &ScanCoordinator::instance()
     return coordinator;
 }
 
+namespace {
+// A process that returns from main with a scan under way: the scan stops while the application
+// object goes, not after it, when its threads would run on among statics being torn down.
+void stopAtApplicationEnd()
+{
+    ScanCoordinator::instance().stop();
+}
+} // namespace
+
 ScanCoordinator::ScanCoordinator()
 {
     // What a scan uses outlives the coordinator, whose end stops the scan at exit.
@@ -23,6 +33,7 @@ ScanCoordinator::ScanCoordinator()
     // The scan's own thread and the main thread keep a core between them.
     workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     saver_.setMaxThreadCount(1); // saves are written in the order of their batches
+    qAddPostRoutine(stopAtApplicationEnd);
 }
 
 ScanCoordinator::~ScanCoordinator()
@@ -50,13 +61,18 @@ void ScanCoordinator::request(std::shared_ptr<store::PersistentStoreCoordinator>
 
 void ScanCoordinator::stop()
 {
-    std::jthread runner;
     {
-        const std::lock_guard lock(mutex_);
-        another_ = false;
-        runner = std::move(runner_);
+        std::jthread runner;
+        {
+            const std::lock_guard lock(mutex_);
+            another_ = false;
+            runner = std::move(runner_);
+        }
+        // The thread going asks the scan to stop and waits for its end.
     }
-    // The thread going asks the scan to stop and waits for its end.
+    // The reads and covers the scan left under way end at their next file; none outlives the stop.
+    workers_.waitForDone();
+    saver_.waitForDone();
 }
 
 bool ScanCoordinator::isStopping() const

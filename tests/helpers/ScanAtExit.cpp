@@ -28,8 +28,9 @@ int main(int argc, char **argv)
     if (!coordinator->addSQLiteStore(arguments[2]))
         return 3;
 
-    std::atomic<int> batches = 0;
-    LibraryScanner::setBatchHook([&batches] {
+    // Outlives main: the hook may still run while the process ends.
+    static std::atomic<int> batches = 0;
+    LibraryScanner::setBatchHook([] {
         if (++batches > 1)
             return;
         const QDeadlineTimer deadline(20000);
