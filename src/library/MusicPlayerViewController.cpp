@@ -43,6 +43,8 @@ struct MusicPlayerViewController::State {
     // Entries that failed to open since the last song that played; stops the skipping when the
     // whole queue is unplayable.
     int failedInARow = 0;
+    // The queue's last song ended and nothing plays: a tap on that song starts it again.
+    bool queueEnded = false;
     double volume = 1.0;
     PlayerOptionsSheet options;
     TagEditorFactory tagEditorFactory;
@@ -75,7 +77,8 @@ void MusicPlayerViewController::initWithArray(const QStringList &paths, const st
     const int count = std::min(static_cast<int>(paths.size()), static_cast<int>(songs.size()));
     if (index < 0 || index >= count)
         return;
-    if (!d_->playing.isEmpty() && d_->path.isEmpty() && d_->playing.path == paths.at(index))
+    if (!d_->playing.isEmpty() && d_->path.isEmpty() && d_->playing.path == paths.at(index)
+        && !(d_->queueEnded && !isPlaying()))
         return; // the song already playing: queue, position and playback stay
     if (d_->audioPlayer)
         d_->audioPlayer->pause();
@@ -153,6 +156,7 @@ void MusicPlayerViewController::startSong(const QString &path, const store::Obje
 {
     const QUrl url = QUrl::fromLocalFile(path);
     d_->timer.reset();
+    d_->queueEnded = false;
     d_->audioPlayer = d_->factory(url);
     media::AudioPlayer *player = d_->audioPlayer.get();
     connect(player, &media::AudioPlayer::didFinishPlaying, this,
@@ -231,6 +235,7 @@ void MusicPlayerViewController::audioPlayerDidFinishPlaying(media::AudioPlayer *
     }
     if (!d_->path.isEmpty() || d_->queue.current() == d_->queue.count() - 1) {
         // Nothing more plays; the queue and the position in it stay.
+        d_->queueEnded = d_->path.isEmpty();
         setPlayImage(false);
         d_->publisher.publishPlaying(false, player->duration());
         seekTimeUpdate();

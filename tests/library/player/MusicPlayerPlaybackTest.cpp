@@ -170,6 +170,13 @@ TEST_F(MusicPlayerPlaybackTest, TheEndOfASongPlaysTheNextAndTheLastOneDismissesT
     EXPECT_FALSE(player->isPlaying());
     EXPECT_TRUE(ticks().isEmpty()) << "the tick stops with the song";
     EXPECT_EQ(service.playbackStatus(), "Paused");
+
+    // Tapping the song that ended plays it again rather than showing it stopped at its end.
+    handOff(1);
+    EXPECT_EQ(players.names, QStringList({"a", "b", "b"}));
+    EXPECT_TRUE(player->isPlaying());
+    handOff(1);
+    EXPECT_EQ(players.names, QStringList({"a", "b", "b"})) << "while it plays, a tap changes nothing again";
 }
 
 TEST_F(MusicPlayerPlaybackTest, ShufflePermutesPathsAndRecordsAlikeAndKeepsThePlayingSong)
