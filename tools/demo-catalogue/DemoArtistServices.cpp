@@ -1,6 +1,5 @@
 #include "DemoArtistServices.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUuid>
 

@@ -7,6 +7,7 @@
 #include "services/ArtistServiceSettings.h"
 #include "services/UrlOpener.h"
 #include "support/FakeArtistServices.h"
+#include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 #include "ui/DialogHook.h"
 #include "ui/Image.h"
@@ -15,7 +16,6 @@
 #include "ui/TableViewCell.h"
 #include "../../library/LogRecorder.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,13 +34,8 @@ namespace {
 
 QByteArray pngOf(const QColor &colour)
 {
-    QImage image(40, 40, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    using testsupport::Mp3Fixture;
+    return Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(40, colour), .coverFormat = "PNG"});
 }
 
 QJsonObject album(const char *artist, const char *id, const char *name)

@@ -3,12 +3,12 @@
 
 #include "net/ImageLoader.h"
 #include "support/FakeHttpServer.h"
+#include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QApplication>
@@ -63,13 +63,8 @@ std::unique_ptr<AlbumStrip> makeStrip(bool rounded, int height)
 
 QByteArray pngOf(const QColor &color)
 {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    using testsupport::Mp3Fixture;
+    return Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(8, color), .coverFormat = "PNG"});
 }
 
 } // namespace
