@@ -4,7 +4,7 @@
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
 #include "catalogue/FPActivityView.h"
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "foundation/Log.h"
 #include "net/ImageLoader.h"

@@ -6,8 +6,8 @@
 #include "catalogue/CoverFetch.h"
 #include "catalogue/TrackMetadata.h"
 #include "common/SettingsKeys.h"
-#include "shell/TagHandOff.h"
-#include "shell/TagHandOffReceiver.h"
+#include "common/TagHandOff.h"
+#include "common/TagHandOffReceiver.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"

@@ -3,8 +3,8 @@
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadProgressView.h"
 
-#include "shell/MenuButton.h"
-#include "shell/SkinSteps.h"
+#include "common/MenuButton.h"
+#include "common/SkinSteps.h"
 
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"

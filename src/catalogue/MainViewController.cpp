@@ -6,7 +6,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/RoundedAlbumStripView.h"
 
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "foundation/Log.h"
 #include "foundation/Settings.h"

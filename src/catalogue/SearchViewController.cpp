@@ -8,8 +8,8 @@
 #include "catalogue/SongPreview.h"
 
 #include "common/SettingsKeys.h"
+#include "common/SkinSteps.h"
 #include "shell/AppDelegate.h"
-#include "shell/SkinSteps.h"
 
 #include "foundation/Settings.h"
 #include "services/AdBannerView.h"

@@ -7,7 +7,7 @@
 #include "catalogue/CoverFetch.h"
 #include "catalogue/TrackMetadata.h"
 #include "common/SettingsKeys.h"
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "foundation/Log.h"
 #include "foundation/Settings.h"

@@ -1,5 +1,6 @@
 #include "library/MusicManageViewController.h"
 
+#include "common/MenuButton.h"
 #include "common/SettingsKeys.h"
 #include "library/LibraryScanner.h"
 #include "library/MusicMetadata.h"
@@ -8,7 +9,6 @@
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/MenuButton.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"

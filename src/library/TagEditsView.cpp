@@ -2,12 +2,12 @@
 
 #include "library/TagEditsViewController.h"
 
+#include "common/SkinSteps.h"
 #include "foundation/Dispatch.h"
 #include "graphics/ImageData.h"
 #include "library/model/Album.h"
 #include "library/model/Song.h"
 #include "media/MediaPreviewController.h"
-#include "shell/SkinSteps.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"

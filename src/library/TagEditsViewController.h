@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/TagHandOffReceiver.h"
 #include "library/TagEditValues.h"
 #include "library/TagFileWriter.h"
-#include "shell/TagHandOffReceiver.h"
 #include "ui/TableDataSource.h"
 #include "ui/TableDelegate.h"
 #include "ui/ViewController.h"

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "common/SettingsKeys.h"
+#include "common/SkinSteps.h"
 #include "shell/CoreDataStack.h"
 #include "shell/FrostedMenuViewController.h"
 #include "shell/FrostedNavigationController.h"
@@ -9,7 +10,6 @@
 #include "shell/SearchSegmentedController.h"
 #include "shell/ServiceDefaults.h"
 #include "shell/SettingsViewController.h"
-#include "shell/SkinSteps.h"
 #include "shell/ThemeController.h"
 
 #include "catalogue/AlbumSearchController.h"

@@ -3,8 +3,8 @@
 #include "shell/AppDelegate.h"
 
 #include "catalogue/DownloadManager.h"
+#include "common/SkinSteps.h"
 #include "shell/FrostedNavigationController.h"
-#include "shell/SkinSteps.h"
 
 #include "ui/Font.h"
 #include "ui/IndexPath.h"

@@ -1,7 +1,7 @@
 #include "shell/PlaceholderViewController.h"
 
-#include "shell/MenuButton.h"
-#include "shell/SkinSteps.h"
+#include "common/MenuButton.h"
+#include "common/SkinSteps.h"
 
 #include "services/SkinManager.h"
 

@@ -1,8 +1,8 @@
 #include "shell/SearchSegmentedController.h"
 
+#include "common/SkinSteps.h"
 #include "shell/AppDelegate.h"
 #include "shell/SegmentedSetup.h"
-#include "shell/SkinSteps.h"
 
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/SearchViewController.h"

@@ -1,7 +1,7 @@
 #include "shell/SegmentedSetup.h"
 
-#include "shell/MenuButton.h"
-#include "shell/SkinSteps.h"
+#include "common/MenuButton.h"
+#include "common/SkinSteps.h"
 
 #include "services/SkinManager.h"
 #include "ui/ControlState.h"

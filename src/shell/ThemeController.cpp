@@ -1,7 +1,7 @@
 #include "shell/ThemeController.h"
 
+#include "common/SkinSteps.h"
 #include "shell/AppDelegate.h"
-#include "shell/SkinSteps.h"
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"

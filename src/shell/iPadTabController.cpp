@@ -1,11 +1,11 @@
 #include "shell/iPadTabController.h"
 
+#include "common/MenuButton.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/LibraryTabs.h"
 #include "shell/AppDelegate.h"
-#include "shell/MenuButton.h"
+#include "common/SkinSteps.h"
 #include "shell/SearchSegmentedController.h"
-#include "shell/SkinSteps.h"
 
 #include "catalogue/DownloadManager.h"
 #include "catalogue/iPad_MainViewController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "store/FetchRequest.h"
 #include "store/FetchedResultsControllerDelegate.h"

@@ -1,9 +1,9 @@
 #include "library/lists/LibraryTabBarController.h"
 
+#include "common/MenuButton.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/LibraryTabs.h"
-#include "shell/MenuButton.h"
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "services/Analytics.h"
 #include "services/SkinManager.h"

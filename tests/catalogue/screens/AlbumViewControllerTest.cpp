@@ -6,8 +6,8 @@
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/iPad_AlbumViewController.h"
-#include "shell/TagHandOff.h"
-#include "shell/TagHandOffReceiver.h"
+#include "common/TagHandOff.h"
+#include "common/TagHandOffReceiver.h"
 
 #include "graphics/ImageData.h"
 #include "services/Analytics.h"

@@ -1,4 +1,4 @@
-#include "shell/TagHandOff.h"
+#include "common/TagHandOff.h"
 
 #include "common/SettingsKeys.h"
 

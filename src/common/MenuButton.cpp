@@ -1,4 +1,4 @@
-#include "shell/MenuButton.h"
+#include "common/MenuButton.h"
 
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"

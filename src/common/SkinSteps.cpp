@@ -1,4 +1,4 @@
-#include "shell/SkinSteps.h"
+#include "common/SkinSteps.h"
 
 #include "services/SkinManager.h"
 #include "ui/Application.h"
