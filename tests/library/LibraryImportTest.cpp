@@ -1,10 +1,10 @@
 #include "LibraryStore.h"
-#include "LogRecorder.h"
 #include "TestFiles.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/Log.h"
 #include "library/AlbumArtwork.h"
 #include "library/LibraryImport.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QStringList>
@@ -80,7 +80,7 @@ TEST_F(LibraryImportTest, knownArtistNewAlbumThenKnownAlbum)
     ASSERT_EQ(library.fetch("Artist").size(), 1u);
     ASSERT_EQ(library.fetch("Album").size(), 2u);
 
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     Mp3Spec sameAlbum = blueSong;
     sameAlbum.title = "Another Song";
     sameAlbum.seconds = 200;

@@ -1,6 +1,5 @@
 #include "HostileFiles.h"
 #include "LibraryStore.h"
-#include "LogRecorder.h"
 #include "TestFiles.h"
 #include "foundation/Settings.h"
 #include "library/ImportGate.h"
@@ -10,6 +9,7 @@
 #include "library/TagFileWriter.h"
 #include "store/FetchedResultsController.h"
 #include "store/FetchedResultsControllerDelegate.h"
+#include "support/LogCapture.h"
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>
@@ -34,7 +34,7 @@ using store::ManagedObject;
 using store::Predicate;
 using testfiles::Folder;
 using testfiles::LibraryStore;
-using testfiles::LogRecorder;
+using testsupport::LogCapture;
 using testsupport::Mp3Fixture;
 using testsupport::Mp3Spec;
 
@@ -137,7 +137,7 @@ TEST_F(LibraryScannerTest, tenUntaggedFilesShareOneUnknownArtistAndAlbum)
 {
     for (int i = 0; i < 10; ++i)
         music.mp3(QString("untagged %1.mp3").arg(i), {.seconds = 2.0 + i});
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(scan(), 1);
 
     EXPECT_EQ(log.lines().value(0), "10") << "the scan starts by logging the number of entries";
@@ -179,7 +179,7 @@ TEST_F(LibraryScannerTest, scanRecordsEachFileOnceAndLooksAgainAtWhatItLeftOut)
     EXPECT_EQ(library.fetch("Artist").size(), 2u);
     EXPECT_EQ(library.fetch("Album").size(), 4u);
 
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(scan(), 1);
     EXPECT_EQ(songPaths(), expected) << "nothing new, nothing recorded";
     EXPECT_EQ(log.lines().count(importLine), 3) << "the copy, the short file and the folder are looked at again";
@@ -243,7 +243,7 @@ TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
         for (int track = 1; track <= 4; ++track)
             music.mp3(QString("%1-%2.mp3").arg(album).arg(track), albumSong(album, track));
     std::atomic<bool> asked = false;
-    LogRecorder log([&](const QString &line) {
+    LogCapture log([&](const QString &line) {
         // Asked from the scan's own thread while it records its first file: certainly during the scan.
         if (line == importLine && !asked.exchange(true)) {
             for (int i = 0; i < 4; ++i)
@@ -264,7 +264,7 @@ TEST_F(LibraryScannerTest, fileArrivingDuringAScanIsRecordedBeforeItEnds)
         music.mp3(QString("first-%1.mp3").arg(track), albumSong(1, track));
     std::atomic<bool> dropped = false;
     const QString latecomer = musicPath("latecomer.mp3");
-    LogRecorder log([&](const QString &line) {
+    LogCapture log([&](const QString &line) {
         if (line == importLine && !dropped.exchange(true))
             Mp3Fixture::write(latecomer, albumSong(2, 1));
     });
@@ -314,7 +314,7 @@ TEST_F(LibraryScannerTest, aFailedSaveLeavesOutOnlyThatFileAndTheScanGoesOn)
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(scan(), 1);
     EXPECT_EQ(songPaths().size(), 4);
     EXPECT_TRUE(library.fetch("Artist", Predicate::equal("name", QString("Poison Artist"))).empty())
@@ -423,7 +423,7 @@ TEST_F(LibraryScannerTest, aStoppedScanSavesTheBatchesItHandedOverAndTheNextScan
     for (ManagedObject *song : library.fetch("Song"))
         ASSERT_NE(song->objectForKey("album"), nullptr);
 
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(scan(), 1);
     EXPECT_EQ(log.lines().count(importLine), count - 2 * batch) << "the next scan carries on from what was saved";
     const QStringList recorded = songPaths();
@@ -469,7 +469,7 @@ TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereIt
     ASSERT_TRUE(QFile::rename(musicPath("1.mp3"), musicPath("one, renamed.mp3")));
     ASSERT_TRUE(QFile::rename(musicPath("2.mp3"), musicPath("two, renamed.mp3")));
     LibraryImport(*library.context).preformFileImportWithFile(musicPath("two, renamed.mp3"));
-    LogRecorder log;
+    LogCapture log;
     scan();
     EXPECT_EQ(log.lines().count(importLine), 1) << "the scan knows where the handed-over file's song went";
     QStringList expected{musicPath("3.mp3"), musicPath("one, renamed.mp3"), musicPath("two, renamed.mp3")};
@@ -479,7 +479,7 @@ TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereIt
     EXPECT_EQ(songAt("two, renamed.mp3"), second);
     EXPECT_EQ(library.fetch("Album").size(), 1u);
 
-    LogRecorder again;
+    LogCapture again;
     scan();
     EXPECT_EQ(again.lines().count(importLine), 0) << "and the next scan knows the new paths";
 }
@@ -501,7 +501,7 @@ TEST_F(LibraryScannerTest, laterScansFollowWhatOtherWritersChanged)
     const QString handedOver = music.mp3("handed over.mp3", albumSong(8, 1));
     LibraryImport(*library.context).preformFileImportWithFile(handedOver);
 
-    LogRecorder log;
+    LogCapture log;
     scan();
     EXPECT_EQ(log.lines().count(importLine), 1) << "only the file whose song went is looked at";
     EXPECT_EQ(songPaths().size(), 4);

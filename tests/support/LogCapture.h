@@ -7,13 +7,14 @@
 #include <functional>
 #include <mutex>
 
-namespace testfiles {
+namespace testsupport {
 
-// Collects log lines from any thread.
-class LogRecorder {
+// Collects the log lines written while it lives, from any thread, and puts the previous sink back
+// when it goes.
+class LogCapture {
 public:
     // `onLine` runs on the logging thread, before the line is kept.
-    explicit LogRecorder(std::function<void(const QString &)> onLine = {})
+    explicit LogCapture(std::function<void(const QString &)> onLine = {})
         : onLine_(std::move(onLine))
     {
         previous_ = foundation::Log::setSink([this](const QString &line) {
@@ -23,9 +24,9 @@ public:
             lines_ << line;
         });
     }
-    ~LogRecorder() { foundation::Log::setSink(previous_); }
-    LogRecorder(const LogRecorder &) = delete;
-    LogRecorder &operator=(const LogRecorder &) = delete;
+    ~LogCapture() { foundation::Log::setSink(previous_); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList lines() const
     {
@@ -40,4 +41,4 @@ private:
     foundation::Log::Sink previous_;
 };
 
-} // namespace testfiles
+} // namespace testsupport

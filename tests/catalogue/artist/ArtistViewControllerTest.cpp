@@ -14,7 +14,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
-#include "../../library/LogRecorder.h"
+#include "support/LogCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,7 +197,7 @@ TEST_F(ArtistViewControllerTest, APageClosedWhileItsRequestsRunHearsNothingMore)
     int answered = 0;
     QObject::connect(&server(), &testsupport::FakeHttpServer::requestReceived, [&answered] { ++answered; });
 
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     auto page = std::make_unique<ArtistViewController>();
     page->setArtistString("Daft Punk");
     page->view();

@@ -8,7 +8,7 @@
 #include "catalogue/RoundedAlbumStripView.h"
 
 #include "foundation/Settings.h"
-#include "library/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "services/AdBannerView.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
@@ -89,7 +89,7 @@ protected:
     }
 
     FakeBackendServer server;
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     MainViewController home;
     ui::NavigationController navigation{&home};
 };
@@ -167,7 +167,7 @@ TEST_F(MainViewControllerTest, ASlideTapOpensTheAlbumShownOnceWhateverThePositio
         FakeBackendServer backend;
         backend.configure(services::BackendService::shared());
         backend.setObjects("FeaturedSlider", c.objects);
-        testfiles::LogRecorder taps;
+        testsupport::LogCapture taps;
         MainViewController screen;
         ui::NavigationController stack(&screen);
         bool completed = false;

@@ -5,7 +5,7 @@
 #include "catalogue/CatalogueAPI.h"
 #include "library/TagEditsViewController.h"
 
-#include "library/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "ui/Image.h"
 
 #include <QKeyEvent>
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(AlbumSearchControllerTest, AnswersBecomeRowsWithCoversAndATapOpensTheAlbumAsSent)
 {
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     show(albumSearch);
     searchFor("Simon & Garfunkel");
     EXPECT_EQ(sentTerms(), QStringList{"Simon & Garfunkel"}) << "the '&' stays part of the term";

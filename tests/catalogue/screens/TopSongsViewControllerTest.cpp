@@ -6,7 +6,7 @@
 #include "catalogue/TopSongsViewController.h"
 
 #include "graphics/ImageData.h"
-#include "library/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "services/AdBannerView.h"
 
 #include <QUrlQuery>
@@ -242,7 +242,7 @@ TEST_F(TopSongsViewControllerTest, FailedChartsSayWhichChartFailedAndLeaveItEmpt
 
 TEST_F(TopSongsViewControllerTest, AnAlbumOpensItsPageWithTheIdAsTheChartGaveIt)
 {
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     load();
     charts.segmentControl()->setSelectedSegmentIndex(1);
     charts.segmentedControlValueDidChange(1);

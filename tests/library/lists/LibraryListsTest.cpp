@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "library/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "library/lists/AlbumTableController.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
@@ -205,7 +205,7 @@ TEST_F(LibraryListsTest, aStoreThatCannotBeReadLeavesTheListEmptyAndSaysWhy)
         sqlite3_exec(db, "DROP TABLE \"Song\"", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     auto songs = open<SongTableController>();
     EXPECT_EQ(songs->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(log.lines().filter("Unresolved error").size() == 1) << log.lines().join("\n").toStdString();

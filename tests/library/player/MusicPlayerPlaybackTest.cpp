@@ -1,5 +1,5 @@
 #include "PlayerFixture.h"
-#include "library/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "support/Wait.h"
 
 #include "library/MusicPlayerView.h"
@@ -441,7 +441,7 @@ TEST_F(MusicPlayerPlaybackTest, AnEntryThatCannotBeOpenedIsSkippedAndSaidSo)
     addSong("a");
     addSong("b", {Qt::red, Qt::blue}, false);
     addSong("c");
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     handOff(0);
     player->forward();
     ASSERT_TRUE(testsupport::waitUntil([&] { return playingName() == "c"; }));
@@ -454,7 +454,7 @@ TEST_F(MusicPlayerPlaybackTest, AQueueWithNothingPlayableStops)
 {
     addSong("a", {}, false);
     addSong("b", {}, false);
-    testfiles::LogRecorder log;
+    testsupport::LogCapture log;
     handOff(0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.lines().contains("Nothing left to play"); }));
     EXPECT_FALSE(player->isPlaying());

@@ -1,5 +1,6 @@
 #include "media/NowPlayingService.h"
 
+#include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
 #include "foundation/Log.h"
 #include "support/Wait.h"
@@ -24,28 +25,12 @@
 using media::NowPlayingInfo;
 using media::NowPlayingService;
 using media::RemoteControlSubtype;
+using testsupport::LogCapture;
 
 namespace {
 
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : previous_(foundation::Log::setSink([this](const QString &line) { lines << line; }))
-    {
-    }
-    ~LogCapture() { foundation::Log::setSink(previous_); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList lines;
-
-private:
-    foundation::Log::Sink previous_;
-};
 
 // Complex values inside a variant arrive still marshalled.
 QVariantMap toMap(const QVariant &value)
@@ -288,7 +273,7 @@ TEST_F(NowPlayingServiceTest, ASecondPlayerOnTheSameBusStaysOffUntilTheNameIsFre
     NowPlayingService second;
     EXPECT_FALSE(second.start());
     EXPECT_FALSE(second.start());
-    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines().size(), 1);
 
     service.reset();
     EXPECT_TRUE(second.start());
@@ -318,7 +303,7 @@ TEST(NowPlayingServiceWithoutBusTest, StaysLocalAndLogsOnce)
         service.setPlaying(false);
         EXPECT_EQ(service.metadata().value("xesam:title").toString(), "Song");
         EXPECT_EQ(service.playbackStatus(), "Paused");
-        EXPECT_EQ(log.lines.size(), 1);
+        EXPECT_EQ(log.lines().size(), 1);
         EXPECT_EQ(received, 0);
     }
     if (hadPrevious)

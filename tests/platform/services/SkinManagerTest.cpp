@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,27 +17,11 @@
 
 using foundation::Settings;
 using services::SkinManager;
+using testsupport::LogCapture;
 
 namespace {
 
 using Entries = QList<std::pair<QString, QString>>;
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : previous_(foundation::Log::setSink([this](const QString &line) { lines << line; }))
-    {
-    }
-    ~LogCapture() { foundation::Log::setSink(previous_); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList lines;
-
-private:
-    foundation::Log::Sink previous_;
-};
 
 const QStringList kColorKeys{"navigationBar", "navigationText", "mainSegment", "mainBackground",
                              "scrollerBG",    "scrollerBG2",    "topSongsBG"};
@@ -158,7 +143,7 @@ TEST_F(SkinManagerTest, ASwitchToASkinThatDoesNotShipChangesNothing)
         EXPECT_EQ(manager->currentSkinName(), "Night");
         EXPECT_EQ(manager->colorForKey("navigationBar"), QColor(Qt::black));
         EXPECT_EQ(settings->stringForKey(SkinManager::currentSkinSettingsKey), "Night");
-        EXPECT_EQ(log.lines.size(), 1);
+        EXPECT_EQ(log.lines().size(), 1);
     }
 }
 
@@ -178,7 +163,7 @@ TEST_F(SkinManagerTest, ARecordedNameThatIsNotAShippedSkinFallsBackToTheDefault)
         const auto manager = makeManager();
         EXPECT_EQ(manager->currentSkinName(), "default");
         EXPECT_FALSE(manager->colorForKey("navigationBar").isValid());
-        EXPECT_EQ(log.lines.size(), 1);
+        EXPECT_EQ(log.lines().size(), 1);
     }
 }
 
@@ -225,7 +210,7 @@ TEST_F(SkinManagerTest, AParentThatDoesNotShipLeavesTheSkinsOwnEntries)
         const auto manager = makeManager();
         EXPECT_EQ(manager->colorForKey("own"), QColor(0xAA, 0xBB, 0xCC));
         EXPECT_FALSE(manager->colorForKey("stolen").isValid());
-        EXPECT_EQ(log.lines.size(), 1);
+        EXPECT_EQ(log.lines().size(), 1);
     }
 }
 
@@ -263,7 +248,7 @@ TEST_F(SkinManagerTest, ABrokenSkinFileGivesAnEmptySkin)
     manager->switchToTheme("Broken");
     EXPECT_EQ(manager->currentSkinName(), "Broken");
     EXPECT_FALSE(manager->colorForKey("navigationBar").isValid());
-    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST_F(SkinManagerTest, TheShippedSkinsDefineEveryKey)
@@ -283,7 +268,7 @@ TEST_F(SkinManagerTest, TheShippedSkinsDefineEveryKey)
         for (const QString &key : kImageKeys)
             EXPECT_FALSE(manager.imageForKey(key).isNull()) << key.toStdString();
     }
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(SkinManagerTest, TheShippedDarkSkinIsDarkWithAWarmAccentAndITunesLightWithABlueOne)
