@@ -49,12 +49,21 @@ int PlayerQueue::previousIndex() const
 
 void PlayerQueue::shuffle()
 {
-    // A forward Fisher-Yates pass.
+    // A forward Fisher-Yates pass, following where the current entry goes, which then changes
+    // places with whatever landed on the current index: the song that plays stays the current
+    // one, so Repeat One and the end of the song go on with it, and the others are in random order.
     const auto size = static_cast<quint32>(entries_.size());
+    quint32 playing = static_cast<quint32>(current_);
     for (quint32 i = 0; i < size; ++i) {
         const quint32 j = i + random_(size - i);
         std::swap(entries_[i], entries_[j]);
+        if (playing == i)
+            playing = j;
+        else if (playing == j)
+            playing = i;
     }
+    if (size > 0)
+        std::swap(entries_[static_cast<std::size_t>(current_)], entries_[playing]);
 }
 
 void PlayerQueue::setRandom(Random random)

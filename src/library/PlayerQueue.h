@@ -38,7 +38,8 @@ public:
     int nextIndex() const;
     int previousIndex() const;
 
-    // Reorders the entries at random (every order equally likely); the current index stays.
+    // Reorders the entries at random around the current one, which keeps its index (every order
+    // of the others equally likely).
     void shuffle();
     void setRandom(Random random);
 

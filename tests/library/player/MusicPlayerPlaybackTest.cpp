@@ -201,6 +201,41 @@ TEST_F(MusicPlayerPlaybackTest, ShufflePermutesPathsAndRecordsAlikeAndKeepsThePl
     EXPECT_EQ(queueNames(), QStringList({"d", "b", "a", "c"})) << "turning shuffle off keeps the order";
 }
 
+// The playing song keeps its place when the queue is shuffled around it, whichever place the
+// random order gives it: Repeat One and the song's end go on from the song that plays.
+TEST_F(MusicPlayerPlaybackTest, ShuffleKeepsThePlayingSongCurrentForRepeatOneAndItsEnd)
+{
+    const struct {
+        QList<quint32> targets;
+        QStringList order;
+    } cases[] = {
+        {{4, 1, 2, 3, 4}, {"e", "b", "c", "d", "a"}}, // the pass leaves c where it was
+        {{2, 1, 2, 3, 4}, {"a", "b", "c", "d", "e"}}, // c b a d e: c and a change places again
+        {{1, 2, 2, 4, 4}, {"b", "a", "c", "e", "d"}}, // b c a e d: c and a change places again
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.targets.size());
+        paths.clear();
+        songs.clear();
+        players.names.clear();
+        makePlayer();
+        addSongs({"a", "b", "c", "d", "e"});
+        handOff(2);
+        shuffleWith(c.targets);
+        player->setShuffle();
+        EXPECT_EQ(player->currentSong(), 2);
+        EXPECT_EQ(queueNames(), c.order) << "the song that plays stays current";
+
+        player->setRepeats();
+        audio()->finish();
+        EXPECT_EQ(playingName(), "c") << "Repeat One repeats the song that was playing";
+        EXPECT_EQ(player->playingSong().title, "Title c");
+        player->setRepeats();
+        audio()->finish();
+        EXPECT_EQ(playingName(), queueNames().at(3)) << "the end plays the entry after it";
+    }
+}
+
 TEST_F(MusicPlayerPlaybackTest, ShuffleWithOneEntryOnlyChangesTheTitle)
 {
     addSong("a");
@@ -238,6 +273,8 @@ TEST_F(MusicPlayerPlaybackTest, OneTickAtATimeAfterManySongChanges)
     ASSERT_EQ(alive.size(), 1);
     EXPECT_TRUE(alive.front()->isActive());
     EXPECT_EQ(alive.front()->interval(), 1000);
+    // The players left behind go once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(players.alive(), 1) << "one file player";
 }
 
