@@ -354,6 +354,12 @@ void MusicPlayerView::updateColors(const PlayerSong &song)
 
 void MusicPlayerView::updateButtons(const PlayerSong &song)
 {
+    updateTints(song);
+    setNavigationItem(QStringLiteral("%1 - %2").arg(song.artist, song.album));
+}
+
+void MusicPlayerView::updateTints(const PlayerSong &song)
+{
     Elements &e = *e_;
     const QColor second = song.albumColors.value(1, kOptionsRed);
     e.shuffleButton->setTintColor(second);
@@ -362,7 +368,6 @@ void MusicPlayerView::updateButtons(const PlayerSong &song)
     e.navBar->setTintColor(second);
     e.seekDone->setTextColor(second);
     e.seekLeft->setTextColor(second);
-    setNavigationItem(QStringLiteral("%1 - %2").arg(song.artist, song.album));
 }
 
 void MusicPlayerView::setBackViewColor(const QColor &color)

@@ -34,6 +34,9 @@ public:
     void updateView(const PlayerSong &song);
     void updateColors(const PlayerSong &song);
     void updateButtons(const PlayerSong &song);
+    // The album's second colour on the controls, as updateButtons() gives them, without its new
+    // bar title.
+    void updateTints(const PlayerSong &song);
 
     void setDuration(double seconds);
     void showTime(double durationSeconds, double currentSeconds);

@@ -157,6 +157,11 @@ void MusicPlayerViewController::startSong(const QString &path, const store::Obje
     const QUrl url = QUrl::fromLocalFile(path);
     d_->timer.reset();
     d_->queueEnded = false;
+    // The previous player may be the one whose signal brought us here: it goes once that is over.
+    if (d_->audioPlayer) {
+        d_->audioPlayer->disconnect(this);
+        d_->audioPlayer.release()->deleteLater();
+    }
     d_->audioPlayer = d_->factory(url);
     media::AudioPlayer *player = d_->audioPlayer.get();
     connect(player, &media::AudioPlayer::didFinishPlaying, this,
@@ -415,16 +420,27 @@ void MusicPlayerViewController::setTagEditorFactory(TagEditorFactory factory)
 
 void MusicPlayerViewController::applyAppearance()
 {
-    const foundation::Settings &settings = foundation::Settings::standard();
-    if (isPlaying() && settings.contains(settingsKeys::myColor.name)) {
+    if (isPlaying()) {
         if (ui::NavigationController *navigation = navigationController()) {
-            if (const auto color = foundation::KeyedArchive::unarchiveColor(settings.value(settingsKeys::myColor)))
+            if (const auto color = storedColor())
                 navigation->navigationBar()->setBarTintColor(*color);
         }
     }
     if (ui::Application *application = ui::Application::shared())
         application->beginReceivingRemoteControlEvents();
     becomeFirstResponder();
+}
+
+// The colour written to `myColor` for the playing song: the settings file is written in the
+// background, so the file may still hold the previous album's.
+std::optional<QColor> MusicPlayerViewController::storedColor() const
+{
+    if (!d_->playing.albumColors.isEmpty())
+        return d_->playing.albumColors.first();
+    const foundation::Settings &settings = foundation::Settings::standard();
+    if (!settings.contains(settingsKeys::myColor.name))
+        return std::nullopt;
+    return foundation::KeyedArchive::unarchiveColor(settings.value(settingsKeys::myColor));
 }
 
 void MusicPlayerViewController::viewWillAppear(bool animated)
@@ -473,9 +489,13 @@ void MusicPlayerViewController::viewDidLoad()
     d_->view->setRepeatTitle(d_->repeatOne);
     d_->view->setShuffleTitle(d_->shuffleAll);
     d_->view->setPlayImage(isPlaying());
-    // The first build shows the song's texts and pictures in the build's own colours.
-    if (!d_->playing.isEmpty())
+    // The first build shows the song as a song start would, in its album's colours, keeping only
+    // its own bar title until the next song.
+    if (!d_->playing.isEmpty()) {
         d_->view->updateView(d_->playing);
+        d_->view->updateColors(d_->playing);
+        d_->view->updateTints(d_->playing);
+    }
     if (d_->audioPlayer) {
         d_->view->setDuration(d_->audioPlayer->duration());
         seekTimeUpdate();

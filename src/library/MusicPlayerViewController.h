@@ -8,7 +8,10 @@
 
 #include <QStringList>
 
+#include <QColor>
+
 #include <functional>
+#include <optional>
 
 #include <memory>
 #include <vector>
@@ -154,6 +157,7 @@ private:
     void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
     void playbackChanged();
     void applyAppearance();
+    std::optional<QColor> storedColor() const;
     void addBackButton();
     bool editTags();
 

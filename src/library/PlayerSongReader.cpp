@@ -1,7 +1,6 @@
 #include "library/PlayerSongReader.h"
 
 #include "library/AlbumArtwork.h"
-#include "library/MusicMetadata.h"
 #include "library/TagReader.h"
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
@@ -11,7 +10,7 @@
 #include "store/FetchRequest.h"
 #include "store/ManagedObjectContext.h"
 
-#include <QUrl>
+#include <QFileInfo>
 
 namespace {
 
@@ -38,14 +37,22 @@ Song *recordForPath(store::ManagedObjectContext &context, const QString &path)
 PlayerSong PlayerSongReader::read(store::ManagedObjectContext *context, const QString &path,
                                   const store::ObjectId &recordId)
 {
-    if (context) {
-        Song *song = liveRecord(*context, recordId);
-        if (!song)
-            song = recordForPath(*context, path);
-        if (song)
-            return fromRecord(*song, path);
-    }
+    if (auto values = fromLibrary(context, path, recordId))
+        return *std::move(values);
     return fromFile(path);
+}
+
+std::optional<PlayerSong> PlayerSongReader::fromLibrary(store::ManagedObjectContext *context, const QString &path,
+                                                        const store::ObjectId &recordId)
+{
+    if (!context)
+        return std::nullopt;
+    Song *song = liveRecord(*context, recordId);
+    if (!song)
+        song = recordForPath(*context, path);
+    if (!song)
+        return std::nullopt;
+    return fromRecord(*song, path);
 }
 
 PlayerSong PlayerSongReader::fromRecord(const Song &song, const QString &path)
@@ -67,12 +74,24 @@ PlayerSong PlayerSongReader::fromRecord(const Song &song, const QString &path)
 
 PlayerSong PlayerSongReader::fromFile(const QString &path)
 {
-    const MusicMetadata metadata(QUrl::fromLocalFile(path));
+    const TagReader reader(path);
+    const bool tagged = reader.hasTag();
+    const auto field = [tagged](const QString &value, const QString &fallback) {
+        return tagged && !value.isNull() ? value : fallback;
+    };
     PlayerSong values;
     values.path = path;
-    values.title = metadata.getTitle();
-    values.artist = metadata.getArtist();
-    values.album = metadata.getAlbum();
-    values.albumArt = TagReader(path).albumArt().value_or(AlbumArtwork::placeholderCover());
+    values.title = field(reader.title(), QFileInfo(path).completeBaseName());
+    values.artist = field(reader.artist(), QStringLiteral(""));
+    values.album = field(reader.album(), QStringLiteral(""));
+    values.albumArt = reader.albumArt().value_or(AlbumArtwork::placeholderCover());
+    return values;
+}
+
+PlayerSong PlayerSongReader::untagged(const QString &path)
+{
+    PlayerSong values;
+    values.path = path;
+    values.title = QFileInfo(path).completeBaseName();
     return values;
 }

@@ -227,10 +227,13 @@ void QtAudioPlayer::fail(const QString &reason)
     failed_ = true;
     const bool wasPlaying = playing_;
     playing_ = false;
-    // Never from inside the caller's own call: the caller may be deciding what to play next.
+    // Never from inside the caller's own call: the caller may be deciding what to play next. A
+    // listener may drop this player on hearing of the failure, so the end is told only to a player
+    // still alive.
     QTimer::singleShot(0, this, [this, reason, wasPlaying] {
+        const QPointer<QtAudioPlayer> self(this);
         emit failed(reason);
-        if (wasPlaying)
+        if (self && wasPlaying)
             emit didFinishPlaying(false);
     });
 }

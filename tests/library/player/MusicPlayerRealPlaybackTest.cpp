@@ -8,6 +8,7 @@
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -54,6 +55,45 @@ TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
     EXPECT_EQ(player.currentSong(), 1) << "the end of the queue stays on its last song";
     EXPECT_EQ(started.count(), 2);
     EXPECT_EQ(service.playbackStatus(), "Paused");
+}
+
+// The player of a file named like an MP3 that holds no audio fails while the queue moves on: the
+// player skips it, plays the next file and never touches the failed player again.
+TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
+{
+    testfiles::LibraryStore store;
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<Song *> songs;
+    for (const QString name : {"first", "broken", "third"}) {
+        const QString path = dir.filePath(name + ".mp3");
+        if (name == "broken") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(64 * 1024, '\x5a'));
+        } else {
+            ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {0.5, name}));
+        }
+        auto *song = store.context->insertNewObject<Song>("Song");
+        song->setName(name);
+        song->setSongPath(path);
+        paths << path;
+        songs.push_back(song);
+    }
+    ASSERT_TRUE(store.context->save());
+
+    media::NowPlayingService service;
+    MusicPlayerViewController player;
+    player.setNowPlayingService(&service);
+    player.initWithArray(paths, songs, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player.currentSong() == 2; }, 20000))
+        << "the queue never got past the undecodable file";
+    EXPECT_EQ(player.playingSong().title, "third");
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player.audioPlayer()->currentTime() > 0.1; }, 10000))
+        << "the file after the broken one never sounded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !player.isPlaying(); }, 15000)) << "the last song never ended";
+    EXPECT_EQ(player.currentSong(), 2);
 }
 
 } // namespace

@@ -123,13 +123,22 @@ TEST_F(MusicPlayerScreenTest, NothingIsClippedOrOverlapsAtPhonePadAndWideSizes)
     skins.switchToTheme(skinBefore);
 }
 
-TEST_F(MusicPlayerScreenTest, TheFirstBuildShowsTheSongAndLaterStartsTheAlbumsColours)
+TEST_F(MusicPlayerScreenTest, TheFirstBuildShowsTheSongInItsAlbumsColoursAsLaterStartsDo)
 {
     addSong("a", {QColor(250, 250, 250), QColor(0, 128, 0)});
     addSong("b", {QColor(10, 10, 20), QColor(200, 100, 0)});
     handOff(0);
     MusicPlayerView *view = screen();
     EXPECT_EQ(barTitle(), "Title a - Album a");
+    // The first song after launch is coloured like every later one, not left in the build's grey
+    // panel and red controls.
+    EXPECT_EQ(view->backViewColor(), QColor(250, 250, 250));
+    EXPECT_EQ(view->navBar()->titleColor(), QColor(Qt::black));
+    EXPECT_EQ(view->playPauseButton()->tintColor(), QColor(Qt::black));
+    EXPECT_EQ(view->textSongTitle()->textColor(), QColor(Qt::black));
+    EXPECT_EQ(view->shuffleButton()->tintColor(), QColor(0, 128, 0));
+    EXPECT_EQ(view->seekDone()->textColor(), QColor(0, 128, 0));
+    EXPECT_EQ(application.statusBarStyle(), ui::Application::StatusBarStyle::Default);
     EXPECT_EQ(view->textSongTitle()->text(), "Title a");
     EXPECT_EQ(view->artistAlbum()->text(), "Album a - Artist a");
     EXPECT_EQ(player->title(), "a - ") << "the file's own tags: an empty file has its name and no artist";
@@ -221,6 +230,33 @@ TEST_F(MusicPlayerScreenTest, PushedOnANavigationControllerItsBackButtonGoesBack
     back->click();
     EXPECT_EQ(navigation.topViewController(), &below);
     EXPECT_TRUE(player->isPlaying());
+}
+
+// The settings file is written in the background; a player pushed right after a song change takes
+// the colour of the album that plays, not the one the file held a moment before.
+TEST_F(MusicPlayerScreenTest, APushedPlayerTakesThePlayingAlbumsTintAtOnce)
+{
+    const QColor first(200, 40, 40);
+    const QColor second(30, 90, 200);
+    addSong("a", {first, Qt::white});
+    addSong("b", {second, Qt::white});
+    for (Song *song : songs)
+        song->album()->setAlbumArt(png(song->album()->name() == "Album a" ? first : second, 900));
+    ASSERT_TRUE(store.context->save());
+    ui::ViewController below;
+    ui::NavigationController navigation(&below);
+    navigation.beginAppearanceTransition(true, false); // on screen, as the music folder's is
+    navigation.endAppearanceTransition();
+    handOff(0);
+    player->forward();
+    navigation.pushViewController(player.get(), false);
+    EXPECT_EQ(navigation.navigationBar()->barTintColor().rgb(), second.rgb());
+
+    player->pause();
+    navigation.popViewController(false);
+    navigation.navigationBar()->setBarTintColor(Qt::green);
+    navigation.pushViewController(player.get(), false);
+    EXPECT_EQ(navigation.navigationBar()->barTintColor(), QColor(Qt::green)) << "paused, the bar keeps its tint";
 }
 
 TEST_F(MusicPlayerScreenTest, OptionsOfferEditTagsWhichOpensAFreshEditorEachTime)
