@@ -10,7 +10,6 @@
 #include "shell/SearchSegmentedController.h"
 #include "shell/ServiceDefaults.h"
 #include "shell/SettingsViewController.h"
-#include "shell/ThemeController.h"
 
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/DownloadManager.h"
@@ -192,11 +191,6 @@ void AppDelegate::createSharedObjects()
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<MusicManageViewController>();
     s.downloadManager = std::make_unique<DownloadManager>([this] { libraryScanner(); });
-    // A skin change ends the process: nothing may be left half downloaded.
-    ThemeController::restartHooks().cancelDownloads = [downloads = QPointer<DownloadManager>(s.downloadManager.get())] {
-        if (downloads)
-            downloads->cancelAll();
-    };
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
     s.musicPlayerViewController->setTagEditorFactory([](Song &song) -> std::unique_ptr<ui::ViewController> {
         auto editor = std::make_unique<TagEditsViewController>();
@@ -205,7 +199,11 @@ void AppDelegate::createSharedObjects()
     });
     s.albumSearch = std::make_unique<AlbumSearchController>();
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
-    s.settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
+    auto settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
+    // A skin change ends the process: nothing may be left half downloaded.
+    connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadManager.get(),
+            &DownloadManager::cancelAll);
+    s.settingsView = std::move(settingsView);
     s.tagEdit = std::make_unique<TagEditsViewController>();
     if (homeAndLibrary) {
         s.libraryTab = std::make_unique<LibraryTabBarController>();

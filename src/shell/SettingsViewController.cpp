@@ -23,7 +23,6 @@
 #include "ui/TableViewCell.h"
 
 #include <QUrlQuery>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -98,18 +97,11 @@ SettingsViewController::MakerAccounts SettingsViewController::MakerAccounts::fro
 }
 
 SettingsViewController::SettingsViewController(LibraryScanner libraryScanner, QObject *parent)
-    : ui::ViewController(parent)
+    : SettingsTableScreen(parent)
     , libraryScanner_(std::move(libraryScanner))
 {
-    QWidget *root = view();
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tableView_ = new ui::TableView(ui::TableViewStyle::Grouped, root);
-    layout->addWidget(tableView_);
-    tableView_->setDelegate(this);
-    tableView_->setDataSource(this);
-    tableView_->setAllowsSelection(true);
-    tableView_->setTableFooterView(makeFooter());
+    view();
+    tableView()->setTableFooterView(makeFooter());
 
     auto *more = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Action, this);
     more->setAction(this, [this] { moreSupport(); });
@@ -120,22 +112,19 @@ SettingsViewController::~SettingsViewController() = default;
 
 void SettingsViewController::viewDidLoad()
 {
-    ui::ViewController::viewDidLoad();
-    setTitle(tr("Settings"));
-    setLightStatusBar();
+    SettingsTableScreen::viewDidLoad();
     installMenuButton(*this);
 }
 
 void SettingsViewController::viewDidAppear(bool animated)
 {
-    ui::ViewController::viewDidAppear(animated);
+    SettingsTableScreen::viewDidAppear(animated);
     services::Analytics::shared().sendScreenView(QStringLiteral("Settings"));
     applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
     setLightStatusBar();
     applySkinSteps(*this, SkinStep::TitleColor);
     // Rebuilding the cells re-reads the tagging flag, which may have changed elsewhere.
-    for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
-        table->reloadData();
+    reloadTables();
 }
 
 int SettingsViewController::numberOfSections(ui::TableView &)
@@ -146,11 +135,6 @@ int SettingsViewController::numberOfSections(ui::TableView &)
 int SettingsViewController::numberOfRowsInSection(ui::TableView &, int)
 {
     return 1;
-}
-
-QString SettingsViewController::titleForHeader(ui::TableView &, int)
-{
-    return QString();
 }
 
 QString SettingsViewController::titleForFooter(ui::TableView &, int section)
@@ -196,8 +180,11 @@ void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &
 {
     switch (indexPath.section) {
     case SkinsSection:
-        if (ui::NavigationController *navigation = navigationController())
-            navigation->pushViewController(std::make_unique<ThemeController>(), true);
+        if (ui::NavigationController *navigation = navigationController()) {
+            auto picker = std::make_unique<ThemeController>();
+            connect(picker.get(), &ThemeController::restarting, this, &SettingsViewController::skinRestarting);
+            navigation->pushViewController(std::move(picker), true);
+        }
         break;
     case LibrarySection:
         if (libraryScanner_)
@@ -263,11 +250,6 @@ void SettingsViewController::actionSheetClickedButton(ui::ActionSheet &, int but
 {
     if (buttonIndex == 0)
         openAccount(developerAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
-}
-
-ui::TableView *SettingsViewController::tableView() const
-{
-    return tableView_;
 }
 
 ui::Switch *SettingsViewController::assumeSwitch() const

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "shell/SettingsTableScreen.h"
+
 #include "ui/ActionSheetDelegate.h"
-#include "ui/TableDataSource.h"
-#include "ui/TableDelegate.h"
-#include "ui/ViewController.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,17 +18,13 @@ class FeedbackForm;
 }
 namespace ui {
 class Switch;
-class TableView;
-} // namespace ui
+}
 
 // The settings screen: a grouped table of skins, library rescan, the tagging switch and contact,
 // a footer with three social-network buttons, a donation button and a thanks line, and a bar
 // button that offers to follow the developer's account. The application delegate keeps the one
 // instance for the life of the process.
-class SettingsViewController : public ui::ViewController,
-                               public ui::TableDataSource,
-                               public ui::TableDelegate,
-                               public ui::ActionSheetDelegate {
+class SettingsViewController : public SettingsTableScreen, public ui::ActionSheetDelegate {
     Q_OBJECT
 public:
     // Where the maker can be found: settings under their own keys, with defaults used while a key
@@ -69,7 +64,6 @@ public:
     int numberOfSections(ui::TableView &tableView) override;
     int numberOfRowsInSection(ui::TableView &tableView, int section) override;
     std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
-    QString titleForHeader(ui::TableView &tableView, int section) override;
     QString titleForFooter(ui::TableView &tableView, int section) override;
     void didSelectRow(ui::TableView &tableView, const ui::IndexPath &indexPath) override;
     void actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex) override;
@@ -81,7 +75,6 @@ public:
     void paypalURL();
     void moreSupport();
 
-    ui::TableView *tableView() const;
     // The switch of the tagging row, replaced each time that row's cell is built.
     ui::Switch *assumeSwitch() const;
     // The form made by the last tap on the contact row, while its navigation controller keeps it.
@@ -94,13 +87,16 @@ public:
     static AccountAddresses googlePlusAccount(const MakerAccounts &maker);
     static QUrl donationPage(const MakerAccounts &maker);
 
+signals:
+    // The skin picker this screen opened is restarting the application (ThemeController::restarting).
+    void skinRestarting();
+
 private:
     QWidget *makeFooter();
     void showFeedbackForm();
     static void openAccount(const AccountAddresses &account);
 
     LibraryScanner libraryScanner_;
-    QPointer<ui::TableView> tableView_;
     QPointer<ui::Switch> assumeSwitch_;
     QPointer<services::FeedbackForm> feedbackViewController_;
 };

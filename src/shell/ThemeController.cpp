@@ -7,11 +7,10 @@
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
 #include "ui/AlertView.h"
-#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 #include <QCoreApplication>
-#include <QVBoxLayout>
+#include <QMetaMethod>
 
 #include <array>
 
@@ -25,23 +24,10 @@ constexpr std::array<SkinRow, 2> skinRows{{{"1. Quaverly (Default)", "Dark"}, {"
 
 } // namespace
 
-ThemeController::RestartHooks &ThemeController::restartHooks()
-{
-    static RestartHooks hooks;
-    return hooks;
-}
-
 ThemeController::ThemeController(QObject *parent)
-    : ui::ViewController(parent)
+    : SettingsTableScreen(parent)
 {
-    QWidget *root = view();
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tableView_ = new ui::TableView(ui::TableViewStyle::Grouped, root);
-    layout->addWidget(tableView_);
-    tableView_->setDelegate(this);
-    tableView_->setDataSource(this);
-    tableView_->setAllowsSelection(true);
+    view();
 }
 
 ThemeController::~ThemeController()
@@ -52,19 +38,16 @@ ThemeController::~ThemeController()
 
 void ThemeController::viewDidLoad()
 {
-    ui::ViewController::viewDidLoad();
-    setTitle(tr("Settings"));
-    setLightStatusBar();
+    SettingsTableScreen::viewDidLoad();
     observerToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
         this, QString(), [this](const foundation::Notification &) { applyTheme(); });
 }
 
 void ThemeController::viewDidAppear(bool animated)
 {
-    ui::ViewController::viewDidAppear(animated);
+    SettingsTableScreen::viewDidAppear(animated);
     applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
-    for (auto *table : view()->findChildren<ui::TableView *>(Qt::FindDirectChildrenOnly))
-        table->reloadData();
+    reloadTables();
 }
 
 void ThemeController::applyTheme()
@@ -92,11 +75,6 @@ std::unique_ptr<ui::TableViewCell> ThemeController::cellForRow(ui::TableView &, 
     return cell;
 }
 
-QString ThemeController::titleForHeader(ui::TableView &, int)
-{
-    return QString();
-}
-
 void ThemeController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
 {
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(skinRows.size()))
@@ -115,11 +93,6 @@ void ThemeController::alertViewClickedButton(ui::AlertView &, int buttonIndex)
         restart();
 }
 
-ui::TableView *ThemeController::tableView() const
-{
-    return tableView_;
-}
-
 void ThemeController::restart()
 {
     services::SkinManager::sharedManager().switchToTheme(foundation::Settings::standard().stringForKey(themeKey));
@@ -130,11 +103,9 @@ void ThemeController::restart()
     foundation::Settings::standard().synchronize();
     if (AppDelegate *delegate = AppDelegate::current())
         delegate->saveContext();
-    const RestartHooks &hooks = restartHooks();
-    if (hooks.cancelDownloads)
-        hooks.cancelDownloads();
-    if (hooks.exit)
-        hooks.exit(0);
+    emit restarting();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ThemeController::exitRequested)))
+        emit exitRequested(0);
     else
         QCoreApplication::exit(0);
 }

@@ -216,6 +216,25 @@ TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
     EXPECT_NE(qobject_cast<ThemeController *>(screen.navigation.topViewController()), nullptr);
 }
 
+TEST_F(SettingsViewControllerTest, ARestartFromThePickerItOpenedIsAnnouncedBeforeTheProcessEnds)
+{
+    OnScreen screen;
+    QStringList steps;
+    QObject::connect(&screen.settings, &SettingsViewController::skinRestarting, [&] { steps << "restarting"; });
+    screen.tap(0);
+    auto *picker = qobject_cast<ThemeController *>(screen.navigation.topViewController());
+    ASSERT_NE(picker, nullptr);
+    QObject::connect(picker, &ThemeController::exitRequested, [&](int) { steps << "exit"; });
+
+    picker->didSelectRow(*picker->tableView(), {0, 1});
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(0)); // Cancel
+    EXPECT_TRUE(steps.isEmpty());
+
+    picker->didSelectRow(*picker->tableView(), {0, 0});
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(1)); // Restart
+    EXPECT_EQ(steps, (QStringList{"restarting", "exit"}));
+}
+
 TEST_F(SettingsViewControllerTest, EachContactTapOpensANewFormToTheSupportAddress)
 {
     Settings::standard().setString(QStringLiteral("makerSupportAddress"), QStringLiteral("help@maker.example"));

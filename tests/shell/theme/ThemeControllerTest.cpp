@@ -59,19 +59,16 @@ struct OnScreen {
         picker = owned.get();
         navigation.pushViewController(std::move(owned), false);
 
-        ThemeController::restartHooks() = {
-            [this] { steps << "cancelDownloads"; },
-            [this](int status) {
-                steps << "exit";
-                exitStatus = status;
-                // What a new launch would read.
-                Settings onDisk(Settings::standard().filePath());
-                themeOnDiskAtExit = onDisk.stringForKey(ThemeController::themeKey);
-                skinOnDiskAtExit = onDisk.stringForKey(services::SkinManager::currentSkinSettingsKey);
-            },
-        };
+        QObject::connect(picker, &ThemeController::restarting, [this] { steps << "cancelDownloads"; });
+        QObject::connect(picker, &ThemeController::exitRequested, [this](int status) {
+            steps << "exit";
+            exitStatus = status;
+            // What a new launch would read.
+            Settings onDisk(Settings::standard().filePath());
+            themeOnDiskAtExit = onDisk.stringForKey(ThemeController::themeKey);
+            skinOnDiskAtExit = onDisk.stringForKey(services::SkinManager::currentSkinSettingsKey);
+        });
     }
-    ~OnScreen() { ThemeController::restartHooks() = {}; }
 
     ui::TableView &table() { return *picker->tableView(); }
     void tap(int row) { picker->didSelectRow(table(), {0, row}); }
@@ -245,18 +242,15 @@ TEST_F(ThemeControllerInTheApplication, RestartSavesTheStoreBeforeTheProcessEnds
 
     std::optional<qint64> savedArtistsAtCancel;
     bool exited = false;
-    ThemeController::restartHooks() = {
-        [&] {
-            // A connection of its own sees only what was saved.
-            savedArtistsAtCancel = delegate->coreDataStack().newBackgroundContext()->countForFetchRequest(
-                store::FetchRequest(QStringLiteral("Artist")));
-        },
-        [&](int) { exited = true; },
-    };
     ThemeController picker;
+    QObject::connect(&picker, &ThemeController::restarting, [&] {
+        // A connection of its own sees only what was saved.
+        savedArtistsAtCancel = delegate->coreDataStack().newBackgroundContext()->countForFetchRequest(
+            store::FetchRequest(QStringLiteral("Artist")));
+    });
+    QObject::connect(&picker, &ThemeController::exitRequested, [&](int) { exited = true; });
     picker.didSelectRow(*picker.tableView(), {0, 1});
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
-    ThemeController::restartHooks() = {};
 
     EXPECT_TRUE(exited);
     EXPECT_EQ(savedArtistsAtCancel, 1);
