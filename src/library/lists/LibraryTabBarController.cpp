@@ -1,18 +1,14 @@
 #include "library/lists/LibraryTabBarController.h"
 
 #include "common/MenuButton.h"
+#include "common/TabBarSetup.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/LibraryTabs.h"
-#include "common/SkinSteps.h"
 
 #include "services/Analytics.h"
-#include "services/SkinManager.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
-#include "ui/TabBar.h"
 #include "ui/TabBarController.h"
-
-#include <QVBoxLayout>
 
 LibraryTabBarController::LibraryTabBarController(QObject *parent)
     : ui::ViewController(parent)
@@ -34,22 +30,10 @@ void LibraryTabBarController::viewDidLoad()
     installMenuButton(*artists_);
     genreNavigation_ = std::move(lists.genre);
 
-    tabBarController_ = std::make_unique<ui::TabBarController>();
-    if (skin::isCurrent(skin::dark)) {
-        const services::SkinManager &skins = services::SkinManager::sharedManager();
-        ui::TabBar::appearance().barTintColor = skins.colorForKey(QStringLiteral("navigationBar"));
-        ui::TabBar::appearance().tintColor = skins.colorForKey(QStringLiteral("mainSegment"));
-    }
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     for (auto &tab : lists.tabs)
         tabs.push_back(std::move(tab));
-    tabBarController_->setViewControllers(std::move(tabs), false);
-    tabBarController_->setSelectedIndex(0);
-
-    addChildViewController(tabBarController_.get());
-    auto *layout = new QVBoxLayout(view());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tabBarController_->view());
+    tabBarController_ = embedTabBar(*this, std::move(tabs));
 }
 
 void LibraryTabBarController::viewDidAppear(bool animated)

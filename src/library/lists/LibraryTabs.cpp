@@ -1,14 +1,13 @@
 #include "library/lists/LibraryTabs.h"
 
+#include "common/TabBarSetup.h"
 #include "library/lists/AlbumTableController.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
 #include "library/lists/GenreTableController.h"
 #include "library/lists/SongTableController.h"
 
-#include "ui/Image.h"
 #include "ui/NavigationController.h"
-#include "ui/TabBarItem.h"
 
 #include <QCoreApplication>
 
@@ -17,11 +16,7 @@ std::unique_ptr<ui::NavigationController> makeTab(std::unique_ptr<ui::ViewContro
                                                   const QString &imageName)
 {
     list->setTitle(title);
-    auto navigation = std::make_unique<ui::NavigationController>(std::move(list));
-    ui::TabBarItem *item = ui::TabBarItem::of(navigation.get());
-    item->setTitle(title);
-    item->setImage(ui::Image::named(imageName));
-    return navigation;
+    return makeNavigationTab(std::move(list), title, imageName);
 }
 
 QString tr(const char *text)
