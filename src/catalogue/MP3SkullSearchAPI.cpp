@@ -4,7 +4,6 @@
 #include "foundation/Log.h"
 #include "net/HtmlDocument.h"
 
-#include <QObject>
 #include <QStringList>
 
 namespace {
@@ -50,18 +49,7 @@ MP3SkullSearchAPI::Label MP3SkullSearchAPI::labelParts(const QString &label)
 
 void MP3SkullSearchAPI::deliver(const QString &address, SiteSearchPage::Extract extract) const
 {
-    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
-    const foundation::WeakPointer<MP3SkullSearchAPIDelegate> delegate(delegate_);
-    SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate_), std::move(extract),
-        [delegate](const QList<SiteSearchResult> &hits) {
-            if (auto *target = delegate.get())
-                target->recievedDataFromAPI(hits);
-        },
-        [delegate](const net::Error &error) {
-            if (auto *target = delegate.get())
-                target->failedToRecieveDataWithError(error);
-        });
+    SiteSearchPage::request(address, delegate_, std::move(extract));
 }
 
 QList<SiteSearchResult> MP3SkullSearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

@@ -3,8 +3,6 @@
 #include "catalogue/MusicAddictSearchAPIDelegate.h"
 #include "net/HtmlDocument.h"
 
-#include <QObject>
-
 QString MusicAddictSearchAPI::baseAddress()
 {
     return SiteSearchPage::baseAddress(baseAddressKey, defaultBaseAddress);
@@ -18,18 +16,7 @@ void MusicAddictSearchAPI::performSearchWithQuery(const QString &query) const
 
 void MusicAddictSearchAPI::getResultsFromUrl(const QString &address) const
 {
-    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
-    const foundation::WeakPointer<MusicAddictSearchAPIDelegate> delegate(delegate_);
-    SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate_), &MusicAddictSearchAPI::searchHits,
-        [delegate](const QList<SiteSearchResult> &hits) {
-            if (auto *target = delegate.get())
-                target->recievedDataFromAPI(hits);
-        },
-        [delegate](const net::Error &error) {
-            if (auto *target = delegate.get())
-                target->failedToRecieveDataWithError(error);
-        });
+    SiteSearchPage::request(address, delegate_, &MusicAddictSearchAPI::searchHits);
 }
 
 QList<SiteSearchResult> MusicAddictSearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

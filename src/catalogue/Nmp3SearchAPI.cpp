@@ -4,7 +4,6 @@
 #include "foundation/Log.h"
 #include "net/HtmlDocument.h"
 
-#include <QObject>
 #include <QStringList>
 
 namespace {
@@ -42,18 +41,7 @@ void Nmp3SearchAPI::performnmp3SearchWithQuery(const QString &query) const
 
 void Nmp3SearchAPI::getResultsFromUrl(const QString &address) const
 {
-    // Checked when the answer arrives: a delegate that went away meanwhile hears nothing.
-    const foundation::WeakPointer<Nmp3SearchAPIDelegate> delegate(delegate_);
-    SiteSearchPage::request(
-        address, dynamic_cast<QObject *>(delegate_), &Nmp3SearchAPI::searchHits,
-        [delegate](const QList<SiteSearchResult> &hits) {
-            if (auto *target = delegate.get())
-                target->recievednmp3DataFromAPI(hits);
-        },
-        [delegate](const net::Error &error) {
-            if (auto *target = delegate.get())
-                target->failedToRecieveDataWithError(error);
-        });
+    SiteSearchPage::request(address, delegate_, &Nmp3SearchAPI::searchHits);
 }
 
 QList<SiteSearchResult> Nmp3SearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

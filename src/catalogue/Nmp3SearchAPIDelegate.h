@@ -1,18 +1,10 @@
 #pragma once
 
-#include "catalogue/SiteSearchResult.h"
-#include "foundation/Lifetime.h"
-
-#include <QList>
-
-namespace net {
-class Error;
-}
+#include "catalogue/SiteSearchDelegate.h"
 
 // Hears the outcome of one Nmp3SearchAPI request: the hits, or the failure.
-class Nmp3SearchAPIDelegate : public foundation::Lifetime {
+class Nmp3SearchAPIDelegate : public SiteSearchDelegate {
 public:
-    virtual ~Nmp3SearchAPIDelegate() = default;
     virtual void recievednmp3DataFromAPI(const QList<SiteSearchResult> &results) = 0;
-    virtual void failedToRecieveDataWithError(const net::Error &error) = 0;
+    void receiveSiteHits(const QList<SiteSearchResult> &results) final { recievednmp3DataFromAPI(results); }
 };

@@ -1,5 +1,7 @@
 #include "catalogue/SiteSearchPage.h"
 
+#include "catalogue/SiteSearchDelegate.h"
+
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
 #include "net/HtmlDocument.h"
@@ -45,6 +47,21 @@ void SiteSearchPage::request(const QString &address, QObject *context, Extract e
             });
         },
         std::move(onFailure));
+}
+
+void SiteSearchPage::request(const QString &address, SiteSearchDelegate *delegate, Extract extract)
+{
+    const foundation::WeakPointer<SiteSearchDelegate> target(delegate);
+    request(
+        address, dynamic_cast<QObject *>(delegate), std::move(extract),
+        [target](const QList<SiteSearchResult> &hits) {
+            if (SiteSearchDelegate *alive = target.get())
+                alive->receiveSiteHits(hits);
+        },
+        [target](const net::Error &error) {
+            if (SiteSearchDelegate *alive = target.get())
+                alive->failedToRecieveDataWithError(error);
+        });
 }
 
 net::HtmlElement SiteSearchPage::descendant(const net::HtmlElement &element, std::initializer_list<int> childIndexes)

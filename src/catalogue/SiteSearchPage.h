@@ -10,6 +10,7 @@
 
 class QObject;
 class QUrl;
+class SiteSearchDelegate;
 
 namespace net {
 class Error;
@@ -39,6 +40,9 @@ public:
     // transport error, bad status, answer over the size cap or unusable address to onFailure:
     // exactly one of them, once. When a context is given and goes away first, neither is called.
     static void request(const QString &address, QObject *context, Extract extract, Hits onHits, Failure onFailure);
+    // The same, reported to a provider's delegate, when there is one. A delegate that goes away
+    // before the answer arrives hears nothing, whether it is a QObject or not.
+    static void request(const QString &address, SiteSearchDelegate *delegate, Extract extract);
 
     // Follows child indexes (text nodes counted) from the element; a null element when one is missing.
     static net::HtmlElement descendant(const net::HtmlElement &element, std::initializer_list<int> childIndexes);
