@@ -37,6 +37,9 @@ struct QtAudioPlayer::Pipeline {
     QAudioOutput output;
     QMediaPlayer player;
     QPointer<QtAudioPlayer> owner;
+    // GStreamer keeps a pipeline that reported an error in that error: the next file set on it
+    // fails as well ("Internal data stream error"), so the next player builds a new one.
+    bool spoiled = false;
 };
 
 std::shared_ptr<QtAudioPlayer::Pipeline> QtAudioPlayer::sharedPipeline()
@@ -44,7 +47,7 @@ std::shared_ptr<QtAudioPlayer::Pipeline> QtAudioPlayer::sharedPipeline()
     // Alive while some player holds it; the next player after the last one builds a new one.
     static std::weak_ptr<Pipeline> shared;
     std::shared_ptr<Pipeline> pipeline = shared.lock();
-    if (!pipeline) {
+    if (!pipeline || pipeline->spoiled) {
         pipeline = std::make_shared<Pipeline>();
         shared = pipeline;
     }
@@ -225,6 +228,8 @@ void QtAudioPlayer::fail(const QString &reason)
     if (failed_)
         return;
     failed_ = true;
+    if (isCurrent())
+        pipeline_->spoiled = true;
     const bool wasPlaying = playing_;
     playing_ = false;
     // Never from inside the caller's own call: the caller may be deciding what to play next. A

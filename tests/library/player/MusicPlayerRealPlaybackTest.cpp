@@ -1,4 +1,5 @@
 #include "library/LibraryStore.h"
+#include "support/LogCapture.h"
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
@@ -82,6 +83,7 @@ TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
     }
     ASSERT_TRUE(store.context->save());
 
+    const testsupport::LogCapture log;
     media::NowPlayingService service;
     MusicPlayerViewController player;
     player.setNowPlayingService(&service);
@@ -94,6 +96,11 @@ TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
         << "the file after the broken one never sounded";
     ASSERT_TRUE(testsupport::waitUntil([&] { return !player.isPlaying(); }, 15000)) << "the last song never ended";
     EXPECT_EQ(player.currentSong(), 2);
+    // Only the broken file may fail: a good file after it once inherited the decoder's error and
+    // the queue went round again until it happened to sound.
+    const QStringList failures = log.lines().filter(QStringLiteral("Cannot play"));
+    EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+    EXPECT_EQ(failures.filter(QStringLiteral("broken.mp3")).size(), 1) << failures.join('\n').toStdString();
 }
 
 } // namespace
