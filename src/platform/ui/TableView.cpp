@@ -967,8 +967,10 @@ void TableView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        if (selectedRow_)
-            commitDelete(*selectedRow_);
+        // A copy: the data source may reload the table, which clears the selection, while it
+        // still reads the row.
+        if (const std::optional<IndexPath> row = selectedRow_)
+            commitDelete(*row);
         return;
     case Qt::Key_Up:
         moveSelection(-1);

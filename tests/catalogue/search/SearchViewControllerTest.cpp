@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include "common/SettingsKeys.h"
+#include "foundation/Paths.h"
 #include "media/StreamPlayer.h"
 #include "services/Analytics.h"
 #include "ui/DialogHook.h"
@@ -27,6 +28,10 @@ class SearchViewControllerTest : public LaunchFixture {
 protected:
     void SetUp() override
     {
+        // Each test starts from an empty music folder, store, settings and download cache, whatever
+        // the tests before it in this program downloaded.
+        freshInstallation();
+        QDir(foundation::Paths::cachesDirectory()).removeRecursively();
         // No first-run notice over the screens under test.
         settings().setBool("firstMessage", true);
         launch();

@@ -548,6 +548,29 @@ TEST_F(TableViewTest, DeleteKeyAndContextMenuCommitTheDeletionOfEditableRows)
     EXPECT_EQ(list.accessoryTaps, std::vector<IndexPath>{(IndexPath{0, 6})});
 }
 
+// A list that, like a download list, reloads itself while a deletion is committed and whose
+// selection moves meanwhile; the row it was asked to delete must stay the row it reads.
+struct ReloadingList : RecordingList {
+    using RecordingList::RecordingList;
+    void commitEditingStyle(TableView &table, TableViewCellEditingStyle, const IndexPath &path) override
+    {
+        table.reloadData();
+        table.selectRowAtIndexPath({0, 0}, false, TableViewScrollPosition::None);
+        deletions.push_back(path);
+    }
+};
+
+TEST_F(TableViewTest, TheDeleteKeyHandsOverTheRowItselfNotTheSelectionThatAReloadChanges)
+{
+    ReloadingList list(10);
+    list.editable = true;
+    show(list);
+    table->selectRowAtIndexPath({0, 4}, false, TableViewScrollPosition::None);
+    QTest::keyClick(table.get(), Qt::Key_Delete);
+    ASSERT_EQ(list.deletions.size(), 1u);
+    EXPECT_EQ(list.deletions[0], (IndexPath{0, 4}));
+}
+
 TEST_F(TableViewTest, KeysMoveTheSelectionAcrossSectionsAndEnterActsOnIt)
 {
     RecordingList list(30, 2);
