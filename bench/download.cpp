@@ -5,15 +5,20 @@
 // Writes COUNT MP3 files of MEGABYTES each, serves them from a file server on 127.0.0.1 that runs
 // on a thread of its own (reading from disk, so the server adds nothing to this process's memory
 // in proportion to the files), then prints: the throughput of the download list running 4
-// downloads at a time (each checked, named and recorded into a music folder as the application
-// does), the throughput of curl fetching the same files 4 at a time in this run, their ratio, the
+// downloads at a time (each checked, named in a music folder and recorded in a library store as
+// the application does), the throughput of curl fetching the same files 4 at a time in this run, their ratio, the
 // peak resident memory, and the longest gap of a 1 ms timer on the main thread while the list ran
 // (the longest main-thread stall). Nothing is asserted.
 #include "catalogue/DownloadManager.h"
 #include "catalogue/DownloadObject.h"
+#include "catalogue/DownloadQueue.h"
+#include "library/LibraryImport.h"
+#include "shell/CoreDataStack.h"
 
+#include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "store/ManagedObjectContext.h"
 #include "support/Mp3Fixture.h"
 
 #include <QApplication>
@@ -27,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -149,7 +155,19 @@ int main(int argc, char **argv)
     std::printf("peak memory before the downloads: %.1f MB\n", peakMegabytes());
 
     foundation::Settings::standard().setString(QStringLiteral("installDirectory"), music);
-    DownloadManager manager([] {});
+    // Each finished file is recorded as the application records it: in the background, in a
+    // context of its own, whose save reaches the main context.
+    CoreDataStack stack;
+    stack.managedObjectContext();
+    auto recorded = std::make_shared<std::atomic_int>(0);
+    DownloadQueue queue([&stack, recorded](const QString &path) {
+        auto context = std::shared_ptr<store::ManagedObjectContext>(stack.newBackgroundContext());
+        foundation::Dispatch::toBackground([context, path, recorded] {
+            LibraryImport(*context).preformFileImportWithFile(path);
+            ++*recorded;
+        });
+    });
+    DownloadManager manager(queue);
     manager.view()->resize(320, 568);
 
     // The longest gap between ticks, and how much of it the main thread itself ran (the rest is
@@ -192,11 +210,14 @@ int main(int argc, char **argv)
         }
         for (; ended < done; ++ended)
             startNext();
-        if (done == count) {
-            for (const auto &download : manager.downloadObjects())
-                failed += download->isFailed() ? 1 : 0;
+        if (done < count)
+            return;
+        failed = 0;
+        for (const auto &download : manager.downloadObjects())
+            failed += download->isFailed() ? 1 : 0;
+        // The list is done when every file it fetched is in the library too.
+        if (*recorded >= count - failed)
             app.quit();
-        }
     });
     clock.start();
     tick.start();
@@ -218,6 +239,7 @@ int main(int argc, char **argv)
         std::printf("curl could not be run\n");
     }
     std::printf("peak memory: %.1f MB\n", listPeak);
+    std::printf("recorded in the library: %d of %d\n", int(*recorded), count);
     std::printf("longest main-thread stall while downloading: %.1f ms (the main thread ran %.1f ms of it)\n",
                 longestStallMs, longestStallCpuMs);
     std::printf("longest the main thread ran between two ticks: %.1f ms\n", longestRunMs);

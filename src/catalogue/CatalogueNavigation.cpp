@@ -7,6 +7,8 @@
 #include "catalogue/TrackMetadata.h"
 #include "catalogue/iPad_AlbumViewController.h"
 
+#include "shell/AppDelegate.h"
+
 #include "foundation/Log.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -43,8 +45,11 @@ void openSongSearch(ui::ViewController &from, const QString &term, const std::op
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
-    navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata)
-                                            : SearchViewController::initWithSearch(term),
+    // The one place a pushed search learns where its downloads go.
+    const AppDelegate *delegate = AppDelegate::current();
+    DownloadQueue *downloads = delegate ? delegate->downloadQueue() : nullptr;
+    navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata, downloads)
+                                            : SearchViewController::initWithSearch(term, downloads),
                                    true);
 }
 

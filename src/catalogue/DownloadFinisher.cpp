@@ -96,7 +96,7 @@ DownloadFinisher::Outcome DownloadFinisher::run(const Job &job)
         if (!outcome.tagged)
             foundation::Log::write(QStringLiteral("Could not tag %1; it is kept with its own tags").arg(job.stagedPath));
     }
-    if (job.cancelled && job.cancelled->load()) {
+    if (job.gate && !job.gate->commit()) {
         QFile::remove(job.stagedPath);
         outcome.error = translated("The download was cancelled.");
         return outcome;

@@ -14,6 +14,27 @@
 // can record it half done or untagged.
 class DownloadFinisher {
 public:
+    // Settles, once, the race between a cancel on the main thread and the move into the music
+    // folder: whichever comes first wins, so a cancelled download never lands, and one that is
+    // landing can no longer be cancelled (it ends as finished, and is recorded).
+    class Gate {
+    public:
+        // False when the file is already on its way into the music folder.
+        bool cancel() { return settle(State::Cancelled); }
+        // False when the download was cancelled first.
+        bool commit() { return settle(State::Committed); }
+        bool isCancelled() const { return state_.load() == State::Cancelled; }
+
+    private:
+        enum class State { Open, Cancelled, Committed };
+        bool settle(State wanted)
+        {
+            State expected = State::Open;
+            return state_.compare_exchange_strong(expected, wanted) || expected == wanted;
+        }
+        std::atomic<State> state_{State::Open};
+    };
+
     struct Job {
         QString stagedPath;  // the whole body, outside the music folder
         QString mediaType;   // as the server declared it; empty when it gave none
@@ -21,7 +42,7 @@ public:
         QString name;        // the safe file name, without ".mp3"
         int firstCandidate = 0;
         std::optional<TrackMetadata> metadata;
-        std::shared_ptr<std::atomic_bool> cancelled;
+        std::shared_ptr<Gate> gate; // none: nothing can cancel the job
     };
     struct Outcome {
         QString path;  // the file in the music folder; empty on failure

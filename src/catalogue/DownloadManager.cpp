@@ -2,6 +2,7 @@
 
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadProgressView.h"
+#include "catalogue/DownloadQueue.h"
 
 #include "common/MenuButton.h"
 #include "common/SkinSteps.h"
@@ -12,7 +13,7 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -64,20 +65,27 @@ private:
 
 } // namespace
 
-DownloadManager::DownloadManager(LibraryScanner libraryScanner, QObject *parent)
+DownloadManager::DownloadManager(DownloadQueue &queue, QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Plain, parent)
-    , libraryScanner_(std::move(libraryScanner))
+    , queue_(&queue)
 {
     ui::TextAttributes titles;
     titles.foregroundColor = QColor(68, 68, 68);
     titles.shadowColor = QColor(0, 0, 0, 0);
     ui::NavigationBar::appearance().titleTextAttributes = titles;
+
+    for (const auto &download : queue.downloadObjects())
+        downloadAdded(download.get());
+    connect(&queue, &DownloadQueue::downloadAdded, this, &DownloadManager::downloadAdded);
+    connect(&queue, &DownloadQueue::downloadRemoved, this, &DownloadManager::downloadRemoved);
+    connect(&queue, &DownloadQueue::downloadEnded, this,
+            [this](DownloadObject *download, const QString &path) { downloadFinished(*download, path); });
 }
 
 DownloadManager::~DownloadManager()
 {
-    // The row views go with their downloads, before the table and its cells.
-    downloadObjects_.clear();
+    // The row views go before the table and its cells, which only show them.
+    rowViews_.clear();
 }
 
 void DownloadManager::viewDidLoad()
@@ -99,20 +107,45 @@ void DownloadManager::viewWillAppear(bool animated)
 
 void DownloadManager::addDownload(const QString &url, const QString &name)
 {
-    add(DownloadObject::initWithUrl(url, name, rowViewHeight, rowWidth(), this));
+    addDownload(url, std::nullopt, name);
 }
 
 void DownloadManager::addDownload(const QString &url, const std::optional<TrackMetadata> &dictionary,
                                   const QString &name)
 {
-    add(DownloadObject::initWithUrl(url, dictionary, name, rowViewHeight, rowWidth(), this));
+    if (queue_)
+        queue_->addDownload(url, dictionary, name, rowViewHeight, rowWidth());
 }
 
-void DownloadManager::add(std::unique_ptr<DownloadObject> download)
+void DownloadManager::downloadAdded(DownloadObject *download)
 {
-    downloadObjects_.push_back(std::move(download));
+    auto row = std::make_unique<DownloadProgressView>(QRect(0, 10, download->width(), download->height()));
+    row->setName(download->title());
+    row->setPl(tr("Download Starting"));
+    if (download->hasProgress())
+        row->setReceived(download->receivedBytes(), download->fileLength());
+    showEndLook(*download, *row);
+    DownloadProgressView *view = row.get();
+    connect(download, &DownloadObject::titleChanged, view, &DownloadProgressView::setName);
+    connect(download, &DownloadObject::sizeKnown, view, &DownloadProgressView::incrementDownloadSizeBy);
+    // The row is redrawn at most every 50 ms: a fast transfer reports far more often than anyone can read.
+    auto shown = std::make_shared<QElapsedTimer>();
+    connect(download, &DownloadObject::progressed, view, [view, shown](qint64 received, qint64 total) {
+        if (shown->isValid() && shown->elapsed() < 50 && received != total)
+            return;
+        shown->start();
+        view->setReceived(received, total);
+    });
+    rowViews_[download] = std::move(row);
     updateBadge();
-    tableView()->reloadData();
+    reloadIfLoaded();
+}
+
+void DownloadManager::downloadRemoved(DownloadObject *download)
+{
+    rowViews_.erase(download);
+    updateBadge();
+    reloadIfLoaded();
 }
 
 int DownloadManager::rowWidth()
@@ -120,40 +153,55 @@ int DownloadManager::rowWidth()
     return view()->width();
 }
 
-int DownloadManager::activeCount() const
+const std::vector<std::unique_ptr<DownloadObject>> &DownloadManager::downloadObjects() const
 {
-    int active = 0;
-    for (const auto &download : downloadObjects_) {
-        if (!download->isFinished() && !download->isFailed())
-            ++active;
-    }
-    return active;
+    static const std::vector<std::unique_ptr<DownloadObject>> none;
+    return queue_ ? queue_->downloadObjects() : none;
 }
 
-void DownloadManager::downloadFinished(DownloadObject &, const QString &path)
+int DownloadManager::activeCount() const
 {
-    bool anyFinished = false;
-    for (const auto &download : downloadObjects_) {
-        if (download->isFinished()) {
-            download->setFinishedStatus();
-            anyFinished = true;
-        } else if (download->isFailed()) {
-            download->setFailedStatus();
-        }
-    }
-    if (anyFinished && !path.isEmpty() && QFileInfo::exists(path) && libraryScanner_) {
-        ++rescans_;
-        libraryScanner_();
+    return queue_ ? queue_->activeCount() : 0;
+}
+
+DownloadProgressView *DownloadManager::myProgress(int row) const
+{
+    const auto &downloads = downloadObjects();
+    if (row < 0 || size_t(row) >= downloads.size())
+        return nullptr;
+    const auto found = rowViews_.find(downloads[size_t(row)].get());
+    return found == rowViews_.end() ? nullptr : found->second.get();
+}
+
+void DownloadManager::showEndLook(const DownloadObject &download, DownloadProgressView &row) const
+{
+    if (download.isFinished())
+        row.updateTableText();
+    else if (download.isFailed())
+        row.updateFailedTableText();
+}
+
+void DownloadManager::downloadFinished(DownloadObject &, const QString &)
+{
+    for (const auto &download : downloadObjects()) {
+        const auto found = rowViews_.find(download.get());
+        if (found != rowViews_.end())
+            showEndLook(*download, *found->second);
     }
     updateBadge();
-    if (isViewLoaded())
-        tableView()->reloadData();
+    reloadIfLoaded();
 }
 
 void DownloadManager::cancelAll()
 {
-    for (const auto &download : downloadObjects_)
-        download->cancel();
+    if (queue_)
+        queue_->cancelAll();
+}
+
+void DownloadManager::reloadIfLoaded()
+{
+    if (isViewLoaded())
+        tableView()->reloadData();
 }
 
 void DownloadManager::updateBadge()
@@ -169,7 +217,7 @@ int DownloadManager::numberOfSections(ui::TableView &)
 
 int DownloadManager::numberOfRowsInSection(ui::TableView &, int)
 {
-    return int(downloadObjects_.size());
+    return int(downloadObjects().size());
 }
 
 qreal DownloadManager::heightForRow(ui::TableView &, const ui::IndexPath &)
@@ -184,25 +232,25 @@ std::unique_ptr<ui::TableViewCell> DownloadManager::cellForRow(ui::TableView &ta
     if (!dynamic_cast<DownloadCell *>(cell.get()))
         cell = std::make_unique<DownloadCell>(identifier);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
-    static_cast<DownloadCell *>(cell.get())->show(downloadObjects_.at(size_t(indexPath.row))->myProgress());
+    if (DownloadProgressView *row = myProgress(indexPath.row))
+        static_cast<DownloadCell *>(cell.get())->show(row);
     return cell;
 }
 
 bool DownloadManager::canEditRow(ui::TableView &, const ui::IndexPath &indexPath)
 {
-    return indexPath.row >= 0 && size_t(indexPath.row) < downloadObjects_.size()
-           && !downloadObjects_[size_t(indexPath.row)]->isFinished();
+    const auto &downloads = downloadObjects();
+    return indexPath.row >= 0 && size_t(indexPath.row) < downloads.size()
+           && !downloads[size_t(indexPath.row)]->isFinished();
 }
 
 void DownloadManager::commitEditingStyle(ui::TableView &tableView, ui::TableViewCellEditingStyle,
                                          const ui::IndexPath &indexPath)
 {
-    if (!canEditRow(tableView, indexPath))
+    // The row is read before the cancel, whose report reloads the table.
+    const int row = indexPath.row;
+    if (!canEditRow(tableView, indexPath) || !queue_)
         return;
-    const auto row = downloadObjects_.begin() + indexPath.row;
-    // The cancel reports a failure at once; the row goes after it.
-    (*row)->cancel();
-    downloadObjects_.erase(downloadObjects_.begin() + indexPath.row);
-    updateBadge();
+    queue_->removeDownload(row);
     tableView.reloadData();
 }

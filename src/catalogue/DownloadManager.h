@@ -1,45 +1,47 @@
 #pragma once
 
-#include "catalogue/DownloadObjectDelegate.h"
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/TrackMetadata.h"
 
 #include "ui/TableViewController.h"
 
-#include <functional>
+#include <QPointer>
+
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class DownloadObject;
+class DownloadProgressView;
 
-// The one download list of the process: every download in the order added, each shown by its row
-// view. A finished download starts a rescan of the music folder, so the file reaches the library;
-// a running download can be removed with the Delete key or the row's context menu, which cancels
-// it. The badge of the screen's tab item counts the downloads still running.
-class DownloadManager : public ui::TableViewController, public DownloadObjectDelegate {
+// The download list: a screen on the download queue that shows every download in the order added,
+// each by a row view of its own that follows the download. A running download can be removed with
+// the Delete key or the row's context menu, which cancels it. The badge of the screen's tab item
+// counts the downloads still running. Any number of lists can show one queue.
+class DownloadManager : public ui::TableViewController {
     Q_OBJECT
 public:
-    // Starts a background rescan of the music folder (the application delegate's libraryScanner).
-    using LibraryScanner = std::function<void()>;
-
-    explicit DownloadManager(LibraryScanner libraryScanner, QObject *parent = nullptr);
+    explicit DownloadManager(DownloadQueue &queue, QObject *parent = nullptr);
     ~DownloadManager() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
     void addDownload(const QString &url, const QString &name);
-    // With a catalogue track, the finished file is tagged from it before the rescan.
+    // With a catalogue track, the finished file is tagged from it before it reaches the library.
     void addDownload(const QString &url, const std::optional<TrackMetadata> &dictionary, const QString &name);
 
-    void downloadFinished(DownloadObject &download, const QString &path) override;
+    // Each end of a download, successful or not: every row shows its download's state again.
+    void downloadFinished(DownloadObject &download, const QString &path);
     // Stops every running download (each then reports its failure); the rows stay.
     void cancelAll();
 
-    const std::vector<std::unique_ptr<DownloadObject>> &downloadObjects() const { return downloadObjects_; }
+    DownloadQueue &queue() const { return *queue_; }
+    const std::vector<std::unique_ptr<DownloadObject>> &downloadObjects() const;
     int activeCount() const;
-    // Rescans started by finished downloads.
-    int rescanCount() const { return rescans_; }
+    // The row view of the download at the row, or null.
+    DownloadProgressView *myProgress(int row) const;
 
     int numberOfSections(ui::TableView &tableView) override;
     int numberOfRowsInSection(ui::TableView &tableView, int section) override;
@@ -51,11 +53,13 @@ public:
                             const ui::IndexPath &indexPath) override;
 
 private:
-    void add(std::unique_ptr<DownloadObject> download);
+    void downloadAdded(DownloadObject *download);
+    void downloadRemoved(DownloadObject *download);
+    void showEndLook(const DownloadObject &download, DownloadProgressView &row) const;
     void updateBadge();
+    void reloadIfLoaded();
     int rowWidth();
 
-    LibraryScanner libraryScanner_;
-    std::vector<std::unique_ptr<DownloadObject>> downloadObjects_;
-    int rescans_ = 0;
+    QPointer<DownloadQueue> queue_;
+    std::unordered_map<const DownloadObject *, std::unique_ptr<DownloadProgressView>> rowViews_;
 };

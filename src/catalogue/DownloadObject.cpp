@@ -3,7 +3,6 @@
 #include "catalogue/DownloadFileName.h"
 #include "catalogue/DownloadFinisher.h"
 #include "catalogue/DownloadObjectDelegate.h"
-#include "catalogue/DownloadProgressView.h"
 
 #include "common/SettingsKeys.h"
 
@@ -14,9 +13,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -60,7 +59,9 @@ DownloadObject::DownloadObject(QString name, std::optional<TrackMetadata> dictio
 
 DownloadObject::~DownloadObject()
 {
-    cancelled_->store(true);
+    // A file being checked or tagged for a download that is gone never lands; one already being
+    // moved does (only a list that outlives its downloads could record it).
+    gate_->cancel();
     request_.reset();
     releaseName();
 }
@@ -83,12 +84,10 @@ std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const QString &url,
 
 void DownloadObject::start(const QString &url)
 {
-    myProgress_ = std::make_unique<DownloadProgressView>(QRect(0, 10, width_, height_));
     const QString folder = musicFolder();
     const std::optional<QString> safe = DownloadFileName::safeName(fileName_);
     if (!safe || folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        myProgress_->setName(safe.value_or(fileName_));
-        myProgress_->setPl(tr("Download Starting"));
+        title_ = safe.value_or(fileName_);
         const QString reason = !safe ? tr("\"%1\" cannot be a file name.").arg(fileName_)
                                      : tr("The music folder \"%1\" is missing.").arg(folder);
         // The list hears of the end only after it has taken the download in.
@@ -99,13 +98,12 @@ void DownloadObject::start(const QString &url)
     firstCandidate_ = DownloadFileName::reserveFree(folder, safeName_);
     destination_ = DownloadFileName::candidate(folder, safeName_, firstCandidate_);
     reservedPath_ = destination_;
+    title_ = DownloadFileName::title(safeName_, firstCandidate_);
     if (!DownloadFileName::isDirectlyInside(folder, destination_)) {
         QTimer::singleShot(0, this, [this] { requestFailed(tr("The file would not be in the music folder.")); });
         return;
     }
     foundation::Log::write(destination_);
-    myProgress_->setName(DownloadFileName::title(safeName_, firstCandidate_));
-    myProgress_->setPl(tr("Download Starting"));
 
     const QUrl address(url);
     const QString staged = stagingPath(address, destination_);
@@ -113,18 +111,20 @@ void DownloadObject::start(const QString &url)
     request_ = std::make_unique<net::FileDownload>(address, staged);
     request_->setAllowResume(true);
     request_->setMaximumSize(maximumSize());
-    DownloadProgressView *row = myProgress_.get();
-    request_->setSizeCallback([row](qint64 total) { row->incrementDownloadSizeBy(total); });
-    // The row is redrawn at most every 50 ms: a fast transfer reports far more often than anyone can read.
-    auto shown = std::make_shared<QElapsedTimer>();
-    request_->setProgressCallback([row, shown](qint64 received, qint64 total) {
-        if (shown->isValid() && shown->elapsed() < 50 && received != total)
-            return;
-        shown->start();
-        row->setReceived(received, total);
+    connect(request_.get(), &net::FileDownload::sizeKnown, this, [this](qint64 total) {
+        fileLength_ = total;
+        emit sizeKnown(total);
     });
-    request_->setCompletion([this](const QString &path) { finishInBackground(path); },
-                            [this](const net::Error &error) { requestFailed(error.description()); });
+    connect(request_.get(), &net::FileDownload::progressed, this, [this](qint64 received, qint64 total) {
+        received_ = received;
+        if (total >= 0)
+            fileLength_ = total;
+        hasProgress_ = true;
+        emit progressed(received, total);
+    });
+    connect(request_.get(), &net::FileDownload::finished, this, &DownloadObject::finishInBackground);
+    connect(request_.get(), &net::FileDownload::failed, this,
+            [this](const net::Error &error) { requestFailed(error.description()); });
     request_->start();
 }
 
@@ -133,7 +133,7 @@ void DownloadObject::finishInBackground(const QString &stagedPath)
     finishing_ = true;
     DownloadFinisher::Job job{stagedPath,      request_->contentType(), QFileInfo(destination_).absolutePath(),
                               safeName_,       firstCandidate_,         metadataDictionary_,
-                              cancelled_};
+                              gate_};
     QPointer<DownloadObject> self(this);
     foundation::Dispatch::toBackground([job, self] {
         const DownloadFinisher::Outcome outcome = DownloadFinisher::run(job);
@@ -155,11 +155,13 @@ void DownloadObject::requestFinished(const QString &path)
     if (downloadFinished_ || downloadFailed_)
         return;
     downloadFinished_ = true;
+    finishing_ = false;
+    releaseName();
     if (path != destination_) {
         destination_ = path;
-        myProgress_->setName(QFileInfo(path).completeBaseName());
+        title_ = QFileInfo(path).completeBaseName();
+        emit titleChanged(title_);
     }
-    releaseName();
     report(path);
 }
 
@@ -168,6 +170,7 @@ void DownloadObject::requestFailed(const QString &reason)
     if (downloadFinished_ || downloadFailed_)
         return;
     downloadFailed_ = true;
+    finishing_ = false;
     failureReason_ = reason;
     foundation::Log::write(QStringLiteral("Download of \"%1\" failed: %2").arg(fileName_, reason));
     releaseName();
@@ -187,25 +190,20 @@ void DownloadObject::releaseName()
     reservedPath_.clear();
 }
 
-void DownloadObject::cancel()
+bool DownloadObject::cancel()
 {
-    if (downloadFinished_ || downloadFailed_)
-        return;
-    cancelled_->store(true);
+    if (downloadFinished_ || downloadFailed_ || !gate_->cancel())
+        return false;
     if (request_ && request_->isRunning()) {
-        request_->cancel();
-        return;
+        request_->cancel(); // reports the failure
+        return true;
     }
-    if (!finishing_)
-        requestFailed(tr("The download was cancelled."));
+    requestFailed(tr("The download was cancelled."));
+    return true;
 }
 
-void DownloadObject::setFinishedStatus()
+void DownloadObject::discardPartial()
 {
-    myProgress_->updateTableText();
-}
-
-void DownloadObject::setFailedStatus()
-{
-    myProgress_->updateFailedTableText();
+    if (request_)
+        request_->discardPartial();
 }

@@ -1,28 +1,26 @@
 #pragma once
 
+#include "catalogue/DownloadFinisher.h"
 #include "catalogue/TrackMetadata.h"
 #include "foundation/Lifetime.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
 class DownloadObjectDelegate;
-class DownloadProgressView;
 
 namespace net {
 class Error;
 class FileDownload;
 } // namespace net
 
-// One file download into the music folder, with its row view. It reserves a free name, fetches
-// the URL into a file outside the music folder, checks and (with a catalogue track) tags it off
-// the main thread, gives it its name in the music folder and reports the end, successful or not,
-// to its delegate once. Main thread only.
+// One file download into the music folder. It reserves a free name, fetches the URL into a file
+// outside the music folder, checks and (with a catalogue track) tags it off the main thread, gives
+// it its name in the music folder and reports the end, successful or not, to its delegate once.
+// It owns no widget: row views follow it through its signals and read its state. Main thread only.
 class DownloadObject : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +28,7 @@ public:
     static const QString maximumSizeKey;
     static constexpr qint64 defaultMaximumSize = 500LL * 1024 * 1024;
 
-    // Creates the row view (0, 10, width, height) and starts the download at once.
+    // Starts the download at once. The height and width are kept for whoever shows it.
     static std::unique_ptr<DownloadObject> initWithUrl(const QString &url, const QString &name, int height, int width,
                                                        DownloadObjectDelegate *delegate);
     // The same; a finished file is tagged from the track before it reaches the library.
@@ -40,27 +38,45 @@ public:
     ~DownloadObject() override;
 
     QString fileName() const { return fileName_; }
+    // What its row shows as its name: the file's name in the music folder without ".mp3".
+    QString title() const { return title_; }
     // Where the file goes (or went) in the music folder; empty when the name was refused.
     QString destinationPath() const { return destination_; }
     const std::optional<TrackMetadata> &metadataDictionary() const { return metadataDictionary_; }
-    DownloadProgressView *myProgress() const { return myProgress_.get(); }
+
+    // The transfer so far: bytes received and the expected total (-1 while unknown); whether any
+    // progress was reported yet.
+    qint64 receivedBytes() const { return received_; }
+    qint64 fileLength() const { return fileLength_; }
+    bool hasProgress() const { return hasProgress_; }
 
     bool isFinished() const { return downloadFinished_; }
     bool isFailed() const { return downloadFailed_; }
+    // Whether the transfer is over and the file is being checked, tagged and named.
+    bool isFinishing() const { return finishing_; }
     // Whether the file was tagged from its catalogue track.
     bool isTagged() const { return tagged_; }
     // Why it failed, fit to show; empty while it has not.
     QString failureReason() const { return failureReason_; }
 
-    void setFinishedStatus();
-    void setFailedStatus();
+    // Stops a download that has not ended: it reports a failure before this returns, and nothing
+    // of it reaches the music folder. Answers false, and changes nothing, when it has ended or when
+    // its file is already being moved into the music folder (it then ends as finished shortly).
+    bool cancel();
+    // Removes what an interrupted transfer kept for a resume.
+    void discardPartial();
 
-    // Stops a running download; it then reports a failure (before this returns, unless the file is
-    // being checked and named, in which case the report follows shortly).
-    void cancel();
-
+    int height() const { return height_; }
+    int width() const { return width_; }
     void setHeight(int height) { height_ = height; }
     void setWidth(int width) { width_ = width; }
+
+signals:
+    // The title changed: the file took another free name when it landed.
+    void titleChanged(const QString &title);
+    // The expected total of the file, as the transfer reported it.
+    void sizeKnown(qint64 totalBytes);
+    void progressed(qint64 receivedBytes, qint64 totalBytes);
 
 private:
     DownloadObject(QString name, std::optional<TrackMetadata> dictionary, int height, int width,
@@ -73,21 +89,24 @@ private:
     void releaseName();
 
     QString fileName_;
+    QString title_;
     QString safeName_;
     QString destination_;
     std::optional<TrackMetadata> metadataDictionary_;
-    std::unique_ptr<DownloadProgressView> myProgress_;
     std::unique_ptr<net::FileDownload> request_;
     // Checked when the download ends: a delegate that went away meanwhile hears nothing.
     foundation::WeakPointer<DownloadObjectDelegate> delegate_;
     int firstCandidate_ = 0;
+    qint64 received_ = 0;
+    qint64 fileLength_ = -1;
+    bool hasProgress_ = false;
     bool downloadFinished_ = false;
     bool downloadFailed_ = false;
     bool finishing_ = false;
     bool tagged_ = false;
     QString reservedPath_;
     QString failureReason_;
-    std::shared_ptr<std::atomic_bool> cancelled_ = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<DownloadFinisher::Gate> gate_ = std::make_shared<DownloadFinisher::Gate>();
     int height_;
     int width_;
 };

@@ -2,14 +2,13 @@
 
 #include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
-#include "catalogue/DownloadManager.h"
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/FPActivityView.h"
 #include "catalogue/MP3SkullSearchAPI.h"
 #include "catalogue/SongPreview.h"
 
 #include "common/SettingsKeys.h"
 #include "common/SkinSteps.h"
-#include "shell/AppDelegate.h"
 
 #include "foundation/Settings.h"
 #include "services/AdBannerView.h"
@@ -29,6 +28,9 @@ namespace {
 
 constexpr int searchBarHeight = 50;
 constexpr int activityHeight = 4;
+// The row a download is shown in: the download list gives its rows this height and its own width.
+constexpr int downloadRowHeight = 44;
+constexpr int downloadRowWidth = 320;
 
 bool isPad()
 {
@@ -74,29 +76,33 @@ private:
     SearchViewController &screen_;
 };
 
-SearchViewController::SearchViewController(QObject *parent)
+SearchViewController::SearchViewController(DownloadQueue *downloads, QObject *parent)
     : ui::ViewController(parent)
+    , downloads_(downloads)
 {
     setTitle(tr("Search"));
 }
 
 SearchViewController::~SearchViewController() = default;
 
-std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term)
+std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term,
+                                                                          DownloadQueue *downloads)
 {
-    return open(term, std::nullopt);
+    return open(term, std::nullopt, downloads);
 }
 
 std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term,
-                                                                          const TrackMetadata &metadata)
+                                                                          const TrackMetadata &metadata,
+                                                                          DownloadQueue *downloads)
 {
-    return open(term, metadata);
+    return open(term, metadata, downloads);
 }
 
 std::unique_ptr<SearchViewController> SearchViewController::open(const QString &term,
-                                                                std::optional<TrackMetadata> metadata)
+                                                                std::optional<TrackMetadata> metadata,
+                                                                DownloadQueue *downloads)
 {
-    auto screen = std::make_unique<SearchViewController>();
+    auto screen = std::make_unique<SearchViewController>(downloads);
     screen->metaData_ = std::move(metadata);
     screen->view();
     screen->placeActivityBelowSearchBar();
@@ -282,29 +288,32 @@ void SearchViewController::preview(int row)
         if (!self)
             return;
         // Only a preview of a screen opened with a track's tags carries them, and only once.
-        DownloadManager *downloads = sharedAppDelegate ? sharedAppDelegate->downloadManager() : nullptr;
         const QString name = QStringLiteral("%1 - %2").arg(title, artistName);
-        if (!downloads)
+        if (!self->downloads_)
             return;
         if (foundation::Settings::standard().value(settingsKeys::searchAssume) && self->metaData_) {
-            downloads->addDownload(url, self->metaData_, name);
+            self->handOver(url, name, self->metaData_);
             self->metaData_.reset();
         } else {
-            downloads->addDownload(url, name);
+            self->handOver(url, name, std::nullopt);
         }
     });
 }
 
 void SearchViewController::download(int row)
 {
-    DownloadManager *downloads = sharedAppDelegate ? sharedAppDelegate->downloadManager() : nullptr;
-    if (!downloads)
-        return;
     const QString name = QStringLiteral("%1 - %2").arg(rows_.titles[row], rows_.artist[row]);
     if (foundation::Settings::standard().value(settingsKeys::searchAssume))
-        downloads->addDownload(rows_.urlLink[row], metaData_, name);
+        handOver(rows_.urlLink[row], name, metaData_);
     else
-        downloads->addDownload(rows_.urlLink[row], name);
+        handOver(rows_.urlLink[row], name, std::nullopt);
+}
+
+void SearchViewController::handOver(const QString &url, const QString &name,
+                                    const std::optional<TrackMetadata> &metadata)
+{
+    if (downloads_)
+        downloads_->addDownload(url, metadata, name, downloadRowHeight, downloadRowWidth);
 }
 
 void SearchViewController::searchBarTextDidBeginEditing(ui::SearchBar &searchBar)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/FPActivityView.h"
 #include "catalogue/MP3SkullSearchAPIDelegate.h"
 #include "catalogue/SearchResultRows.h"
@@ -30,7 +31,8 @@ class SongPreview;
 // search is shown: answers to older ones are dropped.
 //
 // The application delegate keeps one shared instance; album pages and the song chart push new
-// ones opened with a term ("Track - Artist"), with or without the track's tags.
+// ones opened with a term ("Track - Artist"), with or without the track's tags. Each is handed the
+// download queue its downloads go to; one without a queue downloads nothing.
 class SearchViewController : public ui::ViewController,
                              public ui::TableDataSource,
                              public ui::TableDelegate,
@@ -39,15 +41,17 @@ class SearchViewController : public ui::ViewController,
                              public MP3SkullSearchAPIDelegate {
     Q_OBJECT
 public:
-    explicit SearchViewController(QObject *parent = nullptr);
+    explicit SearchViewController(DownloadQueue *downloads = nullptr, QObject *parent = nullptr);
     ~SearchViewController() override;
 
     // A new screen that searches for the term at once ("%20" read as a space).
-    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term);
+    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, DownloadQueue *downloads = nullptr);
     // The same, and a download from it carries the track's tags while "searchAssume" is on.
-    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, const TrackMetadata &metadata);
+    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, const TrackMetadata &metadata,
+                                                                DownloadQueue *downloads = nullptr);
 
     const std::optional<TrackMetadata> &metaData() const { return metaData_; }
+    DownloadQueue *downloadQueue() const { return downloads_; }
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -84,7 +88,9 @@ public:
 private:
     class SiteSearch;
 
-    static std::unique_ptr<SearchViewController> open(const QString &term, std::optional<TrackMetadata> metadata);
+    static std::unique_ptr<SearchViewController> open(const QString &term, std::optional<TrackMetadata> metadata,
+                                                      DownloadQueue *downloads);
+    void handOver(const QString &url, const QString &name, const std::optional<TrackMetadata> &metadata);
 
     void placeActivityBelowSearchBar();
     void catalogueAnswered(const CatalogueLists &results);
@@ -100,6 +106,7 @@ private:
     SearchResultRows rows_;
     QString text_;
     std::optional<TrackMetadata> metaData_;
+    QPointer<DownloadQueue> downloads_;
     std::unique_ptr<SongPreview> preview_;
     std::unique_ptr<SiteSearch> siteSearch_;
     net::RequestHandle request_;

@@ -13,6 +13,7 @@
 
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/DownloadManager.h"
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/MainViewController.h"
 #include "catalogue/iPad_MainViewController.h"
 #include "catalogue/SearchViewController.h"
@@ -63,6 +64,8 @@ foundation::Settings &settings()
 // only borrow the screens) goes before the screens themselves.
 struct AppDelegate::Shared {
     std::unique_ptr<CoreDataStack> stack;
+    // Before every screen that shows or fills it.
+    std::unique_ptr<DownloadQueue> downloadQueue;
     std::unique_ptr<ui::ViewController> iPadMainView;
     std::unique_ptr<ui::ViewController> mainView;
     std::unique_ptr<ui::ViewController> searchView;
@@ -183,14 +186,17 @@ void AppDelegate::createSharedObjects()
 {
     Shared &s = *shared_;
     const bool homeAndLibrary = createsHomeAndLibrary();
+    // A finished download is recorded as a handed-over file is, so it is in the lists at once.
+    s.downloadQueue = std::make_unique<DownloadQueue>([this](const QString &path) { importHandedOverFile(path); });
+    DownloadQueue::prunePartialFiles();
     s.iPadMainView = std::make_unique<iPad_MainViewController>();
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>();
-    s.searchView = std::make_unique<SearchViewController>();
+    s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
     s.topSongsView = std::make_unique<TopSongsViewController>();
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<MusicManageViewController>();
-    s.downloadManager = std::make_unique<DownloadManager>([this] { libraryScanner(); });
+    s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue);
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
     s.musicPlayerViewController->setTagEditorFactory([](Song &song) -> std::unique_ptr<ui::ViewController> {
         auto editor = std::make_unique<TagEditsViewController>();
@@ -201,8 +207,8 @@ void AppDelegate::createSharedObjects()
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
     auto settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
     // A skin change ends the process: nothing may be left half downloaded.
-    connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadManager.get(),
-            &DownloadManager::cancelAll);
+    connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadQueue.get(),
+            &DownloadQueue::cancelAll);
     s.settingsView = std::move(settingsView);
     s.tagEdit = std::make_unique<TagEditsViewController>();
     if (homeAndLibrary) {
@@ -370,6 +376,7 @@ ui::ViewController *AppDelegate::topSongsView() const { return shared_->topSongs
 ui::ViewController *AppDelegate::mainSegment() const { return shared_->mainSegment.get(); }
 ui::ViewController *AppDelegate::musicManageViewController() const { return shared_->musicManageViewController.get(); }
 DownloadManager *AppDelegate::downloadManager() const { return shared_->downloadManager.get(); }
+DownloadQueue *AppDelegate::downloadQueue() const { return shared_->downloadQueue.get(); }
 ui::ViewController *AppDelegate::albumSearch() const { return shared_->albumSearch.get(); }
 ui::ViewController *AppDelegate::searchSegmented() const { return shared_->searchSegmented.get(); }
 ui::ViewController *AppDelegate::settingsView() const { return shared_->settingsView.get(); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DownloadManager;
+class DownloadQueue;
 class FrostedNavigationController;
 class MusicPlayerControls;
 class MusicPlayerViewController;
@@ -67,6 +68,8 @@ public:
     ui::ViewController *mainSegment() const;
     ui::ViewController *musicManageViewController() const;
     DownloadManager *downloadManager() const;
+    // The downloads of the process, which the download lists show and the search screens fill.
+    DownloadQueue *downloadQueue() const;
     ui::ViewController *albumSearch() const;
     ui::ViewController *searchSegmented() const;
     ui::ViewController *settingsView() const;

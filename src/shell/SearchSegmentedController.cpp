@@ -26,7 +26,7 @@ void SearchSegmentedController::viewDidLoad()
     ui::SegmentedContainer::viewDidLoad();
     QList<ui::ViewController *> screens;
     if (children_ == Children::Own) {
-        ownSearch_ = std::make_unique<SearchViewController>();
+        ownSearch_ = std::make_unique<SearchViewController>(downloads_);
         ownAlbumSearch_ = std::make_unique<AlbumSearchController>();
         screens = {ownSearch_.get(), ownAlbumSearch_.get()};
     } else if (const AppDelegate *delegate = AppDelegate::current()) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class DownloadQueue;
+
 // The "Title"/"Album Search" screen: the song search and the album search, one at a time.
 class SearchSegmentedController : public ui::SegmentedContainer {
     Q_OBJECT
@@ -16,10 +18,14 @@ public:
     explicit SearchSegmentedController(Children children = Children::Shared, QObject *parent = nullptr);
     ~SearchSegmentedController() override;
 
+    // Where the song search of its own screens hands its downloads.
+    void setDownloadQueue(DownloadQueue *downloads) { downloads_ = downloads; }
+
     void viewDidLoad() override;
 
 private:
     Children children_;
+    DownloadQueue *downloads_ = nullptr;
     std::unique_ptr<ui::ViewController> ownSearch_;
     std::unique_ptr<ui::ViewController> ownAlbumSearch_;
 };

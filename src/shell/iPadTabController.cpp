@@ -8,6 +8,7 @@
 #include "shell/SearchSegmentedController.h"
 
 #include "catalogue/DownloadManager.h"
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/iPad_MainViewController.h"
 
 #include "services/Analytics.h"
@@ -15,8 +16,9 @@
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 
-iPadTabController::iPadTabController(QObject *parent)
+iPadTabController::iPadTabController(DownloadQueue &downloads, QObject *parent)
     : ui::ViewController(parent)
+    , downloads_(downloads)
 {
 }
 
@@ -39,13 +41,11 @@ void iPadTabController::viewDidLoad()
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     tabs.push_back(makeNavigationTab(std::make_unique<iPad_MainViewController>(), tr("Main")));
-    tabs.push_back(makeNavigationTab(
-        std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own), tr("Search")));
-    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>([] {
-                                         if (AppDelegate *delegate = AppDelegate::current())
-                                             delegate->libraryScanner();
-                                     }),
-                                     tr("Downloads")));
+    auto search = std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own);
+    search->setDownloadQueue(&downloads_);
+    tabs.push_back(makeNavigationTab(std::move(search), tr("Search")));
+    // A list of its own on the shared downloads.
+    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(downloads_), tr("Downloads")));
     LibraryTabs lists = LibraryTabs::make();
     installMenuButton(*lists.artists);
     for (auto &list : lists.tabs)

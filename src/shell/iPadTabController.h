@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class DownloadQueue;
+
 namespace ui {
 class NavigationController;
 class TabBarController;
@@ -14,7 +16,8 @@ class TabBarController;
 class iPadTabController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit iPadTabController(QObject *parent = nullptr);
+    // Its download list and song search show and fill the queue.
+    explicit iPadTabController(DownloadQueue &downloads, QObject *parent = nullptr);
     ~iPadTabController() override;
 
     ui::TabBarController *tabBarControllers() const;
@@ -27,4 +30,5 @@ public:
 private:
     std::unique_ptr<ui::TabBarController> tabBarController_;
     std::unique_ptr<ui::NavigationController> genreNavigation_;
+    DownloadQueue &downloads_;
 };

@@ -9,12 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimer>
+#include <QDateTime>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +46,29 @@ QString chooseTemporaryPath(const QUrl &url, const QString &destination)
     for (int n = 1; temporaryPathsInUse().contains(path); ++n)
         path = stem + QStringLiteral("-%1.part").arg(n);
     return path;
+}
+
+// Beside each kept partial file: the validator and length of the file it is a part of.
+QString validatorPath(const QString &temporaryPath)
+{
+    return temporaryPath + QStringLiteral(".validator");
+}
+
+bool isInUse(const QString &path)
+{
+    const QString suffix = QStringLiteral(".validator");
+    const QString partial = path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
+    return temporaryPathsInUse().contains(partial);
+}
+
+// A strong ETag, else the Last-Modified date; nothing when the answer gives neither (a weak ETag
+// cannot be used in If-Range).
+QByteArray validatorOf(const QNetworkReply &reply)
+{
+    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return reply.rawHeader("Last-Modified").trimmed();
 }
 
 Error fileError(const QString &what, const QString &path, const QString &reason)
@@ -121,25 +149,17 @@ QString FileDownload::temporaryDirectory()
     return foundation::Paths::cachesDirectory() + QStringLiteral("/downloads");
 }
 
-void FileDownload::setCompletion(Success onSuccess, Failure onFailure)
-{
-    onSuccess_ = std::move(onSuccess);
-    onFailure_ = std::move(onFailure);
-}
-
 void FileDownload::start()
 {
     if (running_)
         return;
     if (const std::optional<Error> refused = HttpClient::checkAddress(url_)) {
-        detail::failLater(this, *refused, onFailure_);
+        failSoon(*refused);
         return;
     }
     if (!QDir().mkpath(temporaryDirectory())) {
-        detail::failLater(this,
-                          fileError(QCoreApplication::translate("net", "Could not create the folder"),
-                                    temporaryDirectory(), QCoreApplication::translate("net", "not writable")),
-                          onFailure_);
+        failSoon(fileError(QCoreApplication::translate("net", "Could not create the folder"), temporaryDirectory(),
+                           QCoreApplication::translate("net", "not writable")));
         return;
     }
     temporaryPath_ = chooseTemporaryPath(url_, destinationPath_);
@@ -149,12 +169,23 @@ void FileDownload::start()
     sendRequest();
 }
 
+// Callers always hear of a failure asynchronously, even of one known before anything was sent.
+void FileDownload::failSoon(const Error &error)
+{
+    QTimer::singleShot(0, this, [this, error] { emit failed(error); });
+}
+
 void FileDownload::sendRequest()
 {
     headersTaken_ = false;
     total_ = -1;
     file_ = std::make_unique<QFile>(temporaryPath_);
-    const bool resume = allowResume_ && file_->size() > 0;
+    validator_ = allowResume_ ? readValidator(temporaryPath_) : Validator();
+    // Only a part whose file can be recognised again is worth resuming.
+    const bool resume = allowResume_ && file_->size() > 0 && validator_.isValid() && file_->size() < validator_.length;
+    if (!resume)
+        QFile::remove(validatorPath(temporaryPath_));
+    resuming_ = resume;
     // Unbuffered, so that a full disk shows at the write that hits it.
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
@@ -164,15 +195,18 @@ void FileDownload::sendRequest()
         file_.reset();
         running_ = false;
         releaseTemporary(false);
-        detail::failLater(this, error, onFailure_);
+        failSoon(error);
         return;
     }
     offset_ = resume ? file_->size() : 0;
     received_ = offset_;
 
     QNetworkRequest request = detail::makeRequest(url_, transferTimeoutMs);
-    if (offset_ > 0)
+    if (offset_ > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset_) + "-");
+        // A server whose file changed since sends the whole new file instead of a part of it.
+        request.setRawHeader("If-Range", validator_.ifRange);
+    }
     reply_ = detail::mainManager()->get(request);
     // The network thread waits while this much is unread, so memory stays flat whatever the file's
     // size and each write on the main thread is short.
@@ -196,22 +230,29 @@ FileDownload::Body FileDownload::takeHeaders()
     qint64 first = 0;
     qint64 rangeTotal = -1;
     const bool partial = status == 206;
-    if (partial && parseContentRange(reply_->rawHeader("Content-Range"), &first, &rangeTotal) && first == offset_) {
-        total_ = rangeTotal >= 0 ? rangeTotal : (length >= 0 ? offset_ + length : -1);
-    } else if (partial) {
+    const bool rangeParsed = partial && parseContentRange(reply_->rawHeader("Content-Range"), &first, &rangeTotal);
+    if (partial && offset_ > 0) {
+        if (!rangeParsed || first != offset_)
+            return Body::Stop;
+        if (!checkResumedPart(first, rangeTotal))
+            return Body::StartOver;
+        total_ = rangeTotal;
+    } else if (partial && !(rangeParsed && first == 0)) {
         return Body::Stop;
     } else {
-        // The whole file comes (the server ignored the range): start the temporary file again.
+        // The whole file comes (asked for whole, or the server ignored the range or found that the
+        // file changed): start the temporary file again.
         file_->resize(0);
         offset_ = 0;
         received_ = 0;
-        total_ = length;
+        total_ = partial && rangeTotal >= 0 ? rangeTotal : length;
+        keepValidator(total_);
     }
     contentType_ = HttpClient::mediaType(reply_->rawHeader("Content-Type"));
     if (exceedsMaximum(total_))
         return Body::TooLarge;
-    if (onSize_ && total_ >= 0)
-        onSize_(total_);
+    if (total_ >= 0)
+        emit sizeKnown(total_);
     return Body::Write;
 }
 
@@ -231,6 +272,10 @@ void FileDownload::readAvailable()
         failTooLarge();
         return;
     }
+    if (body == Body::StartOver) {
+        startOver();
+        return;
+    }
     const QByteArray bytes = reply_->readAll();
     if (body == Body::Skip || bytes.isEmpty())
         return;
@@ -246,8 +291,7 @@ void FileDownload::readAvailable()
         return;
     }
     received_ += bytes.size();
-    if (onProgress_)
-        onProgress_(received_, total_);
+    emit progressed(received_, total_);
 }
 
 void FileDownload::transferEnded()
@@ -267,6 +311,7 @@ void FileDownload::transferEnded()
         retriedWithoutRange_ = true;
         file_.reset();
         QFile::remove(temporaryPath_);
+        QFile::remove(validatorPath(temporaryPath_));
         sendRequest();
         return;
     }
@@ -293,10 +338,7 @@ void FileDownload::succeed()
     }
     running_ = false;
     releaseTemporary(false);
-    // A copy: the callback may destroy this download.
-    const Success callback = onSuccess_;
-    if (callback)
-        callback(destinationPath_);
+    emit finished(destinationPath_);
 }
 
 void FileDownload::failTooLarge()
@@ -328,19 +370,113 @@ void FileDownload::stopTransfer()
 void FileDownload::fail(const Error &error, bool keepPartial)
 {
     running_ = false;
-    releaseTemporary(keepPartial);
-    // A copy: the callback may destroy this download.
-    const Failure callback = onFailure_;
-    if (callback)
-        callback(error);
+    // A part without its validator could never be resumed safely.
+    releaseTemporary(keepPartial && QFileInfo::exists(validatorPath(temporaryPath_)));
+    emit failed(error);
 }
 
 void FileDownload::releaseTemporary(bool keepPartial)
 {
     file_.reset();
-    if (!keepPartial)
+    if (!keepPartial) {
         QFile::remove(temporaryPath_);
+        QFile::remove(validatorPath(temporaryPath_));
+    }
     temporaryPathsInUse().remove(temporaryPath_);
+}
+
+void FileDownload::discardPartial()
+{
+    // Another download of the same file may be resuming from it.
+    if (running_ || temporaryPathsInUse().contains(temporaryPath_))
+        return;
+    QFile::remove(temporaryPath_);
+    QFile::remove(validatorPath(temporaryPath_));
+}
+
+// A part answering a resume belongs to the kept one only when the whole file has the length and,
+// where the server names it, the validator that the first answer gave.
+bool FileDownload::checkResumedPart(qint64 first, qint64 rangeTotal)
+{
+    if (first != offset_ || rangeTotal != validator_.length)
+        return false;
+    const QByteArray now = validatorOf(*reply_);
+    return now.isEmpty() || now == validator_.ifRange;
+}
+
+// Remembers, beside the temporary file, what identifies the file whose bytes it receives.
+void FileDownload::keepValidator(qint64 length)
+{
+    const QString path = validatorPath(temporaryPath_);
+    const QByteArray value = validatorOf(*reply_);
+    if (!allowResume_ || value.isEmpty() || length <= 0) {
+        QFile::remove(path);
+        return;
+    }
+    QJsonObject fields;
+    fields.insert(QStringLiteral("ifRange"), QString::fromLatin1(value));
+    fields.insert(QStringLiteral("length"), length);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(fields).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        QFile::remove(path);
+}
+
+// The server sent a part of another file than the one kept: the kept part goes and the whole
+// file is asked for, once.
+void FileDownload::startOver()
+{
+    stopTransfer();
+    if (retriedWithoutRange_) {
+        fail(Error(Error::Kind::Transport,
+                   QCoreApplication::translate("net", "The file changed on the server while it was downloaded.")),
+             false);
+        return;
+    }
+    retriedWithoutRange_ = true;
+    file_.reset();
+    QFile::remove(temporaryPath_);
+    QFile::remove(validatorPath(temporaryPath_));
+    sendRequest();
+}
+
+FileDownload::Validator FileDownload::readValidator(const QString &temporaryPath)
+{
+    QFile file(validatorPath(temporaryPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject fields = QJsonDocument::fromJson(file.read(4096)).object();
+    Validator validator;
+    validator.ifRange = fields.value(QStringLiteral("ifRange")).toString().toLatin1();
+    validator.length = qint64(fields.value(QStringLiteral("length")).toDouble(-1));
+    return validator;
+}
+
+int FileDownload::prunePartialFiles(qint64 maximumAgeSeconds, qint64 maximumTotalBytes)
+{
+    const QDir folder(temporaryDirectory());
+    // Newest first: once the total is reached, every older file goes.
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+    const QDateTime oldestKept = QDateTime::currentDateTimeUtc().addSecs(-maximumAgeSeconds);
+    const QString suffix = QStringLiteral(".validator");
+    int removed = 0;
+    qint64 total = 0;
+    bool full = false;
+    for (const QFileInfo &file : files) {
+        const QString path = file.absoluteFilePath();
+        if (isInUse(path) || !QFileInfo::exists(path))
+            continue;
+        full = full || total + file.size() > maximumTotalBytes;
+        if (!full && file.lastModified().toUTC() >= oldestKept) {
+            total += file.size();
+            continue;
+        }
+        // A part and its validator go together.
+        const QString partner = path.endsWith(suffix) ? path.chopped(suffix.size()) : validatorPath(path);
+        removed += QFile::remove(path) ? 1 : 0;
+        removed += QFile::remove(partner) ? 1 : 0;
+    }
+    return removed;
 }
 
 } // namespace net

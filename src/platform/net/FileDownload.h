@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class QFile;
@@ -20,32 +19,32 @@ namespace net {
 // succeeded, so a partial file never carries a real name. An existing file at the destination is
 // never replaced: the download fails instead.
 //
-// Created, started and cancelled on the main thread; the callbacks arrive there. Every started
-// download ends with exactly one of success or failure; a cancel is a failure (Error::Kind::Cancelled)
-// reported before cancel() returns. Destroying a running download stops it without a report.
+// Created, started and cancelled on the main thread; the signals arrive there. Every started
+// download ends with exactly one of finished() or failed(); a cancel is a failure
+// (Error::Kind::Cancelled) emitted before cancel() returns. Destroying a running download stops it
+// without a signal. A receiver may destroy the download from finished() or failed(), which are
+// the last things it does.
 class FileDownload : public QObject {
     Q_OBJECT
 public:
-    using SizeCallback = std::function<void(qint64 totalBytes)>;
-    using ProgressCallback = std::function<void(qint64 receivedBytes, qint64 totalBytes)>; // total -1: unknown
-    using Success = std::function<void(const QString &destinationPath)>;
-    using Failure = std::function<void(const Error &error)>;
-
     FileDownload(QUrl url, QString destinationPath, QObject *parent = nullptr);
     ~FileDownload() override;
 
-    // With resume allowed, an interrupted transfer keeps what it received, and a later download of
-    // the same URL to the same destination asks only for the rest (a Range request).
+    // With resume allowed, an interrupted transfer keeps what it received together with the
+    // file's validator (its ETag, else its Last-Modified date) and length from the first answer,
+    // and a later download of the same URL to the same destination asks only for the rest
+    // (Range with If-Range). It starts over when the server sends the whole file, a part of a file
+    // of another length or validator, or gave no validator in the first place: two different files
+    // are never spliced together.
     void setAllowResume(bool allow) { allowResume_ = allow; }
     // A transfer whose announced or received size passes the limit fails (Error::Kind::BadBody)
     // and keeps nothing; 0 or less means no limit.
     void setMaximumSize(qint64 bytes) { maximumSize_ = bytes; }
-    void setSizeCallback(SizeCallback callback) { onSize_ = std::move(callback); }
-    void setProgressCallback(ProgressCallback callback) { onProgress_ = std::move(callback); }
-    void setCompletion(Success onSuccess, Failure onFailure);
 
     void start();
     void cancel();
+    // Removes what an interrupted transfer kept for a resume; nothing while running.
+    void discardPartial();
 
     bool isRunning() const { return running_; }
     QUrl url() const { return url_; }
@@ -58,11 +57,34 @@ public:
 
     // The folder of the temporary files: <caches>/downloads.
     static QString temporaryDirectory();
+    // Removes the files that no running download uses from the temporary folder: those last
+    // written longer ago than maximumAgeSeconds, then the oldest others until they take no more
+    // than maximumTotalBytes. Answers how many files went.
+    static int prunePartialFiles(qint64 maximumAgeSeconds, qint64 maximumTotalBytes);
+
+signals:
+    // The expected total of the whole file, once known.
+    void sizeKnown(qint64 totalBytes);
+    // The bytes of the file received so far (a resumed transfer counts what was kept) and the
+    // expected total (-1 unknown).
+    void progressed(qint64 receivedBytes, qint64 totalBytes);
+    void finished(const QString &destinationPath);
+    void failed(const net::Error &error);
 
 private:
-    enum class Body { Write, Skip, Stop, TooLarge };
+    enum class Body { Write, Skip, Stop, StartOver, TooLarge };
+    struct Validator {
+        QByteArray ifRange; // the ETag or Last-Modified value, as the server sent it
+        qint64 length = -1; // the whole file's length in the answer that gave it
+        bool isValid() const { return !ifRange.isEmpty() && length > 0; }
+    };
 
     void sendRequest();
+    void failSoon(const Error &error);
+    bool checkResumedPart(qint64 first, qint64 rangeTotal);
+    void keepValidator(qint64 length);
+    void startOver();
+    static Validator readValidator(const QString &temporaryPath);
     void readAvailable();
     Body takeHeaders();
     void transferEnded();
@@ -79,16 +101,14 @@ private:
     bool allowResume_ = false;
     qint64 maximumSize_ = 0;
     QString contentType_;
-    SizeCallback onSize_;
-    ProgressCallback onProgress_;
-    Success onSuccess_;
-    Failure onFailure_;
+    Validator validator_; // of the kept part, when resuming
 
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QFile> file_;
     bool running_ = false;
     bool headersTaken_ = false;
     bool retriedWithoutRange_ = false;
+    bool resuming_ = false;
     qint64 offset_ = 0;   // bytes already in the temporary file when the request was sent
     qint64 received_ = 0; // bytes in the temporary file now
     qint64 total_ = -1;

@@ -1,6 +1,7 @@
 #include "catalogue/DownloadManager.h"
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadProgressView.h"
+#include "catalogue/DownloadQueue.h"
 
 #include "library/TagReader.h"
 
@@ -13,7 +14,10 @@
 #include "ui/TabBarItem.h"
 #include "ui/TableView.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QSet>
+#include <QThread>
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
@@ -53,12 +57,14 @@ protected:
         settings().setString("installDirectory", musicFolder);
         settings().remove(DownloadObject::maximumSizeKey);
         server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
-        manager = std::make_unique<DownloadManager>([this] { ++rescans; });
+        queue = std::make_unique<DownloadQueue>([this](const QString &path) { recorded << path; });
+        manager = std::make_unique<DownloadManager>(*queue);
         manager->view()->resize(320, 568);
     }
     void TearDown() override
     {
         manager.reset();
+        queue.reset();
         EXPECT_TRUE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty())
             << filesUnder(net::FileDownload::temporaryDirectory()).join(", ").toStdString();
     }
@@ -66,6 +72,7 @@ protected:
     static foundation::Settings &settings() { return foundation::Settings::standard(); }
     QString url(const QString &path) const { return server.url(path).toString(); }
     DownloadObject &row(int i) const { return *manager->downloadObjects().at(size_t(i)); }
+    DownloadProgressView &rowView(int i) const { return *manager->myProgress(i); }
     bool allEnded() const
     {
         for (const auto &download : manager->downloadObjects()) {
@@ -79,8 +86,10 @@ protected:
     QTemporaryDir home;
     QString musicFolder;
     FakeHttpServer server;
+    std::unique_ptr<DownloadQueue> queue;
     std::unique_ptr<DownloadManager> manager;
-    int rescans = 0;
+    // The files handed to the library, in order.
+    QStringList recorded;
 };
 
 TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
@@ -89,13 +98,15 @@ TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
     const char *files[] = {"A - B.mp3", "A - B-1.mp3", "A - B-2.mp3"};
     for (int i = 0; i < 3; ++i) {
         manager->addDownload(url("/song.mp3"), "A - B");
-        EXPECT_EQ(row(i).myProgress()->nameLabel()->text().toStdString(), titles[i]);
+        EXPECT_EQ(rowView(i).nameLabel()->text().toStdString(), titles[i]);
         ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
         EXPECT_TRUE(row(i).isFinished()) << row(i).failureReason().toStdString();
         EXPECT_EQ(row(i).destinationPath(), musicFolder + "/" + files[i]);
     }
     EXPECT_EQ(QDir(musicFolder).entryList(QDir::Files).size(), 3);
-    EXPECT_EQ(rescans, 3);
+    EXPECT_EQ(recorded, (QStringList{musicFolder + "/A - B.mp3", musicFolder + "/A - B-1.mp3",
+                                     musicFolder + "/A - B-2.mp3"}))
+        << "each finished file goes to the library itself, once";
 }
 
 TEST_F(DownloadManagerTest, TwoSameNameDownloadsStartedTogetherKeepBothFiles)
@@ -142,10 +153,10 @@ TEST_F(DownloadManagerTest, BodiesThatAreNoMp3AreRefusedAndRemoved)
     ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(row(i).isFailed()) << i;
-        EXPECT_EQ(row(i).myProgress()->pLab()->text().toStdString(), "download failed");
+        EXPECT_EQ(rowView(i).pLab()->text().toStdString(), "download failed");
     }
     EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
-    EXPECT_EQ(rescans, 0) << "a failed download whose file does not exist starts no rescan";
+    EXPECT_TRUE(recorded.isEmpty()) << "a failed download records nothing";
     EXPECT_EQ(badge(), "");
 }
 
@@ -174,7 +185,7 @@ TEST_F(DownloadManagerTest, BadgeCountsTheRunningDownloads)
     EXPECT_EQ(badge(), "2");
     ASSERT_TRUE(waitUntil([&] { return row(1).isFinished(); }));
     EXPECT_EQ(badge(), "1");
-    EXPECT_EQ(rescans, 1);
+    EXPECT_EQ(recorded.size(), 1);
 
     // Deleting the running row cancels it; it leaves no file anywhere and the badge follows.
     ui::TableView &table = *manager->tableView();
@@ -195,7 +206,7 @@ TEST_F(DownloadManagerTest, DeletingTheSecondOfThreeRunningRowsRemovesThatRow)
     server.route("/slow.mp3", slow);
     for (const char *name : {"One - A", "Two - B", "Three - C"})
         manager->addDownload(url("/slow.mp3"), name);
-    ASSERT_TRUE(waitUntil([&] { return row(1).myProgress()->progress() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rowView(1).progress() > 0; }));
     ASSERT_FALSE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty()) << "part of the body is on disk";
     manager->tableView()->selectRowAtIndexPath({0, 1}, false, ui::TableViewScrollPosition::None);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -220,6 +231,7 @@ TEST_F(DownloadManagerTest, ADownloadThatBrokeOffGoesOnWhenTheSongIsDownloadedAg
     bool cut = true;
     server.route("/flaky.mp3", [&](const testsupport::FakeRequest &) {
         FakeResponse answer = FakeResponse::text(whole, "audio/mpeg");
+        answer.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"flaky-1\"")));
         if (cut)
             answer.closeAfterBytes = whole.size() / 2;
         return answer;
@@ -239,10 +251,10 @@ TEST_F(DownloadManagerTest, ADownloadThatBrokeOffGoesOnWhenTheSongIsDownloadedAg
     EXPECT_EQ(file.readAll(), whole);
     EXPECT_TRUE(server.requests().last().headers.value("range").startsWith("bytes="))
         << "only the rest was asked for";
-    EXPECT_EQ(row(1).myProgress()->fileLength(), whole.size()) << "the total is the whole file's, not the rest's";
+    EXPECT_EQ(rowView(1).fileLength(), whole.size()) << "the total is the whole file's, not the rest's";
 }
 
-TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeTheRescan)
+TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeItIsRecorded)
 {
     TrackMetadata track;
     track.trackName = "Catalogue Title";
@@ -252,16 +264,19 @@ TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeTheRescan)
     track.year = "2014";
     track.track = "3";
     track.albumArt = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(8, Qt::red), .coverFormat = "PNG"});
-    QString taggedTitleAtRescan;
-    manager = std::make_unique<DownloadManager>([&] {
-        ++rescans;
-        taggedTitleAtRescan = TagReader(row(0).destinationPath()).title();
+    QString taggedTitleAtRecording;
+    manager.reset();
+    queue = std::make_unique<DownloadQueue>([&](const QString &path) {
+        recorded << path;
+        if (path == row(0).destinationPath())
+            taggedTitleAtRecording = TagReader(path).title();
     });
+    manager = std::make_unique<DownloadManager>(*queue);
     manager->addDownload(url("/song.mp3"), track, "Server Title - Server Artist");
     manager->addDownload(url("/song.mp3"), std::nullopt, "Untagged - One");
     ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
     ASSERT_TRUE(row(0).isFinished()) << row(0).failureReason().toStdString();
-    EXPECT_EQ(taggedTitleAtRescan, "Catalogue Title");
+    EXPECT_EQ(taggedTitleAtRecording, "Catalogue Title");
 
     TagReader tags(row(0).destinationPath());
     EXPECT_EQ(tags.title(), "Catalogue Title");
@@ -275,6 +290,112 @@ TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeTheRescan)
 
     EXPECT_EQ(TagReader(row(1).destinationPath()).title(), "Server Title") << "no track, no tagging";
     EXPECT_FALSE(row(1).isTagged());
+}
+
+TEST_F(DownloadManagerTest, DeletingAFailedRowRemovesWhatItKeptForAResume)
+{
+    const QByteArray whole = mp3Bytes(10.0);
+    FakeResponse cut = FakeResponse::text(whole, "audio/mpeg");
+    cut.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"cut-1\"")));
+    cut.closeAfterBytes = whole.size() / 2;
+    server.route("/cut.mp3", cut);
+    manager->addDownload(url("/cut.mp3"), "Cut - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(0).isFailed());
+    ASSERT_FALSE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty()) << "kept for a resume";
+
+    manager->commitEditingStyle(*manager->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
+    EXPECT_TRUE(manager->downloadObjects().empty());
+    EXPECT_TRUE(filesUnder(net::FileDownload::temporaryDirectory()).isEmpty())
+        << filesUnder(net::FileDownload::temporaryDirectory()).join(", ").toStdString();
+}
+
+TEST_F(DownloadManagerTest, ARowDeletedWhileItsFileIsMovedInStaysAndItsFileIsRecorded)
+{
+    TrackMetadata track;
+    track.trackName = "Tagged";
+    manager->addDownload(url("/song.mp3"), track, "Moved - In");
+    ASSERT_TRUE(waitUntil([&] { return row(0).isFinishing() || row(0).isFinished(); }));
+    const QString landing = row(0).destinationPath();
+    // The main thread does not look at the finisher's answer until the file is in the music
+    // folder: the delete comes while the file is being named.
+    QDeadlineTimer deadline(5000);
+    while (!QFileInfo::exists(landing) && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(QFileInfo::exists(landing));
+
+    manager->commitEditingStyle(*manager->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
+    ASSERT_EQ(manager->downloadObjects().size(), 1u) << "a file that landed keeps its row";
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    EXPECT_TRUE(row(0).isFinished()) << row(0).failureReason().toStdString();
+    EXPECT_EQ(recorded, QStringList{landing});
+    EXPECT_EQ(badge(), "");
+}
+
+TEST_F(DownloadManagerTest, RowsDeletedWhileTheirFilesAreCheckedOrTaggedLeaveNoUnrecordedFile)
+{
+    TrackMetadata track;
+    track.trackName = "Tagged";
+    track.albumArt = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(64, Qt::blue), .coverFormat = "PNG"});
+    server.route("/long.mp3", FakeResponse::text(mp3Bytes(30.0), "audio/mpeg"));
+    for (int i = 0; i < 6; ++i)
+        manager->addDownload(url("/long.mp3"), track, QString("Song %1 - Artist").arg(i));
+    QSet<QString> deleted;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < int(manager->downloadObjects().size()); ++i) {
+            const DownloadObject &download = row(i);
+            const QString name = download.fileName();
+            if (download.isFinishing() && !deleted.contains(name)) {
+                deleted.insert(name);
+                manager->commitEditingStyle(*manager->tableView(), ui::TableViewCellEditingStyle::Delete, {0, i});
+                return false;
+            }
+        }
+        return allEnded() && deleted.size() + int(manager->downloadObjects().size()) >= 6;
+    }, 15000));
+    waitUntil([] { return false; }, 200); // any finisher still under way reports meanwhile
+
+    // Whatever the timing: a row that went left nothing in the music folder; a row that stayed
+    // has its file there, recorded.
+    QStringList inFolder = QDir(musicFolder).entryList(QDir::Files);
+    for (QString &file : inFolder)
+        file = musicFolder + "/" + file;
+    inFolder.sort();
+    QStringList recordedSorted = recorded;
+    recordedSorted.sort();
+    EXPECT_EQ(inFolder, recordedSorted);
+    for (const auto &download : manager->downloadObjects())
+        EXPECT_TRUE(download->isFinished()) << download->failureReason().toStdString();
+    EXPECT_EQ(int(manager->downloadObjects().size()), inFolder.size());
+}
+
+TEST_F(DownloadManagerTest, AnyNumberOfListsShowOneQueue)
+{
+    FakeResponse slow = FakeResponse::text(mp3Bytes(3.0), "audio/mpeg");
+    slow.hang = true;
+    server.route("/slow.mp3", slow);
+    manager->addDownload(url("/song.mp3"), "Done - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    queue->addDownload(url("/slow.mp3"), std::nullopt, "Slow - Two", 44, 320);
+    queue->addDownload(url("/missing.mp3"), std::nullopt, "Missing - Three", 44, 320);
+    ASSERT_TRUE(waitUntil([&] { return row(2).isFailed(); }));
+
+    // A list made later shows every row in the state it has reached.
+    DownloadManager second(*queue);
+    second.view()->resize(768, 600);
+    EXPECT_EQ(second.tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(second.myProgress(0)->pLab(), nullptr) << "finished look";
+    EXPECT_EQ(second.myProgress(1)->pLab()->text().toStdString(), "Download Starting");
+    EXPECT_EQ(second.myProgress(2)->pLab()->text().toStdString(), "download failed");
+    EXPECT_EQ(ui::TabBarItem::of(&second)->badgeValue(), "1");
+    EXPECT_NE(second.myProgress(1), manager->myProgress(1)) << "each list has row views of its own";
+
+    // A delete in one list is a delete in all of them.
+    second.commitEditingStyle(*second.tableView(), ui::TableViewCellEditingStyle::Delete, {0, 1});
+    EXPECT_EQ(manager->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(badge(), "");
+    EXPECT_EQ(ui::TabBarItem::of(&second)->badgeValue(), "");
+    EXPECT_EQ(manager->myProgress(1)->pLab()->text().toStdString(), "download failed");
 }
 
 } // namespace

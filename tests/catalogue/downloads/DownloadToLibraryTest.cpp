@@ -1,5 +1,6 @@
 #include "catalogue/DownloadManager.h"
 #include "catalogue/DownloadObject.h"
+#include "catalogue/DownloadQueue.h"
 
 #include "support/FakeHttpServer.h"
 #include "support/LaunchFixture.h"
@@ -7,6 +8,7 @@
 #include "support/Wait.h"
 
 #include "shell/FrostedMenuViewController.h"
+#include "net/FileDownload.h"
 #include "store/FetchRequest.h"
 #include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
@@ -15,6 +17,9 @@
 #include "ui/TableView.h"
 #include "ui/Window.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 using testsupport::FakeResponse;
@@ -82,6 +87,54 @@ TEST_F(DownloadToLibraryTest, TheMenusDownloadsRowCountsTheRunningDownloads)
     EXPECT_TRUE(testsupport::waitUntil([&] { return badge() == "1"; }));
     delegate->downloadManager()->cancelAll();
     EXPECT_EQ(badge(), "");
+}
+
+TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedByItselfWithoutARescanOfTheMusicFolder)
+{
+    launch();
+    // A file the library has not seen: a rescan would record it too.
+    const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
+    Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")});
+    testsupport::FakeHttpServer server;
+    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 2, .title = QString("Arrived")})
+                                                     + Mp3Fixture::audioFrames(2),
+                                                 "audio/mpeg"));
+    delegate->downloadManager()->addDownload(server.url("/song.mp3").toString(), "Arrived - Now");
+    const QString path = musicFolder() + "/Arrived - Now.mp3";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return songsAt(path).size() == 1; }, 15000));
+    EXPECT_EQ(songsAt(path).front()->valueForKey("name").toString(), "Arrived");
+    EXPECT_TRUE(songsAt(stranger).empty()) << "only the downloaded file was recorded";
+}
+
+TEST_F(DownloadToLibraryTest, TheLaunchPrunesOldAndSurplusPartialDownloads)
+{
+    const QString folder = net::FileDownload::temporaryDirectory();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto place = [&](const QString &name, qint64 size, qint64 ageSeconds) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    };
+    place("eight-days.part", 100, 8 * 24 * 3600);
+    place("recent.part", 600, 60);
+    place("older.part", 600, 3600);
+    settings().setInteger(DownloadQueue::partialFilesLimitKey, 1000);
+    launch();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"recent.part"});
+
+    // Unless set, a gigabyte is kept.
+    settings().remove(DownloadQueue::partialFilesLimitKey);
+    place("big.part", 900LL * 1024 * 1024, 50);
+    launch();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"big.part", "recent.part"}));
+    // The newest are kept up to the limit; from the first that does not fit, the older ones go.
+    place("bigger.part", 200LL * 1024 * 1024, 30);
+    launch();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"bigger.part"});
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

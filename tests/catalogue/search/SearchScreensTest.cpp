@@ -120,13 +120,13 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
 
             open(2);
             waitUntil([] { return false; }, 50);
-            for (const auto &download : downloads.downloadObjects()) {
-                DownloadProgressView *row = download->myProgress();
+            for (int i = 0; i < int(downloads.downloadObjects().size()); ++i) {
+                DownloadProgressView *row = downloads.myProgress(i);
                 ASSERT_TRUE(row->isVisible());
                 EXPECT_EQ(row->width(), downloads.tableView()->viewport()->width());
                 expectInside(row->nameLabel(), row, "name inside its row");
             }
-            EXPECT_EQ(downloads.downloadObjects()[2]->myProgress()->pLab()->text(), "download failed");
+            EXPECT_EQ(downloads.myProgress(2)->pLab()->text(), "download failed");
             saveScreenshot("downloads-" + suffix);
         }
         downloads.cancelAll();

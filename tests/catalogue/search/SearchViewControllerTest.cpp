@@ -1,5 +1,5 @@
-#include "catalogue/DownloadManager.h"
 #include "catalogue/DownloadObject.h"
+#include "catalogue/DownloadQueue.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/SongPreview.h"
 
@@ -54,7 +54,7 @@ protected:
     {
         return screen.rows().count() > 0 && !screen.activityView()->isActivityImageShown();
     }
-    DownloadManager &downloads() { return *delegate->downloadManager(); }
+    DownloadQueue &downloads() { return *delegate->downloadQueue(); }
     const DownloadObject &lastDownload() { return *downloads().downloadObjects().back(); }
     // Taps the row and presses the action sheet's button.
     void choose(SearchViewController &screen, int row, const QString &button)
@@ -162,7 +162,7 @@ TEST_F(SearchViewControllerTest, DownloadsCarryTheTracksTagsOnlyWithTheSwitchOn)
     TrackMetadata track;
     track.trackName = "The Sound of Silence";
     track.artist = "Simon & Garfunkel";
-    auto screen = SearchViewController::initWithSearch("The Sound of Silence - Simon & Garfunkel", track);
+    auto screen = SearchViewController::initWithSearch("The Sound of Silence - Simon & Garfunkel", track, delegate->downloadQueue());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
 
     choose(*screen, 0, "Download");
@@ -188,7 +188,7 @@ TEST_F(SearchViewControllerTest, ThePreviewStreamsAndItsDownloadCarriesTheTagsOn
 {
     TrackMetadata track;
     track.trackName = "Mrs. Robinson";
-    auto screen = SearchViewController::initWithSearch("Mrs. Robinson", track);
+    auto screen = SearchViewController::initWithSearch("Mrs. Robinson", track, delegate->downloadQueue());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
 
     QStringList log = captureLog([&] {
@@ -218,7 +218,7 @@ TEST_F(SearchViewControllerTest, APreviewClosedBeforeItIsReadyStopsEverything)
     FakeResponse hanging = FakeResponse::text(QByteArray(100000, 'x'), "audio/mpeg");
     hanging.hang = true;
     catalogue.http().route("/files/joga.mp3", hanging);
-    auto screen = SearchViewController::initWithSearch("Jóga");
+    auto screen = SearchViewController::initWithSearch("Jóga", delegate->downloadQueue());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     const QStringList log = captureLog([&] {
         choose(*screen, 2, "Preview");
@@ -239,7 +239,7 @@ TEST_F(SearchViewControllerTest, RowsThatAreNoWebAddressesAreNeitherStreamedNorD
     catalogue.http().route("/app/mp3Search.php",
                            FakeResponse::text(R"({"response":[{"title":"Local","artist":"File","url":"file:///etc/passwd","duration":"1:00"}]})",
                                               "text/html"));
-    auto screen = SearchViewController::initWithSearch("Local");
+    auto screen = SearchViewController::initWithSearch("Local", delegate->downloadQueue());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     choose(*screen, 0, "Preview");
     EXPECT_FALSE(screen->preview()->songPlayer());

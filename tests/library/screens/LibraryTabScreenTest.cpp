@@ -1,6 +1,7 @@
 #include "support/LaunchFixture.h"
 #include "support/Wait.h"
 
+#include "catalogue/DownloadManager.h"
 #include "library/LibraryScanner.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
@@ -94,7 +95,7 @@ TEST_F(LibraryTabScreenTest, theNowPlayingButtonShowsOnlyWhileThePlayerPlays)
 
 TEST_F(LibraryTabScreenTest, thePadTabShellShowsItsOwnLibraryListsWithTheMenuButtonOnArtists)
 {
-    iPadTabController shell;
+    iPadTabController shell(*delegate->downloadQueue());
     shell.view()->resize(768, 1024);
     const QList<ui::ViewController *> tabs = shell.tabBarControllers()->viewControllers();
     ASSERT_EQ(tabs.size(), 7);
@@ -110,6 +111,10 @@ TEST_F(LibraryTabScreenTest, thePadTabShellShowsItsOwnLibraryListsWithTheMenuBut
     EXPECT_NE(qobject_cast<SongTableController *>(rootOf(5)), nullptr);
     EXPECT_NE(qobject_cast<FileTableController *>(rootOf(6)), nullptr);
     EXPECT_EQ(rootOf(4)->navigationItem()->leftBarButtonItem(), nullptr);
+    auto *downloads = qobject_cast<DownloadManager *>(rootOf(2));
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_NE(downloads, delegate->downloadManager()) << "a list of its own";
+    EXPECT_EQ(&downloads->queue(), delegate->downloadQueue()) << "on the shared downloads";
     for (ui::ViewController *tab : tabs)
         EXPECT_NE(tab, shell.genreNavigation());
 }

@@ -3,6 +3,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,10 +54,17 @@ struct Watched {
         : download(std::make_unique<FileDownload>(url, destination))
     {
         download->setAllowResume(resume);
-        download->setSizeCallback([this](qint64 total) { sizes.append(total); });
-        download->setProgressCallback([this](qint64 received, qint64) { lastReceived = received; });
-        download->setCompletion([this](const QString &path) { ++ends; finishedPath = path; },
-                                [this](const Error &e) { ++ends; error = e; });
+        QObject::connect(download.get(), &FileDownload::sizeKnown, [this](qint64 total) { sizes.append(total); });
+        QObject::connect(download.get(), &FileDownload::progressed,
+                         [this](qint64 received, qint64) { lastReceived = received; });
+        QObject::connect(download.get(), &FileDownload::finished, [this](const QString &path) {
+            ++ends;
+            finishedPath = path;
+        });
+        QObject::connect(download.get(), &FileDownload::failed, [this](const Error &e) {
+            ++ends;
+            error = e;
+        });
     }
     bool run()
     {
@@ -180,6 +188,7 @@ TEST_F(FileDownloadTest, InterruptedDownloadResumesWithARange)
     int served = 0;
     server.route("/song.mp3", [&](const testsupport::FakeRequest &) {
         FakeResponse response = FakeResponse::text(body, "audio/mpeg");
+        response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
         if (served++ == 0)
             response.closeAfterBytes = 40000;
         return response;
@@ -200,9 +209,101 @@ TEST_F(FileDownloadTest, InterruptedDownloadResumesWithARange)
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].headers.value("range"), QByteArray());
     EXPECT_EQ(server.requests()[1].headers.value("range"), "bytes=" + QByteArray::number(kept) + "-");
+    EXPECT_EQ(server.requests()[1].headers.value("if-range"), "\"v1\"");
     EXPECT_EQ(second.sizes, QList<qint64>{body.size()});
     EXPECT_EQ(readFile(destination()), body);
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// A file served with a validator whose first answer breaks off; what the server does with the
+// resume decides the rest.
+struct BreakingServer {
+    QByteArray body;
+    QByteArray etag;
+    QByteArray lastModified;
+    bool honoursIfRange = true;
+    int served = 0;
+
+    testsupport::FakeResponse answer(const testsupport::FakeRequest &request)
+    {
+        FakeResponse response = FakeResponse::text(body, "audio/mpeg");
+        if (!etag.isEmpty())
+            response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray(etag)));
+        if (!lastModified.isEmpty())
+            response.extraHeaders.append(qMakePair(QByteArray("Last-Modified"), QByteArray(lastModified)));
+        const QByteArray ifRange = request.headers.value("if-range");
+        if (honoursIfRange && !ifRange.isEmpty() && ifRange != etag && ifRange != lastModified)
+            response.acceptRanges = false; // the file changed: the whole new one comes
+        if (served++ == 0)
+            response.closeAfterBytes = body.size() / 3;
+        return response;
+    }
+};
+
+TEST_F(FileDownloadTest, AFileThatChangedBetweenTheBreakAndTheResumeIsFetchedWholeNeverSpliced)
+{
+    const QByteArray before = sampleBytes(90000);
+    const QByteArray after = QByteArray(90000, 'n');
+    const QByteArray longer = QByteArray(120000, 'l');
+    struct Case {
+        const char *name;
+        QByteArray etag, lastModified;
+        bool honoursIfRange;
+        QByteArray changedBody, changedEtag, changedLastModified;
+        bool expectRangeAsked;
+    };
+    const Case cases[] = {
+        {"new ETag, server honours If-Range", "\"a\"", "", true, after, "\"b\"", "", true},
+        {"new Last-Modified, server honours If-Range", "", "Mon, 07 Dec 2026 10:00:00 GMT", true, after, "",
+         "Tue, 08 Dec 2026 10:00:00 GMT", true},
+        {"new ETag, server ignores If-Range", "\"a\"", "", false, after, "\"b\"", "", true},
+        {"other length, server ignores If-Range and names no validator", "\"a\"", "", false, longer, "", "", true},
+        {"no validator at all", "", "", true, after, "", "", false},
+        {"a weak ETag only", "W/\"a\"", "", true, after, "W/\"b\"", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BreakingServer site{before, c.etag, c.lastModified, c.honoursIfRange};
+        server.clearRequests();
+        server.route("/song.mp3", [&site](const testsupport::FakeRequest &request) { return site.answer(request); });
+        const QString target = destination(QString::fromLatin1(c.name) + ".mp3");
+
+        Watched first(server.url("/song.mp3"), target, true);
+        ASSERT_TRUE(first.run());
+        ASSERT_TRUE(first.error.has_value());
+        site.body = c.changedBody;
+        site.etag = c.changedEtag;
+        site.lastModified = c.changedLastModified;
+
+        Watched second(server.url("/song.mp3"), target, true);
+        ASSERT_TRUE(second.run());
+        ASSERT_FALSE(second.error.has_value()) << second.error->description().toStdString();
+        EXPECT_TRUE(readFile(target) == c.changedBody) << "the file holds " << readFile(target).count('n') << " new bytes of "
+                                                      << readFile(target).size();
+        EXPECT_EQ(server.requests().at(1).headers.contains("range"), c.expectRangeAsked);
+        EXPECT_EQ(second.sizes.constLast(), c.changedBody.size());
+        EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
+    }
+}
+
+TEST_F(FileDownloadTest, AnUnchangedFileResumesWithItsValidatorAndAWrongPartIsRefused)
+{
+    const QByteArray body = sampleBytes(90000);
+    BreakingServer site{body, "", "Mon, 07 Dec 2026 10:00:00 GMT", true};
+    server.route("/song.mp3", [&site](const testsupport::FakeRequest &request) { return site.answer(request); });
+    Watched first(server.url("/song.mp3"), destination(), true);
+    ASSERT_TRUE(first.run());
+    ASSERT_TRUE(first.error.has_value());
+    const qint64 kept = QFileInfo(first.download->temporaryPath()).size();
+    ASSERT_GT(kept, 0);
+
+    Watched second(server.url("/song.mp3"), destination(), true);
+    ASSERT_TRUE(second.run());
+    ASSERT_FALSE(second.error.has_value()) << second.error->description().toStdString();
+    EXPECT_EQ(readFile(destination()), body);
+    const testsupport::FakeRequest resume = server.requests().at(1);
+    EXPECT_EQ(resume.headers.value("range"), "bytes=" + QByteArray::number(kept) + "-");
+    EXPECT_EQ(resume.headers.value("if-range"), "Mon, 07 Dec 2026 10:00:00 GMT");
 }
 
 TEST_F(FileDownloadTest, ResumeStartsOverWhenTheServerIgnoresOrRefusesTheRange)
@@ -210,31 +311,75 @@ TEST_F(FileDownloadTest, ResumeStartsOverWhenTheServerIgnoresOrRefusesTheRange)
     const QByteArray body = sampleBytes(50000);
     struct Case {
         const char *name;
-        QByteArray partial; // what an earlier attempt left behind
         bool serverHonoursRanges;
+        QByteArray bodyOnResume; // the same file, or one shorter than what was kept (416)
     };
     const Case cases[] = {
-        {"server sends the whole file", body.left(1000), false},
-        {"partial longer than the file", sampleBytes(60000), true},
+        {"server sends the whole file", false, body},
+        {"partial longer than the file", true, body.left(5000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeResponse response = FakeResponse::text(body, "audio/mpeg");
-        response.acceptRanges = c.serverHonoursRanges;
-        server.route("/song.mp3", response);
+        int served = 0;
+        server.route("/song.mp3", [&](const testsupport::FakeRequest &) {
+            FakeResponse response = FakeResponse::text(served == 0 ? body : c.bodyOnResume, "audio/mpeg");
+            response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"same\"")));
+            response.acceptRanges = served == 0 || c.serverHonoursRanges;
+            if (served++ == 0)
+                response.closeAfterBytes = 20000;
+            return response;
+        });
         const QString target = destination(QString::fromLatin1(c.name) + ".mp3");
-        Watched watched(server.url("/song.mp3"), target, true);
-        QDir().mkpath(FileDownload::temporaryDirectory());
-        QFile partial(watched.download->temporaryPath());
-        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
-        partial.write(c.partial);
-        partial.close();
+        Watched first(server.url("/song.mp3"), target, true);
+        ASSERT_TRUE(first.run());
+        ASSERT_TRUE(first.error.has_value());
 
+        Watched watched(server.url("/song.mp3"), target, true);
         ASSERT_TRUE(watched.run());
         ASSERT_FALSE(watched.error.has_value()) << watched.error->description().toStdString();
-        EXPECT_EQ(readFile(target), body);
+        EXPECT_EQ(readFile(target), c.bodyOnResume);
         EXPECT_TRUE(temporaryFiles().isEmpty());
     }
+}
+
+TEST_F(FileDownloadTest, PruningRemovesOldPartsThenTheOldestBeyondTheTotalButNoRunningOne)
+{
+    QDir().mkpath(FileDownload::temporaryDirectory());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto place = [](const QString &name, int size, const QDateTime &written) {
+        QFile file(FileDownload::temporaryDirectory() + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        file.flush(); // before the time is set, which a later write would overwrite
+        EXPECT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    constexpr qint64 week = 7 * 24 * 3600;
+    place("stale.part", 10, now.addSecs(-week - 3600));
+    place("stale.part.validator", 10, now.addSecs(-week - 3600));
+    place("newest.part", 400, now.addSecs(-60));
+    place("middle.part", 400, now.addSecs(-3600));
+    place("middle.part.validator", 20, now.addSecs(-3600));
+    place("oldest.part", 400, now.addSecs(-7200));
+    place("oldest.part.validator", 20, now.addSecs(-7200));
+
+    // A running download's part is never touched, however old the folder's others are.
+    FakeResponse slow = FakeResponse::text(sampleBytes(100000), "audio/mpeg");
+    slow.chunkSize = 1000;
+    slow.chunkPauseMs = 50;
+    server.route("/slow.mp3", slow);
+    Watched running(server.url("/slow.mp3"), destination());
+    running.download->start();
+    ASSERT_TRUE(waitUntil([&] { return running.lastReceived > 0; }));
+    QFile(running.download->temporaryPath()).setFileTime(now.addSecs(-2 * week), QFileDevice::FileModificationTime);
+
+    EXPECT_EQ(FileDownload::prunePartialFiles(week, 1000), 4);
+    QStringList left = temporaryFiles();
+    left.sort();
+    QStringList expected{"middle.part", "middle.part.validator", "newest.part",
+                         QFileInfo(running.download->temporaryPath()).fileName()};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    running.download->cancel();
 }
 
 TEST_F(FileDownloadTest, AFullDiskIsAFailure)

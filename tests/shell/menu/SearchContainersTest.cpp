@@ -44,7 +44,7 @@ TEST_F(SearchContainersTest, ThePadTabShellAndTheSharedContainerDoNotShareScreen
         launch();
         auto *shared = qobject_cast<SearchSegmentedController *>(delegate->searchSegmented());
         ASSERT_NE(shared, nullptr);
-        iPadTabController shell;
+        iPadTabController shell(*delegate->downloadQueue());
         if (padFirst) {
             shell.view();
             shared->view();
