@@ -320,6 +320,14 @@ void FileDownload::transferEnded()
         fail(*failure, allowResume_ && interrupted);
         return;
     }
+    // The network layer now and then ends a body that a closed connection cut short without an
+    // error: what arrived must be the whole announced file.
+    if (total_ >= 0 && received_ != total_) {
+        fail(Error(Error::Kind::Transport,
+                   QCoreApplication::translate("net", "The connection closed before the whole file arrived.")),
+             allowResume_ && received_ > 0);
+        return;
+    }
     succeed();
 }
 
