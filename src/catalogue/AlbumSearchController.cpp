@@ -140,6 +140,15 @@ void AlbumSearchController::failed(const QString &message)
     emit searchFinished();
 }
 
+void AlbumSearchController::stopSearching()
+{
+    // The answer of a search given up must not refill the list the user has just emptied.
+    request_.cancel();
+    searching_ = false;
+    if (activityView_)
+        activityView_->stop();
+}
+
 void AlbumSearchController::clearResults()
 {
     albums_ = CatalogueLists(CatalogueAPI::keysOf(CatalogueRequest::AlbumSearch));
@@ -152,7 +161,11 @@ void AlbumSearchController::searchBarSearchButtonClicked(ui::SearchBar &searchBa
     searchBar.resignFirstResponder();
     clearResults();
     const QString term = searchBar.text().trimmed();
-    if (!term.isEmpty())
+    if (term.isEmpty()) {
+        stopSearching();
+        term_.clear();
+        text_.clear();
+    } else
         searchWithTerm(term);
     table_->setContentOffset(QPointF(0, 0), true);
     searchBar.setShowsCancelButton(false, true);

@@ -82,6 +82,7 @@ private:
     void received(const CatalogueLists &albums);
     void failed(const QString &message);
     void clearResults();
+    void stopSearching();
 
     QPointer<ui::SearchBar> search_;
     QPointer<ui::TableView> table_;

@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueAPI.h"
 #include "library/TagEditsViewController.h"
 
+#include "net/HttpClient.h"
 #include "support/LogCapture.h"
 #include "ui/Image.h"
 
@@ -110,6 +111,52 @@ TEST_F(AlbumSearchControllerTest, ANewSearchGivesUpTheOneBefore)
     albumSearch.searchWithTerm("second");
     ASSERT_TRUE(waitUntil([&] { return !landed.isEmpty(); }, 15000));
     EXPECT_EQ(landed, QList<QStringList>{QStringList{"second"}});
+}
+
+TEST_F(AlbumSearchControllerTest, ABlankSearchGivesUpTheRunningOneAndForgetsItsTerm)
+{
+    // The answer trickles in over about half a second; a marker served after it, slower still,
+    // tells the test when that answer would have landed had it not been given up.
+    server.http().route("/app/zEziroz.php", [](const FakeRequest &) {
+        FakeResponse answer = catalogueAnswer({QJsonObject{{"albumName", "Old"}, {"albumId", "1"}}});
+        answer.chunkSize = 8;
+        answer.chunkPauseMs = 50;
+        return answer;
+    });
+    FakeResponse marker = FakeResponse::text(QByteArray(80, 'x'));
+    marker.chunkSize = 8;
+    marker.chunkPauseMs = 100;
+    server.http().route("/marker", marker);
+    show(albumSearch);
+    int finished = 0;
+    QObject::connect(&albumSearch, &AlbumSearchController::searchFinished, [&] { ++finished; });
+
+    QLineEdit *field = albumSearch.searchBar()->textField();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    field->setText("Old term");
+    QCoreApplication::sendEvent(field, &enter);
+    ASSERT_TRUE(waitUntil([&] { return !sentTerms().isEmpty(); }));
+    ASSERT_TRUE(albumSearch.isSearching());
+
+    field->setText("  ");
+    QCoreApplication::sendEvent(field, &enter);
+    EXPECT_FALSE(albumSearch.isSearching());
+    EXPECT_FALSE(albumSearch.activityView()->isActivityImageShown());
+
+    net::HttpClient client;
+    bool markerServed = false;
+    client.get(server.http().url("/marker"), nullptr, [&](const net::Response &) { markerServed = true; },
+               [&](const net::Error &) { markerServed = true; });
+    ASSERT_TRUE(waitUntil([&] { return markerServed; }, 10000));
+    EXPECT_EQ(albumSearch.table()->numberOfRowsInSection(0), 0) << "the given-up answer refilled the list";
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(sentTerms(), QStringList{"Old term"});
+
+    // Coming back shows the blank field the user left, not the term given up.
+    field->clear();
+    navigation->pushViewController(std::make_unique<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    EXPECT_EQ(albumSearch.searchBar()->text(), QString());
 }
 
 TEST_F(AlbumSearchControllerTest, EmptyAnswersAreAskedAgainAFewTimesThenTheSearchEnds)
