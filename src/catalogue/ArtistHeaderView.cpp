@@ -66,8 +66,13 @@ void ArtistHeaderView::setName(const QString &name)
 
 void ArtistHeaderView::setBiography(const QString &biography)
 {
-    biography_->setText(biography);
-    biography_->setToolTip(biography);
+    biographyText_ = biography;
+    // The header shows a few lines of it; laying out megabytes at every paint would hold the window.
+    const auto head = [&biography](qsizetype length) {
+        return biography.size() <= length ? biography : biography.left(length) + QChar(0x2026);
+    };
+    biography_->setText(head(shownBiographyLength));
+    biography_->setToolTip(head(toolTipBiographyLength));
 }
 
 void ArtistHeaderView::setBlurredPicture(const QImage &picture)
@@ -87,6 +92,11 @@ QString ArtistHeaderView::name() const
 }
 
 QString ArtistHeaderView::biography() const
+{
+    return biographyText_;
+}
+
+QString ArtistHeaderView::shownBiography() const
 {
     return biography_->text();
 }

@@ -17,6 +17,9 @@ class ArtistHeaderView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int height = 290;
+    // The most of a biography the header lays out, and its tool tip; the rest is cut with "…".
+    static constexpr qsizetype shownBiographyLength = 1000;
+    static constexpr qsizetype toolTipBiographyLength = 4000;
 
     explicit ArtistHeaderView(QWidget *parent = nullptr);
 
@@ -26,7 +29,9 @@ public:
     void setProfilePicture(const QImage &picture);
 
     QString name() const;
+    // The whole biography, and the part of it the header shows.
     QString biography() const;
+    QString shownBiography() const;
     QImage blurredPicture() const { return blurred_; }
     QImage profilePicture() const;
 
@@ -43,4 +48,5 @@ private:
     QLabel *name_;
     QLabel *biography_;
     QImage blurred_;
+    QString biographyText_;
 };

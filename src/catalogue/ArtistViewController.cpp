@@ -132,9 +132,19 @@ void ArtistViewController::getURLs()
 void ArtistViewController::getArtistBio()
 {
     request(ArtistInfoAPI::biographyURL(artistID_), tr("biography"), [this](const QByteArray &answer) {
-        artistBio_ = ArtistInfoAPI::cleanBiography(ArtistInfoAPI::readBiography(answer));
-        if (header_)
-            header_->setBiography(artistBio_);
+        // A biography may run to megabytes: it is read and cleaned on a worker, and the page, if it
+        // is still there, shows it when that ends.
+        ++pending_;
+        auto *cleaning = new QFutureWatcher<QString>(this);
+        connect(cleaning, &QFutureWatcher<QString>::finished, this, [this, cleaning] {
+            artistBio_ = cleaning->result();
+            if (header_)
+                header_->setBiography(artistBio_);
+            cleaning->deleteLater();
+            requestEnded();
+        });
+        cleaning->setFuture(QtConcurrent::run(
+            [answer] { return ArtistInfoAPI::cleanBiography(ArtistInfoAPI::readBiography(answer)); }));
     });
 }
 

@@ -129,16 +129,19 @@ QString ArtistInfoAPI::readBiography(const QByteArray &answer)
 
 QString ArtistInfoAPI::cleanBiography(const QString &text)
 {
-    QString cleaned = text;
+    // Any place a tag's text recurs lies inside a span the walk drops (from the first "<" after a
+    // ">" to the next ">"), so one walk removes every tag wherever it stands, in time linear in the text.
+    QString cleaned;
+    cleaned.reserve(text.size());
     qsizetype position = 0;
     while (position < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('<'), position);
-        if (open < 0)
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open);
+        if (close < 0) {
+            cleaned.append(QStringView(text).mid(position));
             break;
-        const qsizetype close = text.indexOf(QLatin1Char('>'), open);
-        if (close < 0)
-            break;
-        cleaned.remove(text.mid(open, close - open + 1));
+        }
+        cleaned.append(QStringView(text).mid(position, open - position));
         position = close + 1;
     }
     return cleaned.trimmed();

@@ -52,7 +52,8 @@ public:
     // The first biography's text as sent (markup and all).
     static QString readBiography(const QByteArray &answer);
     // Every complete tag, from a "<" to the next ">", removed wherever the same tag text stands;
-    // an unclosed "<" stays. White space and newlines are trimmed at both ends.
+    // an unclosed "<" stays. White space and newlines are trimmed at both ends. One pass over the
+    // text, touching nothing shared: long biographies are cleaned on a worker thread.
     static QString cleanBiography(const QString &text);
     static Pictures readPictures(const QByteArray &answer);
     static Links readLinks(const QByteArray &answer);

@@ -120,9 +120,27 @@ TEST(ArtistInfoAPITest, BiographyMarkupIsStrippedAndTrimmed)
         {"<p>Open <unclosed", "Open <unclosed"},
         {"no markup", "no markup"},
         {"", ""},
+        {"<i>x</i> y <i>z</i>", "x y z"},
+        {"<a<b> tail <b>", "tail"},
+        {"<br/>> a > b", "> a > b"},
+        {"<>empty tag", "empty tag"},
+        {"trailing <", "trailing <"},
     };
     for (const auto &[raw, clean] : cases)
         EXPECT_EQ(ArtistInfoAPI::cleanBiography(QString::fromUtf8(raw)), QString::fromUtf8(clean)) << raw;
+}
+
+// A biography of megabytes whose tags are all different: every tag goes, whatever their number.
+TEST(ArtistInfoAPITest, ABiographyOfManyDistinctTagsComesOutBare)
+{
+    QString raw;
+    QString bare;
+    for (int i = 0; raw.size() < 8 * 1024 * 1024; ++i) {
+        const QString number = QString::number(i);
+        raw += QStringLiteral("<span id=\"s%1\">word%1</span id=\"s%1\"> ").arg(number);
+        bare += QStringLiteral("word%1 ").arg(number);
+    }
+    EXPECT_EQ(ArtistInfoAPI::cleanBiography(raw), bare.trimmed());
 }
 
 TEST(ArtistInfoAPITest, AnswersWithoutTheExpectedFieldsGiveEmptyResults)

@@ -138,6 +138,29 @@ TEST_F(ArtistViewControllerTest, AKnownArtistShowsBiographyPicturesLinksAndOwnAl
     EXPECT_EQ(page->albumImage().size(), 3);
 }
 
+
+// Megabytes of biography in thousands of different tags: the page still ends its lookups and shows
+// the bare text (the window is not held while it is cleaned).
+TEST_F(ArtistViewControllerTest, AVeryLongBiographyIsShownBare)
+{
+    FakeArtist artist;
+    artist.name = "Chatty";
+    artist.id = "AR7";
+    QString bare;
+    for (int i = 0; artist.biography.size() < 3 * 1024 * 1024; ++i) {
+        artist.biography += QStringLiteral("<a href=\"#n%1\">note %1</a> ").arg(i);
+        bare += QStringLiteral("note %1 ").arg(i);
+    }
+    services.addArtist(artist);
+
+    const auto page = openPage("Chatty");
+    EXPECT_EQ(page->artistBio(), bare.trimmed());
+    EXPECT_EQ(page->header()->biography(), bare.trimmed());
+    const QString shown = page->header()->shownBiography();
+    EXPECT_LE(shown.size(), ArtistHeaderView::shownBiographyLength + 1) << "the header lays out a few lines of it";
+    EXPECT_TRUE(bare.startsWith(shown.chopped(1)));
+}
+
 TEST_F(ArtistViewControllerTest, WithoutPicturesTheHeaderShowsTheTopAlbumAndTheProfileThePlaceholder)
 {
     FakeArtist artist;
