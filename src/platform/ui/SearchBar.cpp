@@ -1,5 +1,6 @@
 #include "ui/SearchBar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,7 +71,6 @@ void SearchBar::setShowsCancelButton(bool shows, bool animated)
     if (showsCancel_ == shows)
         return;
     showsCancel_ = shows;
-    cancel_->setVisible(shows);
     relayout();
 }
 
@@ -104,12 +104,22 @@ void SearchBar::cancelClicked()
 
 bool SearchBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (layoutHeldForClick_ && event->type() == QEvent::MouseButtonRelease) {
+        // The click that gave the field the focus ends here: the layout changes once the release
+        // has reached what was pressed (the clear button, say) where it stood at the press.
+        layoutHeldForClick_ = false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &SearchBar::relayout, Qt::QueuedConnection);
+    }
     if (watched == field_ && event->type() == QEvent::FocusIn) {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason && !layoutHeldForClick_) {
+            layoutHeldForClick_ = true;
+            qApp->installEventFilter(this);
+        }
         if (SearchBarDelegate *d = delegate())
             d->searchBarTextDidBeginEditing(*this);
-    }
-    if (watched == field_ && event->type() == QEvent::FocusIn)
         emit editingBegan();
+    }
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && !field_->text().isEmpty()) {
@@ -136,6 +146,9 @@ void SearchBar::resizeEvent(QResizeEvent *event)
 
 void SearchBar::relayout()
 {
+    if (layoutHeldForClick_)
+        return;
+    cancel_->setVisible(showsCancel_);
     const int fieldHeight = std::max(0, height() - 2 * kMargin);
     int fieldRight = width() - kMargin;
     if (showsCancel_) {

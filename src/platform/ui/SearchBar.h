@@ -60,6 +60,9 @@ private:
     QLineEdit *field_;
     QPushButton *cancel_;
     bool showsCancel_ = false;
+    // Set from a mouse press that focuses the field until its release: the field keeps its width
+    // meanwhile, so the press and the release land on the same control.
+    bool layoutHeldForClick_ = false;
 };
 
 } // namespace ui
