@@ -171,9 +171,14 @@ TEST(AlbumStripTest, AClickSendsTheItemsActionOnlyWhenItHasATargetAndAnAction)
         button->click();
     EXPECT_EQ(receiver->received, QVariantList({"id-0", "id-3"}));
 
-    // A target that has gone is no target.
+    // A target that has gone is no target: its action is not sent.
+    QVariantList sentToGone;
+    items[0]->setTarget(receiver.get(), [&sentToGone](QObject *, const QVariant &id) { sentToGone.append(id); },
+                        QStringLiteral("id-0"));
     receiver.reset();
     strip->itemButtons().constFirst()->click();
+    EXPECT_TRUE(sentToGone.isEmpty());
+    EXPECT_FALSE(items[0]->sendAction());
 }
 
 TEST(AlbumStripTest, TheArrowKeysMoveAlongTheCoversAndEnterOpensOne)

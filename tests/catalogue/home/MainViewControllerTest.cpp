@@ -269,7 +269,9 @@ TEST_F(MainViewControllerTest, AppearingRecordsAScreenView)
     const qsizetype before = services::Analytics::shared().recordedScreenViews().size();
     home.beginAppearanceTransition(true, false);
     home.endAppearanceTransition();
-    EXPECT_EQ(services::Analytics::shared().recordedScreenViews().size(), before + 1);
+    const QStringList views = services::Analytics::shared().recordedScreenViews();
+    ASSERT_EQ(views.size(), before + 1);
+    EXPECT_EQ(views.constLast(), "Featured");
 }
 
 TEST(HomeAlbumIDTest, AnAlbumIdFromTheBackendStaysOneQueryValue)

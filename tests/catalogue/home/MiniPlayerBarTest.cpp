@@ -38,9 +38,21 @@ TEST_F(MiniPlayerBarTest, BeforeAnySongTheSeekSliderStandsEmptyAndTheButtonsAreH
     userMoves(bar.seekSlider(), 0);
     EXPECT_FALSE(player->isPlaying());
 
+    // A bar given no player drives none, not even the one that plays.
+    addSongs({"a", "b"});
+    players.duration = 180;
+    handOff(0);
     MiniPlayerBar withoutPlayer(QSize(768, 130), Qt::blue, nullptr);
+    EXPECT_EQ(withoutPlayer.seekSlider()->maximumValue(), 0.0);
+    const QStringList callsBefore = audio()->calls;
     withoutPlayer.playPauseButton()->click();
+    withoutPlayer.forwardButton()->click();
+    userMoves(withoutPlayer.seekSlider(), 42);
     userMoves(withoutPlayer.infoVolume(), 0.5);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(playingName(), "a");
+    EXPECT_EQ(audio()->calls, callsBefore);
+    EXPECT_DOUBLE_EQ(player->volume(), 1.0);
 }
 
 TEST_F(MiniPlayerBarTest, TheButtonsAndSlidersDriveTheSharedPlayer)
