@@ -2,6 +2,7 @@
 
 #include "graphics/StackBlur.h"
 #include "ui/ContainerView.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/SideMenuContainerDelegate.h"
 #include "ui/Window.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -71,6 +73,28 @@ protected:
             close_();
         else
             ContainerView::keyPressEvent(event);
+    }
+
+    // While the menu shows, Tab goes round the menu's own controls and never reaches the page.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!isVisible())
+            return ContainerView::focusNextPrevChild(next);
+        QList<QWidget *> controls;
+        for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+            if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+                && (widget->focusPolicy() & Qt::TabFocus))
+                controls.append(widget);
+        }
+        if (controls.isEmpty()) {
+            setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        const qsizetype at = controls.indexOf(QApplication::focusWidget());
+        const qsizetype count = controls.size();
+        const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+        controls.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
 
 private:
@@ -259,9 +283,13 @@ void SideMenuContainer::presentMenuViewController()
     view();
     if (SideMenuContainerDelegate *delegate = delegate_.get())
         delegate->willShowMenuViewController(*this, menu_);
-    // Opening the menu ends any editing in the content, so a keyboard goes away.
-    if (QWidget *focus = QApplication::focusWidget(); focus && container_->isAncestorOf(focus))
+    // Opening the menu ends any editing in the content, so a keyboard goes away; the page gets its
+    // focus back when the menu closes.
+    focusBeforeMenu_ = nullptr;
+    if (QWidget *focus = QApplication::focusWidget(); focus && container_->isAncestorOf(focus)) {
+        focusBeforeMenu_ = focus;
         focus->clearFocus();
+    }
 
     const QColor plain = blurStyle_ == SideMenuBlurStyle::Dark ? QColor(Qt::black) : QColor(Qt::white);
     if (content_ && content_->isViewLoaded()) {
@@ -282,6 +310,9 @@ void SideMenuContainer::presentMenuViewController()
     animateMenu(true);
     if (onScreen)
         menu_->endAppearanceTransition();
+    // The keyboard works the menu while it shows: its list takes the arrows and Enter.
+    if (!keyboardFocus::isInside(QApplication::focusWidget(), *menu_->view()))
+        keyboardFocus::focusFirstTable(*menu_->view());
 }
 
 void SideMenuContainer::hideMenuViewController()
@@ -292,9 +323,32 @@ void SideMenuContainer::hideMenuViewController()
     const bool onScreen = isOnScreen() && menu_;
     if (onScreen)
         menu_->beginAppearanceTransition(false, true);
+    returnFocusToContent();
     animateMenu(false);
     if (onScreen)
         menu_->endAppearanceTransition();
+}
+
+void SideMenuContainer::returnFocusToContent()
+{
+    const QPointer<QWidget> before = std::exchange(focusBeforeMenu_, nullptr);
+    if (!keyboardFocus::isInside(QApplication::focusWidget(), *menuLayer_))
+        return;
+    if (content_ && content_->isViewLoaded()) {
+        QWidget &page = *content_->view();
+        if (before && page.isAncestorOf(before) && before->isVisible()) {
+            before->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (keyboardFocus::focusFirstTable(page))
+            return;
+        if (QWidget *first = keyboardFocus::firstField(page)) {
+            first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Nothing on the page takes the keyboard: the focus leaves the closing menu all the same.
+    container_->setFocus(Qt::OtherFocusReason);
 }
 
 void SideMenuContainer::animateMenu(bool opening)

@@ -75,6 +75,8 @@ private:
     void setMenuOffset(qreal offset);
     void animateMenu(bool opening);
     bool isOnScreen() const;
+    // Gives the keyboard back to the page when the menu that had it closes.
+    void returnFocusToContent();
 
     QPointer<ViewController> content_;
     QPointer<ViewController> menu_;
@@ -86,6 +88,7 @@ private:
     bool menuVisible_ = false;
     qreal menuOffset_ = 0; // 0 hidden, 1 fully shown
     QImage background_;
+    QPointer<QWidget> focusBeforeMenu_;
     QPointer<ContainerView> container_;
     QPointer<ContainerView> menuLayer_;
     QVariantAnimation *animation_ = nullptr;

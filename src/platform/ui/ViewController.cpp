@@ -1,12 +1,16 @@
 #include "ui/ViewController.h"
 
 #include "ui/ContainerView.h"
+#include "ui/DialogOverlay.h"
 #include "ui/Event.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
 
@@ -67,6 +71,53 @@ private:
     QPointer<ViewController> screen_;
 };
 
+// How deep the appearance calls of screens inside screens are nested: the focus is settled once,
+// by the outermost screen whose appearance ends.
+int &appearanceNesting()
+{
+    static int depth = 0;
+    return depth;
+}
+
+class NestedAppearanceCall {
+public:
+    NestedAppearanceCall() : outermost_(appearanceNesting()++ == 0) {}
+    ~NestedAppearanceCall() { --appearanceNesting(); }
+    NestedAppearanceCall(const NestedAppearanceCall &) = delete;
+    NestedAppearanceCall &operator=(const NestedAppearanceCall &) = delete;
+    bool outermost() const { return outermost_; }
+
+private:
+    bool outermost_;
+};
+
+// The focus as it was when each screen began to appear.
+QHash<const ViewController *, QPointer<QWidget>> &focusBeforeAppearing()
+{
+    static QHash<const ViewController *, QPointer<QWidget>> focus;
+    return focus;
+}
+
+// A screen that has come on screen takes the keyboard with its first table, so the arrow keys work
+// without a Tab first; but focus that the change of screens left where it was (on a segmented
+// control, say, that switched the screens) or that the screen placed itself stays.
+void settleKeyboardFocus(const ViewController &screen, QWidget &view)
+{
+    const QPointer<QWidget> before = focusBeforeAppearing().take(&screen);
+    // The window's own focus, which it gets back when it becomes active if it is not yet.
+    QWidget *focus = view.window()->focusWidget();
+    if (keyboardFocus::isInside(focus, view))
+        return;
+    if (focus && focus == before && focus->isVisible() && focus->window() == view.window())
+        return;
+    // A dialog that came up with the screen keeps the keyboard.
+    for (QWidget *holder = focus; holder; holder = holder->parentWidget()) {
+        if (qobject_cast<DialogOverlay *>(holder))
+            return;
+    }
+    keyboardFocus::focusFirstTable(view);
+}
+
 } // namespace
 
 struct ViewController::Presentation {
@@ -90,6 +141,7 @@ ViewController::ViewController(QObject *parent)
 
 ViewController::~ViewController()
 {
+    focusBeforeAppearing().remove(this);
     if (presentation_) {
         if (presentation_->presented)
             presentation_->presented->presenting_ = nullptr;
@@ -239,7 +291,10 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
         : (appearance_ == AppearanceState::Disappearing || appearance_ == AppearanceState::Disappeared);
     if (alreadyThere)
         return;
+    const NestedAppearanceCall call;
     view();
+    if (appearing && call.outermost())
+        focusBeforeAppearing().insert(this, QApplication::focusWidget());
     transitionAnimated_ = animated;
     appearance_ = appearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
     if (appearing)
@@ -252,6 +307,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 
 void ViewController::endAppearanceTransition()
 {
+    const NestedAppearanceCall call;
     if (appearance_ == AppearanceState::Appearing) {
         appearance_ = AppearanceState::Appeared;
         viewDidAppear(transitionAnimated_);
@@ -263,6 +319,8 @@ void ViewController::endAppearanceTransition()
     }
     for (ViewController *child : childViewControllers())
         child->endAppearanceTransition();
+    if (call.outermost() && appearance_ == AppearanceState::Appeared && view_)
+        settleKeyboardFocus(*this, *view_);
 }
 
 ViewController::AppearanceState ViewController::appearanceState() const

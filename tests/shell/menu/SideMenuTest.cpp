@@ -8,6 +8,7 @@
 #include "shell/SearchSegmentedController.h"
 
 #include "services/SkinManager.h"
+#include "ui/DialogHook.h"
 #include "ui/Font.h"
 #include "ui/IndexPath.h"
 #include "ui/NavigationBar.h"
@@ -17,7 +18,9 @@
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 namespace {
 
@@ -111,6 +114,41 @@ TEST_F(SideMenuTest, ATapWithoutADestinationStillHidesTheMenu)
     pick(0, 7);
     EXPECT_FALSE(menuContainer->isMenuVisible());
     EXPECT_EQ(content(), before);
+}
+
+// The menu is worked from the keyboard alone: the arrows pick a row, Enter opens it, and the page
+// that opens has the keyboard; Escape closes the menu and hands the keyboard back.
+TEST_F(SideMenuTest, TheKeyboardWorksTheMenuAndComesBackToThePage)
+{
+    launchWithSkin("Dark");
+    // A notice of the first launch would take the keys of the whole window.
+    while (ui::DialogHook::instance().openCount() > 0)
+        ui::DialogHook::instance().pressButton(0);
+    ui::Window *window = delegate->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto type = [](Qt::Key key) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    };
+    menuContainer->presentMenuViewController();
+    EXPECT_EQ(QApplication::focusWidget(), menu->tableView());
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+        type(key);
+    EXPECT_FALSE(menuContainer->isMenuVisible());
+    ASSERT_NE(content(), nullptr);
+    EXPECT_EQ(content()->viewControllers(), QList<ui::ViewController *>{delegate->downloadManager()});
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *downloads = delegate->downloadManager()->view();
+    EXPECT_TRUE(focus && (focus == downloads || downloads->isAncestorOf(focus))) << "the downloads have the keyboard";
+
+    menuContainer->presentMenuViewController();
+    type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), menu->tableView());
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(menuContainer->isMenuVisible());
+    EXPECT_EQ(QApplication::focusWidget(), focus);
 }
 
 TEST_F(SideMenuTest, TheMenuFollowsTheSkin)
