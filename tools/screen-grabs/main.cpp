@@ -1,5 +1,6 @@
 // Launches the application against the demo catalogue and saves pictures of the charts, an album
-// page, a song search opened from a track and the album search, for looking at them:
+// page and its sheet, a song search opened from a track, the album search and the side menu, for
+// looking at them:
 //   screen-grabs --demo build/tools/demo-catalogue/demo-catalogue --out /tmp/grabs
 //                [--skin Dark|iTunes] [--idiom phone|pad] [--size 320x568]
 // Each picture is written as <out>/<skin>-<idiom>-<width>x<height>-<screen>.png.
@@ -16,6 +17,7 @@
 #include "services/SkinManager.h"
 #include "support/Wait.h"
 #include "ui/Application.h"
+#include "ui/DialogHook.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedContainer.h"
 #include "ui/SideMenuContainer.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -83,6 +86,19 @@ bool startDemo(QProcess &demo, const QString &path)
         120000);
 }
 
+// The album page's sheet, with the focus ring moved one button down as the Down key does.
+void sheetOf(AlbumViewController &page, const Grabber &grab)
+{
+    page.searchArtist();
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(focus, &down);
+    }
+    grab.save(QStringLiteral("album-sheet"));
+    if (const auto sheet = ui::DialogHook::instance().last())
+        ui::DialogHook::instance().pressButton(static_cast<int>(sheet->buttonTitles.size()) - 1);
+}
+
 void phoneScreens(AppDelegate &delegate, const Grabber &grab)
 {
     auto *charts = qobject_cast<TopSongsViewController *>(delegate.topSongsView());
@@ -103,6 +119,7 @@ void phoneScreens(AppDelegate &delegate, const Grabber &grab)
         return;
     waitUntil([&] { return page->firstColor().has_value(); });
     grab.save(QStringLiteral("album"));
+    sheetOf(*page, grab);
     page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
     waitUntil([&] { return navigation->topViewController() != page; });
     grab.save(QStringLiteral("album-track-search"));
@@ -123,6 +140,10 @@ void phoneScreens(AppDelegate &delegate, const Grabber &grab)
     albumSearch->searchBarSearchButtonClicked(*albumSearch->searchBar());
     waitUntil([&] { return found; });
     grab.save(QStringLiteral("album-search"));
+
+    menuContainer->presentMenuViewController();
+    grab.save(QStringLiteral("menu"));
+    menuContainer->hideMenuViewController();
 }
 
 void padScreens(AppDelegate &delegate, const Grabber &grab)
@@ -137,6 +158,7 @@ void padScreens(AppDelegate &delegate, const Grabber &grab)
         return;
     waitUntil([&] { return page->firstColor().has_value(); });
     grab.save(QStringLiteral("album"));
+    sheetOf(*page, grab);
 }
 
 } // namespace

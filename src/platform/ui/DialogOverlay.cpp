@@ -224,7 +224,8 @@ bool DialogOverlay::handleKey(const QKeyEvent &event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (const int index = defaultButton(); index >= 0)
+        // The ring starts on the default button, so Enter alone takes the default.
+        if (const int index = focused_ >= 0 ? focused_ : defaultButton(); index >= 0)
             emit buttonClicked(index);
         return true;
     case Qt::Key_Space:

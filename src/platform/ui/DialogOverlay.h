@@ -13,9 +13,9 @@ namespace ui {
 // blocks: presenting returns at once and a pressed button is reported through buttonClicked.
 //
 // Keys: while the dialog is the newest one on screen, it takes the keys of its whole window,
-// wherever the focus is: Escape asks to dismiss, Enter presses the default button, Tab and the
-// arrow keys move the focus ring between the buttons (it never leaves the dialog), Space presses
-// the button the ring is on. The ring starts on the default button and is always drawn.
+// wherever the focus is: Escape asks to dismiss, Tab and the arrow keys move the focus ring between
+// the buttons (it never leaves the dialog), Enter and Space press the button the ring is on. The
+// ring starts on the default button and is always drawn.
 class DialogOverlay : public QWidget {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public:
     // Fades out, then deletes itself.
     void dismiss();
     const std::vector<Button> &buttons() const { return buttons_; }
-    // The button Enter presses: the first ordinary one, else the cancel button, else the first.
+    // The button the ring starts on: the first ordinary one, else the cancel button, else the first.
     int defaultButton() const;
     // The button the focus ring is on.
     int focusedButton() const { return focused_; }

@@ -15,6 +15,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationBarLook.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
@@ -300,6 +301,29 @@ TEST_P(AlbumPageTest, AFailedRequestSaysSoAndLeavesThePageEmpty)
     EXPECT_EQ(alert->title, AlbumViewController::failureAlertTitle());
     EXPECT_FALSE(alert->message.isEmpty());
     EXPECT_EQ(alert->buttonTitles, QStringList{"Ok"});
+}
+
+// On either page the sheet takes the dialog keys: Down or Tab moves to "More by Artist", Enter takes it.
+TEST_P(AlbumPageTest, TheSheetsChoicesAreReachedWithTheKeyboard)
+{
+    AlbumViewController *page = open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const Qt::Key step : {Qt::Key_Down, Qt::Key_Tab}) {
+        SCOPED_TRACE(step == Qt::Key_Down ? "Down" : "Tab");
+        page->tableView()->setFocus();
+        for (const Qt::Key key : {Qt::Key_Menu, step, Qt::Key_Return}) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClick(focus, key);
+        }
+        auto *artistPage = qobject_cast<ArtistViewController *>(top());
+        ASSERT_TRUE(artistPage);
+        EXPECT_EQ(artistPage->artistString(), "Static Orchard");
+        EXPECT_EQ(ui::DialogHook::instance().openCount(), 0);
+        navigation->popViewController(false);
+        ASSERT_EQ(top(), page);
+    }
 }
 
 TEST_P(AlbumPageTest, TheSheetSharesTheTextsAndOpensTheArtist)
