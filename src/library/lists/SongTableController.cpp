@@ -17,6 +17,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/ParallaxBackground.h"
 #include "ui/TextAttributes.h"
 
 namespace {
@@ -64,10 +65,11 @@ void SongTableController::viewDidLoad()
     buildNowPlayingButton();
     if (!album_)
         return;
-    auto header = std::make_unique<AlbumHeaderView>(*album_);
-    header_ = header.get();
-    table->setTableHeaderView(header.release());
     setTitle(albumName_);
+    // The album's head sits behind the top of the list and moves more slowly than the rows when
+    // the list is pulled down; the table is its parent from here on.
+    header_ = new AlbumHeaderView(*album_);
+    ui::ParallaxBackground::addBackgroundView(*table, header_, parallaxWindowHeight, 0, parallaxFactor);
 }
 
 void SongTableController::viewWillAppear(bool animated)

@@ -10,11 +10,16 @@ class Song;
 struct PlayQueue;
 
 // Songs of the library: all of them in name order (the Songs tab), or the songs of one album in
-// track order under the album's header, with the bar in the album's colours. A row hands the
+// track order under the album's header (a parallax background), with the bar in the album's colours. A row hands the
 // listed songs to the shared player, starting at that row, and shows the player.
 class SongTableController : public LibraryListController {
     Q_OBJECT
 public:
+    // The album's head shows through a window this high above the rows, and goes back up by this
+    // share of a pull.
+    static constexpr double parallaxWindowHeight = 210;
+    static constexpr double parallaxFactor = 0.55;
+
     explicit SongTableController(QObject *parent = nullptr);
     ~SongTableController() override;
 

@@ -4,6 +4,8 @@
 #include "ui/ViewFrame.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -45,8 +47,9 @@ ParallaxBackground::ParallaxBackground(QAbstractScrollArea &area)
     , area_(area)
     , release_(new QTimer(this))
 {
+    // The container lies over the empty window at the top of the content, so the background's own
+    // controls take clicks there; a wheel turned over it reaches the content as if over the rows.
     container_ = new QWidget(&area);
-    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
     container_->setGeometry(0, -50, area.width(), 50);
     connect(area.verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int) { offsetChanged(contentOffset()); });
@@ -181,9 +184,23 @@ void ParallaxBackground::springBack()
 
 bool ParallaxBackground::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &area_ && event->type() == QEvent::Resize) {
+    // The viewport takes its new size after the area's own resize: the container follows it.
+    if ((watched == &area_ || watched == area_.viewport()) && event->type() == QEvent::Resize) {
         placeContainer();
         return false;
+    }
+    if (watched == &area_ && event->type() == QEvent::Wheel && !forwardingWheel_ && container_
+        && container_->geometry().contains(static_cast<QWheelEvent *>(event)->position().toPoint())) {
+        // A wheel over the background, which the container passed on: the content's, as over the rows.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QWidget *viewport = area_.viewport();
+        const QScopedValueRollback forwarding(forwardingWheel_, true);
+        QWheelEvent forwarded(viewport->mapFrom(&area_, wheel->position()), wheel->globalPosition(),
+                              wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                              wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(viewport, &forwarded);
+        event->setAccepted(forwarded.isAccepted());
+        return true;
     }
     if (watched != area_.viewport() || event->type() != QEvent::Wheel)
         return false;

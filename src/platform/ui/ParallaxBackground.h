@@ -81,6 +81,7 @@ private:
     double lastOffset_ = 0;
     double pull_ = 0;
     bool dragging_ = false;
+    bool forwardingWheel_ = false;
     QRect viewportAtRest_;
     QTimer *release_;
     QPointer<QVariantAnimation> spring_;

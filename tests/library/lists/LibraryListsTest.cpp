@@ -13,9 +13,13 @@
 
 #include "store/FetchedResultsController.h"
 #include "ui/Label.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
+#include "ui/ParallaxBackground.h"
 
 #include <QFile>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <sqlite3.h>
 
@@ -148,6 +152,41 @@ TEST_F(LibraryListsTest, albumSongsAreTrackCellsAndAnUpdateRefillsTheRow)
     auto *refilled = qobject_cast<LibrarySongTwoCell *>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_NE(refilled, nullptr);
     EXPECT_EQ(refilled->durationLabel()->text(), "4:44");
+}
+
+TEST_F(LibraryListsTest, anAlbumsHeadIsTheParallaxBackgroundOfItsList)
+{
+    auto songs = open<SongTableController>([&](auto &l) { l.setAlbum(abbaGold); });
+    ui::TableView &table = *songs->tableView();
+    table.resize(320, 568);
+    table.show();
+    AlbumHeaderView *header = songs->header();
+    ASSERT_NE(header, nullptr);
+    const ui::ParallaxBackground *parallax = ui::ParallaxBackground::of(table);
+    ASSERT_NE(parallax, nullptr) << "the album's head is a plain table header";
+    EXPECT_EQ(parallax->parallaxBackgroundView(), header);
+    EXPECT_EQ(parallax->windowHeight(), 210);
+    EXPECT_EQ(parallax->dragDistanceLimit(), 0);
+    EXPECT_EQ(parallax->parallaxFactor(), 0.55);
+    ASSERT_NE(table.tableHeaderView(), nullptr);
+    EXPECT_NE(table.tableHeaderView(), header);
+    EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).top(), 210) << "the rows start below the window";
+    table.resize(1000, 568);
+    EXPECT_EQ(header->width(), table.viewport()->width()) << "the head spans a wider list";
+
+    // The wheel turned up at the top pulls the rows down; the head follows at under half their pace.
+    QWheelEvent pull(QPointF(160, 300), table.viewport()->mapToGlobal(QPointF(160, 300)), QPoint(), QPoint(0, 30 * 8),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(table.viewport(), &pull);
+    EXPECT_EQ(parallax->contentOffset(), -40);
+    EXPECT_EQ(parallax->containerContentOffset(), 22) << "a 40-point pull moves the head 18 points";
+
+    // The head's disc takes a click where it shows.
+    ui::Button *disc = header->discButton();
+    const QPoint onDisc = disc->mapTo(&table, disc->rect().center());
+    EXPECT_EQ(table.childAt(onDisc), disc);
+    QTest::mouseClick(disc, Qt::LeftButton);
+    EXPECT_NE(header->discTarget(), header->albumView()->geometry()) << "the disc slides out";
 }
 
 TEST_F(LibraryListsTest, aSongSavedElsewhereFadesInAndRefillsItsArtistsCounts)
