@@ -3,7 +3,15 @@
 #include "ui/Application.h"
 #include "ui/ViewController.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -19,13 +27,52 @@ QPointer<Window> &currentKeyWindow()
 
 Window::Window(QWidget *parent)
     : ContainerView(parent)
+    , verticalBar_(new QScrollBar(Qt::Vertical, this))
+    , horizontalBar_(new QScrollBar(Qt::Horizontal, this))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const Application *application = Application::shared();
-    setMinimumSize(minimumScreenSize(application ? application->userInterfaceIdiom() : UserInterfaceIdiom::Phone));
+    setMinimumSize(layoutMinimum());
     resize(mainScreenBounds().size());
     setBackgroundColor(Qt::black);
+    for (QScrollBar *bar : {verticalBar_, horizontalBar_}) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        connect(bar, &QScrollBar::valueChanged, this, [this] { layoutRoot(); });
+    }
     setLayoutHandler([this] { layoutRoot(); });
+}
+
+QSize Window::layoutMinimum() const
+{
+    const Application *application = Application::shared();
+    return minimumScreenSize(application ? application->userInterfaceIdiom() : UserInterfaceIdiom::Phone);
+}
+
+QSize Window::rootLayoutSize() const
+{
+    return size().expandedTo(layoutMinimum());
+}
+
+void Window::fitIntoAvailableScreenArea()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window manager's frame, once the window has one, takes its share of the room.
+    const QSize frame = isVisible() ? (frameGeometry().size() - size()).expandedTo(QSize(0, 0)) : QSize(0, 0);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    setMinimumSize(layoutMinimum().boundedTo(room));
+    QSize fitted = size().boundedTo(room);
+    // A window too short for its layouts scrolls; it is made wider by the scroll bar where it can
+    // be, so the layouts keep their whole width beside it.
+    if (fitted.height() < layoutMinimum().height() && fitted.width() <= layoutMinimum().width())
+        fitted.setWidth(std::min(room.width(), layoutMinimum().width() + verticalBar_->sizeHint().width()));
+    resize(fitted);
+    const QRect outer(frameGeometry().topLeft(), fitted + frame);
+    const int x = std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+    move(x, y);
 }
 
 Window::~Window()
@@ -114,7 +161,18 @@ void Window::setBackgroundColor(const QColor &color)
 void Window::makeKeyAndVisible()
 {
     currentKeyWindow() = this;
+    const bool wasVisible = isVisible();
+    if (!wasVisible)
+        fitIntoAvailableScreenArea();
     show();
+    // The frame the window manager puts round a new window is known only once it is shown; a size
+    // given meanwhile by the application stands.
+    if (!wasVisible) {
+        QTimer::singleShot(0, this, [this, fitted = size()] {
+            if (size() == fitted)
+                fitIntoAvailableScreenArea();
+        });
+    }
 }
 
 bool Window::isKeyWindow() const
@@ -140,10 +198,38 @@ void Window::hideEvent(QHideEvent *event)
     }
 }
 
+void Window::wheelEvent(QWheelEvent *event)
+{
+    // A wheel the root's own views left alone scrolls a window too small for its layouts.
+    QScrollBar *bar = event->angleDelta().y() != 0 ? verticalBar_ : horizontalBar_;
+    if (bar->isVisible())
+        QCoreApplication::sendEvent(bar, event);
+    else
+        ContainerView::wheelEvent(event);
+}
+
 void Window::layoutRoot()
 {
+    const QSize content = rootLayoutSize();
+    const bool tall = content.height() > height();
+    const bool wide = content.width() > width();
+    const int across = verticalBar_->sizeHint().width();
+    const int down = horizontalBar_->sizeHint().height();
+    const auto configure = [](QScrollBar *bar, bool needed, int overflow, int page) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, needed ? overflow : 0);
+        bar->setPageStep(page);
+        bar->setSingleStep(20);
+        bar->setVisible(needed);
+    };
+    configure(verticalBar_, tall, content.height() - height(), height());
+    configure(horizontalBar_, wide, content.width() - width(), width());
+    verticalBar_->setGeometry(width() - across, 0, across, height() - (wide ? down : 0));
+    horizontalBar_->setGeometry(0, height() - down, width() - (tall ? across : 0), down);
     if (root_ && root_->isViewLoaded())
-        root_->view()->setGeometry(rect());
+        root_->view()->setGeometry(QRect(QPoint(-horizontalBar_->value(), -verticalBar_->value()), content));
+    verticalBar_->raise();
+    horizontalBar_->raise();
 }
 
 } // namespace ui

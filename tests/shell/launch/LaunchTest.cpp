@@ -9,6 +9,8 @@
 #include "ui/SideMenuContainer.h"
 #include "ui/Window.h"
 
+#include <QScreen>
+
 #include "store/FetchRequest.h"
 #include "store/ManagedObjectContext.h"
 #include "support/Mp3Fixture.h"
@@ -100,7 +102,12 @@ TEST_F(LaunchTest, TheIdiomChoosesTheWindowsRoot)
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController()), nullptr);
     EXPECT_EQ(navigation->viewControllers(), QList<ui::ViewController *>{delegate->iPadMainView()});
-    EXPECT_EQ(delegate->window()->size(), QSize(768, 1024));
+    // The pad window keeps its layout width and opens within the screen's available area.
+    ui::Window *window = delegate->window();
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return available.contains(window->frameGeometry()); }, 5000));
+    EXPECT_EQ(window->width(), 768);
+    EXPECT_EQ(window->height(), std::min(1024, available.height() - (window->frameGeometry().height() - window->height())));
 }
 
 TEST_F(LaunchTest, RemoteControlsReachThePlayer)
