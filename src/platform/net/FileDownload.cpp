@@ -134,6 +134,9 @@ FileDownload::FileDownload(QUrl url, QString destinationPath, QObject *parent)
     : QObject(parent), url_(std::move(url)), destinationPath_(std::move(destinationPath)),
       temporaryPath_(chooseTemporaryPath(url_, destinationPath_))
 {
+    readTimer_.setSingleShot(true);
+    readTimer_.setInterval(0);
+    connect(&readTimer_, &QTimer::timeout, this, &FileDownload::readAvailable);
 }
 
 FileDownload::~FileDownload()
@@ -185,7 +188,6 @@ void FileDownload::sendRequest()
     const bool resume = allowResume_ && file_->size() > 0 && validator_.isValid() && file_->size() < validator_.length;
     if (!resume)
         QFile::remove(validatorPath(temporaryPath_));
-    resuming_ = resume;
     // Unbuffered, so that a full disk shows at the write that hits it.
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
@@ -256,7 +258,23 @@ FileDownload::Body FileDownload::takeHeaders()
     return Body::Write;
 }
 
+// The network layer may hand over far more than asked for at once (megabytes when the transfer
+// ends). One turn reads and writes one buffer's worth; the rest waits for the next turn of the
+// main loop, so no turn keeps the main thread long whatever arrived.
 void FileDownload::readAvailable()
+{
+    readScheduled_ = false;
+    const QPointer<FileDownload> alive(this);
+    readOnce(); // it may end the download or this object
+    if (!alive || !reply_ || !running_)
+        return;
+    if (reply_->bytesAvailable() > 0)
+        scheduleRead();
+    else if (reply_->isFinished())
+        transferEnded();
+}
+
+void FileDownload::readOnce()
 {
     if (!reply_ || !file_)
         return;
@@ -276,7 +294,7 @@ void FileDownload::readAvailable()
         startOver();
         return;
     }
-    const QByteArray bytes = reply_->readAll();
+    const QByteArray bytes = reply_->read(readBufferBytes);
     if (body == Body::Skip || bytes.isEmpty())
         return;
     if (exceedsMaximum(received_ + bytes.size())) {
@@ -294,16 +312,32 @@ void FileDownload::readAvailable()
     emit progressed(received_, total_);
 }
 
+void FileDownload::scheduleRead()
+{
+    if (readScheduled_)
+        return;
+    readScheduled_ = true;
+    // A zero timer, not a posted call: it fires only after the events already waiting (input,
+    // other timers), so a long body never starves them.
+    readTimer_.start();
+}
+
 void FileDownload::transferEnded()
 {
     if (!reply_ || !running_)
         return;
+    // What is still buffered is read first, a buffer a turn; the last read ends the transfer.
+    if (reply_->bytesAvailable() > 0) {
+        scheduleRead();
+        return;
+    }
     const QPointer<FileDownload> alive(this);
-    readAvailable(); // what is still buffered; it may end the download or this object
+    readOnce(); // takes the headers of a body-less answer; it may end the download or this object
     if (!alive || !running_ || !reply_)
         return;
     QNetworkReply *reply = reply_;
     reply_ = nullptr;
+    reply->disconnect(this);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 416 && offset_ > 0 && !retriedWithoutRange_) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -86,6 +87,8 @@ private:
     void startOver();
     static Validator readValidator(const QString &temporaryPath);
     void readAvailable();
+    void readOnce();
+    void scheduleRead();
     Body takeHeaders();
     void transferEnded();
     void fail(const Error &error, bool keepPartial);
@@ -108,7 +111,8 @@ private:
     bool running_ = false;
     bool headersTaken_ = false;
     bool retriedWithoutRange_ = false;
-    bool resuming_ = false;
+    bool readScheduled_ = false;
+    QTimer readTimer_;
     qint64 offset_ = 0;   // bytes already in the temporary file when the request was sent
     qint64 received_ = 0; // bytes in the temporary file now
     qint64 total_ = -1;
