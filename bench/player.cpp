@@ -10,6 +10,7 @@
 // players left afterwards. Sound goes to the machine's output. Nothing is asserted.
 #include "library/AlbumArtwork.h"
 #include "library/MusicPlayerViewController.h"
+#include "library/PlaybackController.h"
 #include "library/NowPlayingPublisher.h"
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
@@ -168,7 +169,7 @@ int main(int argc, char **argv)
     runFor(500);
     const auto alive = std::count_if(made.begin(), made.end(), [](const QPointer<media::AudioPlayer> &p) { return !p.isNull(); });
     std::printf("100 forward() calls: %.1f ms; afterwards %lld tick timer(s), %lld file player(s)\n", forwardMs,
-                static_cast<long long>(player.findChildren<QTimer *>(QStringLiteral("seekTimeUpdate")).size()),
+                static_cast<long long>(player.controller().findChildren<QTimer *>(QStringLiteral("seekTimeUpdate")).size()),
                 static_cast<long long>(alive));
     player.publisher().waitForWrites();
     return 0;

@@ -2,9 +2,8 @@
 
 #include "catalogue/iPad_MainViewController.h"
 
-#include "library/MusicPlayerViewController.h"
+#include "library/PlaybackController.h"
 
-#include "media/AudioPlayer.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -35,7 +34,7 @@ ui::Label *timeLabel(const QString &text, const QRect &frame, QWidget *parent)
 } // namespace
 
 MiniPlayerBar::MiniPlayerBar(const QSize &navigationBarSize, const QColor &background,
-                             MusicPlayerViewController *player, QWidget *parent)
+                             PlaybackController *player, QWidget *parent)
     : QWidget(parent)
     , player_(player)
 {
@@ -46,8 +45,15 @@ MiniPlayerBar::MiniPlayerBar(const QSize &navigationBarSize, const QColor &backg
     background_ = background;
     resize(width(), qMax(height(), info_->geometry().bottom() + 1));
     buildControls();
-    if (player_)
-        connect(player_, &MusicPlayerViewController::songChanged, this, &MiniPlayerBar::followPlayingSong);
+    if (player_) {
+        connect(player_, &PlaybackController::songChanged, this, &MiniPlayerBar::followPlayingSong);
+        connect(player_, &PlaybackController::durationChanged, this,
+                [this](double seconds) { seek_->setMaximumValue(qMax(0.0, seconds)); });
+        connect(player_, &PlaybackController::positionChanged, this, [this](double seconds) {
+            if (!seek_->isSliderDown())
+                seek_->setDoubleValue(seconds);
+        });
+    }
     followPlayingSong();
 }
 
@@ -72,7 +78,7 @@ void MiniPlayerBar::buildInfo()
     seek_->setAccessibleName(tr("Position"));
     connect(seek_, &ui::Slider::doubleValueChanged, this, [this](double seconds) {
         if (player_)
-            player_->seekTimeValueChange(seconds);
+            player_->seek(seconds);
     });
     timeLabel(QStringLiteral("1:23"), QRect(w - 50, 5, 40, 10), info_);
     timeLabel(QStringLiteral("3:21"), QRect(0, 5, 40, 10), info_);
@@ -135,27 +141,15 @@ ui::Slider *MiniPlayerBar::makeVolume(QWidget *parent, const QRect &frame, const
             player_->setVolume(value);
     });
     if (player_)
-        connect(player_, &MusicPlayerViewController::volumeChanged, volume, &ui::Slider::setDoubleValue);
+        connect(player_, &PlaybackController::volumeChanged, volume, &ui::Slider::setDoubleValue);
     return volume;
 }
 
 void MiniPlayerBar::followPlayingSong()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(followConnections_))
-        disconnect(connection);
-    followConnections_.clear();
-    followed_ = player_ ? player_->audioPlayer() : nullptr;
-    const double duration = followed_ ? followed_->duration() : 0.0;
-    seek_->setMaximumValue(qMax(0.0, duration));
-    seek_->setDoubleValue(followed_ ? followed_->currentTime() : 0.0);
-    if (!followed_)
-        return;
-    followConnections_ << connect(followed_, &media::AudioPlayer::durationChanged, this,
-                                  [this](double seconds) { seek_->setMaximumValue(qMax(0.0, seconds)); });
-    followConnections_ << connect(followed_, &media::AudioPlayer::positionChanged, this, [this](double seconds) {
-        if (!seek_->isSliderDown())
-            seek_->setDoubleValue(seconds);
-    });
+    const bool playing = player_ && player_->audioPlayer();
+    seek_->setMaximumValue(playing ? qMax(0.0, player_->duration()) : 0.0);
+    seek_->setDoubleValue(playing ? player_->currentTime() : 0.0);
 }
 
 void MiniPlayerBar::paintEvent(QPaintEvent *)

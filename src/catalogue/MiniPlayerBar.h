@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QList>
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
-class MusicPlayerViewController;
+class PlaybackController;
 
-namespace media {
-class AudioPlayer;
-}
 namespace ui {
 class Button;
 class ImageView;
@@ -18,7 +13,7 @@ class Slider;
 } // namespace ui
 
 // The pad home's player in the navigation bar: play/pause, forward and backward, a seek slider and
-// two volume sliders that act on the shared player at any time. Its title and time texts and its
+// two volume sliders that act on the application's playback controller at any time. Its title and time texts and its
 // picture are fixed. The seek slider's range and position follow the playing song; before any song
 // has played (no file player yet) it stands empty at 0.
 class MiniPlayerBar : public QWidget {
@@ -26,7 +21,7 @@ class MiniPlayerBar : public QWidget {
 public:
     // The bar for a navigation bar of the given size; the player may be null (the controls then do
     // nothing).
-    MiniPlayerBar(const QSize &navigationBarSize, const QColor &background, MusicPlayerViewController *player,
+    MiniPlayerBar(const QSize &navigationBarSize, const QColor &background, PlaybackController *player,
                   QWidget *parent = nullptr);
 
     ui::Button *playPauseButton() const { return playPause_; }
@@ -53,9 +48,7 @@ private:
 
     int barHeight_ = 0;
     QColor background_;
-    QPointer<MusicPlayerViewController> player_;
-    QPointer<media::AudioPlayer> followed_;
-    QList<QMetaObject::Connection> followConnections_;
+    QPointer<PlaybackController> player_;
     QWidget *info_ = nullptr;
     ui::Slider *seek_ = nullptr;
     ui::Slider *infoVolume_ = nullptr;

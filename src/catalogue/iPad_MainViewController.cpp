@@ -3,7 +3,8 @@
 #include "catalogue/MiniPlayerBar.h"
 #include "catalogue/iPad_AlbumViewController.h"
 
-#include "shell/AppDelegate.h"
+#include "library/PlaybackController.h"
+
 
 #include "foundation/Log.h"
 #include "ui/NavigationBar.h"
@@ -13,8 +14,9 @@
 #include <QImage>
 #include <QtMath>
 
-iPad_MainViewController::iPad_MainViewController(QObject *parent)
+iPad_MainViewController::iPad_MainViewController(PlaybackController *playback, QObject *parent)
     : MainViewController(parent)
+    , playback_(playback)
 {
 }
 
@@ -43,9 +45,7 @@ MiniPlayerBar *iPad_MainViewController::makePlayerView()
 {
     ui::NavigationBar *bar = navigationController() ? navigationController()->navigationBar() : nullptr;
     const QSize size = bar ? QSize(bar->width(), bar->barHeight()) : QSize(view()->width(), navigationBarHeight);
-    const AppDelegate *delegate = AppDelegate::current();
-    return new MiniPlayerBar(size, bar ? bar->tintColor() : QColor(), delegate ? delegate->musicPlayerViewController()
-                                                                               : nullptr);
+    return new MiniPlayerBar(size, bar ? bar->tintColor() : QColor(), playback_.data());
 }
 
 ui::Image iPad_MainViewController::emptyImageWithSize(const QSizeF &size, const QColor &backgroundColor)

@@ -9,6 +9,7 @@
 #include <QSizeF>
 
 class MiniPlayerBar;
+class PlaybackController;
 
 // The pad's home screen: the same featured page laid out for the larger screen, under a navigation
 // bar 130 points high that carries the mini player of the shared music player. It restyles nothing
@@ -18,7 +19,8 @@ class iPad_MainViewController : public MainViewController {
 public:
     static constexpr int navigationBarHeight = 130;
 
-    explicit iPad_MainViewController(QObject *parent = nullptr);
+    // The mini player drives the given controller; without one its controls do nothing.
+    explicit iPad_MainViewController(PlaybackController *playback = nullptr, QObject *parent = nullptr);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -37,4 +39,5 @@ protected:
 
 private:
     QPointer<MiniPlayerBar> playerBar_;
+    QPointer<PlaybackController> playback_;
 };

@@ -6,8 +6,9 @@
 
 class Song;
 namespace ui {
+struct Event;
 class ViewController;
-}
+} // namespace ui
 
 // What the rest of the application asks of the shared music player: the remote-control commands,
 // whether music is playing, loading a queue from a library list and the screen the lists present.
@@ -20,6 +21,8 @@ public:
     virtual void playPause() = 0;
     virtual void forward() = 0;
     virtual void backward() = 0;
+    // Pauses and goes back to the start of the song.
+    virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
 
     // Loads the queue (the songs' paths, the songs, the row to start from) and plays from there.
@@ -31,4 +34,9 @@ public:
     }
     // The player's screen; none while the player has no screen.
     virtual ui::ViewController *playerScreen() { return nullptr; }
+
+    // The one place where the remote controls (media keys, the desktop's media controls) become
+    // player commands: play, pause, toggle, next, previous and stop; false for any other event,
+    // which changes nothing.
+    bool remoteControlReceived(const ui::Event &event);
 };

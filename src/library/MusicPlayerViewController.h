@@ -8,33 +8,25 @@
 
 #include <QStringList>
 
-#include <QColor>
-
 #include <functional>
-#include <optional>
-
 #include <memory>
 #include <vector>
 
 class MusicMetadata;
 class MusicPlayerView;
 class NowPlayingPublisher;
+class PlaybackController;
 class PlayerQueue;
 class Song;
-
-namespace store {
-class ManagedObjectContext;
-struct ChangeSet;
-} // namespace store
 
 namespace media {
 class NowPlayingService;
 }
 
-// The application's one music player: the queue, the playback controls, the time display, the
-// remote controls, the now-playing information and the player screen. The application delegate
-// makes the only instance at launch; everyone else reaches it through
-// `sharedAppDelegate->musicPlayerViewController()`. Main thread only.
+// The application's one music player screen, a view on the playback controller it is given: its
+// texts, pictures, colours, bar and option sheet follow the playing song, and its buttons and the
+// methods below act on the controller. The application delegate makes the only instance at launch;
+// the library lists reach it through the delegate. Main thread only.
 //
 // Playing a list (what the library lists do on a tap):
 //
@@ -46,24 +38,24 @@ class NowPlayingService;
 // a list may hand over on every tap. The screen is only borrowed by whoever presents it: its Done
 // button (or Escape) dismisses it and the song plays on; the last song ending dismisses it too.
 // A list's now-playing button presents it again without a hand-off.
-//
-// Remote controls: the delegate's handler and the iPad mini player call play(), pause(),
-// playPause(), forward() and backward(); isPlaying() and the signals below tell them what to show.
 class MusicPlayerViewController : public ui::ViewController, public MusicPlayerControls {
     Q_OBJECT
 public:
-    // The player makes its file players with the factory; the default plays through Qt Multimedia.
+    // The screen of the application's controller, which outlives it.
+    explicit MusicPlayerViewController(PlaybackController &playback, QObject *parent = nullptr);
+    // A screen with a controller of its own, over the given file players (default: the
+    // application's).
     explicit MusicPlayerViewController(QObject *parent = nullptr);
     explicit MusicPlayerViewController(media::AudioPlayerFactory factory, QObject *parent = nullptr);
     ~MusicPlayerViewController() override;
 
-    // The hand-off: the queue's file paths, their records in the same order (either list may be
-    // longer; the queue takes the common length) and the tapped entry. Starts that entry unless it
-    // is the song already playing. Shuffle and repeat stay as they are.
+    PlaybackController &controller() const;
+
+    // The hand-off, see PlaybackController::initWithArray.
     void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override;
     // Plays one file on its own, outside any queue; the screen shows what the file's tags hold.
     void initWithPath(const QString &path);
-    // Opens and plays queue entry index; an entry that cannot be opened is skipped (see below).
+    // Opens and plays queue entry index; an entry that cannot be opened is skipped.
     void playSongWithIndex(int index);
 
     // MusicPlayerControls.
@@ -73,6 +65,7 @@ public:
     // Next and previous entry, wrapping around; with Repeat One on both restart the song.
     void forward() override;
     void backward() override;
+    void stop() override;
     // Whether the file player is playing; false before the first hand-off.
     bool isPlaying() const override;
     // The player itself: its screen is what the lists present.
@@ -103,8 +96,7 @@ public:
     media::AudioPlayer *audioPlayer() const;
     // The tag reader of the current file; null before the first hand-off.
     const MusicMetadata *song() const;
-    // What the player shows for the current song, read when it started (or when the library
-    // changed its record); empty before the first hand-off.
+    // What the player shows for the current song; empty before the first hand-off.
     const PlayerSong &playingSong() const;
 
     // The queue's paths in play order, the current index, and the two modes.
@@ -120,7 +112,6 @@ public:
 
     // The file players of the songs started from now on come from this factory (tests).
     void setAudioPlayerFactory(media::AudioPlayerFactory factory);
-
     // The now-playing information goes to this service; the default is the application's.
     void setNowPlayingService(media::NowPlayingService *service);
 
@@ -148,16 +139,9 @@ protected:
     void loadView() override;
 
 private:
-    void watchContext(store::ManagedObjectContext *context);
-    void recordsChanged(const store::ChangeSet &changes);
-    void startSong(const QString &path, const store::ObjectId &recordId);
-    void refreshScreen();
-    void step(bool ahead);
-    void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);
-    void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
-    void playbackChanged();
+    void follow();
+    void showSong();
     void applyAppearance();
-    std::optional<QColor> storedColor() const;
     void addBackButton();
     bool editTags();
 

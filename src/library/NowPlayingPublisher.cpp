@@ -102,6 +102,11 @@ void NowPlayingPublisher::publishSeek(double elapsedSeconds)
     liveService()->setElapsed(elapsedSeconds);
 }
 
+void NowPlayingPublisher::publishStopped()
+{
+    liveService()->setStopped();
+}
+
 void NowPlayingPublisher::publishDuration(double seconds)
 {
     liveService()->setDuration(seconds);

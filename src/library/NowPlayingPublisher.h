@@ -31,6 +31,8 @@ public:
     void publishSong(const PlayerSong &song, double durationSeconds, double elapsedSeconds, bool playing);
     void publishPlaying(bool playing, double elapsedSeconds);
     void publishSeek(double elapsedSeconds);
+    // Stopped at the start of the song published last.
+    void publishStopped();
     // The playing song's length as the decoder measured it.
     void publishDuration(double seconds);
     // The playing album's first colour, for the side menu's tint.

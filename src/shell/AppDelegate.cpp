@@ -27,6 +27,7 @@
 #include "library/TagEditsViewController.h"
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
+#include "library/PlaybackController.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/KeyedArchive.h"
@@ -66,6 +67,7 @@ struct AppDelegate::Shared {
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
+    std::unique_ptr<PlaybackController> playback;
     std::unique_ptr<ui::ViewController> iPadMainView;
     std::unique_ptr<ui::ViewController> mainView;
     std::unique_ptr<ui::ViewController> searchView;
@@ -189,7 +191,8 @@ void AppDelegate::createSharedObjects()
     // A finished download is recorded as a handed-over file is, so it is in the lists at once.
     s.downloadQueue = std::make_unique<DownloadQueue>([this](const QString &path) { importHandedOverFile(path); });
     DownloadQueue::prunePartialFiles();
-    s.iPadMainView = std::make_unique<iPad_MainViewController>();
+    s.playback = std::make_unique<PlaybackController>();
+    s.iPadMainView = std::make_unique<iPad_MainViewController>(s.playback.get());
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>();
     s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
@@ -197,7 +200,7 @@ void AppDelegate::createSharedObjects()
     s.mainSegment = std::make_unique<MainSegmentedView>();
     s.musicManageViewController = std::make_unique<MusicManageViewController>();
     s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue);
-    s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>();
+    s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>(*s.playback);
     s.musicPlayerViewController->setTagEditorFactory([](Song &song) -> std::unique_ptr<ui::ViewController> {
         auto editor = std::make_unique<TagEditsViewController>();
         editor->initWithSong(&song);
@@ -255,28 +258,10 @@ void AppDelegate::willTerminate(ui::Application &)
 
 void AppDelegate::remoteControlReceived(const ui::Event &event)
 {
-    MusicPlayerControls *player = playerControls();
-    if (event.type != ui::Event::Type::RemoteControl || !player)
-        return;
-    switch (event.subtype) {
-    case ui::Event::Subtype::RemoteControlPlay:
-        player->play();
-        break;
-    case ui::Event::Subtype::RemoteControlPause:
-        player->pause();
-        break;
-    case ui::Event::Subtype::RemoteControlTogglePlayPause:
-        player->playPause();
-        break;
-    case ui::Event::Subtype::RemoteControlNextTrack:
-        player->forward();
-        break;
-    case ui::Event::Subtype::RemoteControlPreviousTrack:
-        player->backward();
-        break;
-    default:
-        break;
-    }
+    // The commands go to the playback itself, never through the player's screen.
+    MusicPlayerControls *player = player_ ? player_ : shared_->playback.get();
+    if (player)
+        player->remoteControlReceived(event);
 }
 
 void AppDelegate::willShowMenuViewController(ui::SideMenuContainer &container, ui::ViewController *)
@@ -383,6 +368,11 @@ ui::ViewController *AppDelegate::settingsView() const { return shared_->settings
 TagEditsViewController *AppDelegate::tagEdit() const { return shared_->tagEdit.get(); }
 ui::ViewController *AppDelegate::libraryTab() const { return shared_->libraryTab.get(); }
 ui::NavigationController *AppDelegate::libraryNav() const { return shared_->libraryNav.get(); }
+
+PlaybackController *AppDelegate::playbackController() const
+{
+    return shared_->playback.get();
+}
 
 MusicPlayerViewController *AppDelegate::musicPlayerViewController() const
 {

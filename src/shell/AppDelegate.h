@@ -14,6 +14,7 @@ class DownloadQueue;
 class FrostedNavigationController;
 class MusicPlayerControls;
 class MusicPlayerViewController;
+class PlaybackController;
 class SettingsViewController;
 class TagEditsViewController;
 
@@ -78,8 +79,11 @@ public:
     ui::ViewController *libraryTab() const;
     ui::NavigationController *libraryNav() const;
 
-    // The one shared player, made at launch (null before). Lists hand it their queues and present it;
-    // see MusicPlayerViewController.h.
+    // The playback of the whole application, made at launch (null before): the player's screen, the
+    // pad's mini player and the remote controls are handed it.
+    PlaybackController *playbackController() const;
+    // The one shared player screen, made at launch (null before). Lists hand it their queues and
+    // present it; see MusicPlayerViewController.h.
     MusicPlayerViewController *musicPlayerViewController() const;
     // What the remote controls and the menu tint act on: the shared player, unless other controls
     // were put in its place (tests).

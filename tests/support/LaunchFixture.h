@@ -27,6 +27,7 @@ public:
     void playPause() override { record("playPause", !playing); }
     void forward() override { calls << "forward"; }
     void backward() override { calls << "backward"; }
+    void stop() override { record("stop", false); }
     bool isPlaying() const override { return playing; }
     void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override
     {

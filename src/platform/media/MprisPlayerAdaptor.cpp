@@ -77,6 +77,7 @@ void MprisPlayerAdaptor::Previous()
 
 void MprisPlayerAdaptor::Stop()
 {
+    service_->receiveRemoteControl(RemoteControlSubtype::Stop);
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong)

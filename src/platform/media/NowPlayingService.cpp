@@ -127,6 +127,7 @@ void NowPlayingService::setRaiseHandler(RaiseHandler handler)
 void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
 {
     info_ = info;
+    stopped_ = false;
     ++track_;
     positionBaseSeconds_ = info.elapsedSeconds;
     sincePositionBase_.start();
@@ -163,9 +164,21 @@ bool NowPlayingService::hasSong() const
     return track_ > 0;
 }
 
+void NowPlayingService::setStopped()
+{
+    const bool changed = !stopped_ && track_ > 0;
+    stopped_ = true;
+    info_.playing = false;
+    positionBaseSeconds_ = 0.0;
+    sincePositionBase_.start();
+    if (changed)
+        announce({QStringLiteral("PlaybackStatus")});
+}
+
 void NowPlayingService::setPlaying(bool playing, double elapsedSeconds)
 {
-    const bool changed = playing != info_.playing;
+    const bool changed = playing != info_.playing || (stopped_ && playing);
+    stopped_ = stopped_ && !playing;
     positionBaseSeconds_ = elapsedSeconds;
     sincePositionBase_.start();
     info_.playing = playing;
@@ -193,6 +206,7 @@ void NowPlayingService::setPlaying(bool playing)
 {
     if (playing == info_.playing)
         return;
+    stopped_ = false;
     positionBaseSeconds_ = static_cast<double>(positionMicroseconds()) / 1e6;
     sincePositionBase_.start();
     info_.playing = playing;
@@ -226,7 +240,7 @@ QVariantMap NowPlayingService::metadata() const
 
 QString NowPlayingService::playbackStatus() const
 {
-    if (track_ == 0)
+    if (track_ == 0 || stopped_)
         return QStringLiteral("Stopped");
     return info_.playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }

@@ -48,6 +48,8 @@ public:
     void setPlaying(bool playing);
     // Playing or paused at the given position (seconds), as after a pause or a resume.
     void setPlaying(bool playing, double elapsedSeconds);
+    // Stopped: the published song stays, back at its start, and is neither playing nor paused.
+    void setStopped();
     // The song jumped to a position (seconds): the desktop is told with Seeked.
     void setElapsed(double elapsedSeconds);
     // The published song's length, once the decoder has measured it.
@@ -83,6 +85,7 @@ private:
     RemoteControlHandler remoteControlHandler_;
     RaiseHandler raiseHandler_;
     NowPlayingInfo info_;
+    bool stopped_ = false;
     int track_ = 0;
     QString artworkPath_;
     double positionBaseSeconds_ = 0.0;

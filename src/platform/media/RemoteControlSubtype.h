@@ -6,6 +6,7 @@ namespace media {
 enum class RemoteControlSubtype {
     Play = 100,
     Pause = 101,
+    Stop = 102,
     TogglePlayPause = 103,
     NextTrack = 104,
     PreviousTrack = 105,

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(MiniPlayerBarTest, BeforeAnySongTheSeekSliderStandsEmptyAndTheButtonsAreHarmless)
 {
-    MiniPlayerBar bar(QSize(768, 130), Qt::blue, player.get());
+    MiniPlayerBar bar(QSize(768, 130), Qt::blue, &player->controller());
     EXPECT_EQ(player->audioPlayer(), nullptr);
     EXPECT_EQ(bar.seekSlider()->maximumValue(), 0.0);
     EXPECT_EQ(bar.seekSlider()->doubleValue(), 0.0);
@@ -58,7 +58,7 @@ TEST_F(MiniPlayerBarTest, BeforeAnySongTheSeekSliderStandsEmptyAndTheButtonsAreH
 TEST_F(MiniPlayerBarTest, TheButtonsAndSlidersDriveTheSharedPlayer)
 {
     addSongs({"a", "b", "c"});
-    MiniPlayerBar bar(QSize(768, 130), Qt::blue, player.get());
+    MiniPlayerBar bar(QSize(768, 130), Qt::blue, &player->controller());
     players.duration = 180;
     handOff(0);
     ASSERT_TRUE(player->isPlaying());
@@ -92,7 +92,7 @@ TEST_F(MiniPlayerBarTest, TheButtonsAndSlidersDriveTheSharedPlayer)
 TEST_F(MiniPlayerBarTest, ShowsItsFixedTextsWhateverPlays)
 {
     addSongs({"a"});
-    MiniPlayerBar bar(QSize(768, 130), Qt::blue, player.get());
+    MiniPlayerBar bar(QSize(768, 130), Qt::blue, &player->controller());
     handOff(0);
     QStringList texts;
     for (const ui::Label *label : bar.findChildren<ui::Label *>())

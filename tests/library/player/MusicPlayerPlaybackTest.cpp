@@ -1,9 +1,11 @@
 #include "PlayerFixture.h"
 #include "support/LogCapture.h"
+#include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
 #include "library/MusicPlayerView.h"
 #include "library/PlayerQueue.h"
+#include "library/PlayerSongReader.h"
 #include "library/PlayerTimeText.h"
 
 #include "foundation/Settings.h"
@@ -15,6 +17,10 @@
 #include "ui/Slider.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <mutex>
 #include <QTimer>
 
 namespace {
@@ -23,7 +29,10 @@ using testplayer::PlayerFixture;
 
 class MusicPlayerPlaybackTest : public PlayerFixture {
 protected:
-    QList<QTimer *> ticks() const { return player->findChildren<QTimer *>(QStringLiteral("seekTimeUpdate")); }
+    QList<QTimer *> ticks() const
+    {
+        return player->controller().findChildren<QTimer *>(QStringLiteral("seekTimeUpdate"));
+    }
     QString playImage() const { return player->playerView()->playPauseButton()->image(ui::ControlState::Normal).name(); }
     // Shuffles by the given swap targets: the i-th pass exchanges entry i with entry targets[i].
     void shuffleWith(QList<quint32> targets)
@@ -349,7 +358,8 @@ TEST_F(MusicPlayerPlaybackTest, AToggleFromTheDesktopTogglesExactlyOnce)
     } events[] = {
         {ui::Event::Subtype::RemoteControlPlay, true, true},
         {ui::Event::Subtype::RemoteControlPause, true, false},
-        {ui::Event::Subtype::RemoteControlStop, false, false},
+        {ui::Event::Subtype::RemoteControlPlay, true, true},
+        {ui::Event::Subtype::RemoteControlStop, true, false},
         {ui::Event::Subtype::RemoteControlBeginSeekingForward, false, false},
     };
     for (const auto &e : events) {
@@ -359,6 +369,37 @@ TEST_F(MusicPlayerPlaybackTest, AToggleFromTheDesktopTogglesExactlyOnce)
     }
     EXPECT_FALSE(player->remoteControlReceived({ui::Event::Type::Motion, ui::Event::Subtype::RemoteControlPlay}));
     EXPECT_FALSE(player->isPlaying());
+}
+
+// The desktop's Stop stops: the song goes back to its start and the desktop reads Stopped until
+// something plays again.
+TEST_F(MusicPlayerPlaybackTest, StopGoesBackToTheStartAndTheDesktopReadsStopped)
+{
+    addSongs({"a", "b"});
+    handOff(0);
+    player->view();
+    audio()->advanceTo(42);
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_DOUBLE_EQ(audio()->currentTime(), 0.0);
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+    EXPECT_EQ(service.positionMicroseconds(), 0);
+    EXPECT_EQ(service.nowPlayingInfo().title, "Title a") << "the song stays published";
+    EXPECT_EQ(playImage(), "play.png");
+    EXPECT_EQ(player->playerView()->seekDone()->text(), " 0:00");
+    player->pause();
+    EXPECT_EQ(service.playbackStatus(), "Stopped") << "a pause after a stop is still a stop";
+
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_EQ(players.names, QStringList({"a"})) << "the same song, from its start";
+
+    player->stop();
+    handOff(0);
+    EXPECT_EQ(players.names, QStringList({"a", "a"})) << "a tap on the stopped song plays it";
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(service.playbackStatus(), "Playing");
 }
 
 TEST_F(MusicPlayerPlaybackTest, SeekingWhilePausedResumesAndTellsTheDesktop)
@@ -471,6 +512,40 @@ TEST_F(MusicPlayerPlaybackTest, ASingleFilePlaysOutsideTheQueueAndItsEndStops)
     audio()->finish();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(players.names.size(), 4u) << "nothing more plays";
+}
+
+// A file the library does not know is read for its tags once per start, on a worker: the start
+// shows its name at once, then the tags, which reach the desktop once they are in.
+TEST_F(MusicPlayerPlaybackTest, AFileWithoutARecordIsReadOnceAndOffTheMainThread)
+{
+    const QString loose = files.filePath("loose.mp3");
+    testsupport::Mp3Spec spec;
+    spec.title = "Loose Title";
+    spec.artist = "Loose Artist";
+    spec.album = "Loose Album";
+    spec.coverImage = testsupport::Mp3Fixture::solidImage(32, Qt::magenta);
+    spec.coverFormat = "PNG";
+    ASSERT_TRUE(testsupport::Mp3Fixture::write(loose, spec));
+    std::mutex mutex;
+    QList<QThread *> readers;
+    player->controller().setFileReader([&](const QString &path) {
+        const std::lock_guard lock(mutex);
+        readers << QThread::currentThread();
+        return PlayerSongReader::fromFile(path);
+    });
+    QSignalSpy changed(player.get(), &MusicPlayerViewController::songChanged);
+    player->initWithPath(loose);
+    EXPECT_EQ(player->playingSong().title, "loose") << "its name until its tags are in";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->playingSong().title == "Loose Title"; }));
+    EXPECT_EQ(player->playingSong().artist, "Loose Artist");
+    EXPECT_EQ(player->playingSong().album, "Loose Album");
+    EXPECT_EQ(graphics::ImageData::decode(player->playingSong().albumArt).pixelColor(5, 5), QColor(Qt::magenta));
+    EXPECT_EQ(service.nowPlayingInfo().title, "Loose Title") << "published once, with its tags";
+    EXPECT_EQ(player->title(), "Loose Title - Loose Artist");
+    EXPECT_EQ(changed.count(), 2);
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(readers.size(), 1) << "one read per start";
+    EXPECT_NE(readers.front(), QThread::currentThread());
 }
 
 TEST_F(MusicPlayerPlaybackTest, AnEntryThatCannotBeOpenedIsSkippedAndSaidSo)

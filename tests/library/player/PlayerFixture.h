@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 
 #include "library/MusicPlayerViewController.h"
+#include "library/PlaybackController.h"
 #include "library/NowPlayingPublisher.h"
 #include "library/model/Album.h"
 #include "library/model/Artist.h"

@@ -77,6 +77,9 @@ struct FakePlayer {
             playing = subtype == RemoteControlSubtype::Play
                 || (subtype == RemoteControlSubtype::TogglePlayPause && !playing);
             service->setPlaying(playing);
+        } else if (subtype == RemoteControlSubtype::Stop) {
+            playing = false;
+            service->setStopped();
         }
     }
 };
@@ -180,7 +183,7 @@ TEST_F(NowPlayingServiceTest, CommandsReachTheHandlerByTheirSubtypes)
         {"PlayPause", {}, {103}},
         {"Next", {}, {104}},
         {"Previous", {}, {105}},
-        {"Stop", {}, {}},
+        {"Stop", {}, {102}},
         {"Seek", {qlonglong(5'000'000)}, {}},
         {"SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/melodrift/track/1")), qlonglong(0)}, {}},
         {"OpenUri", {"file:///tmp/song.mp3"}, {}},
@@ -194,7 +197,7 @@ TEST_F(NowPlayingServiceTest, CommandsReachTheHandlerByTheirSubtypes)
     }
 }
 
-TEST_F(NowPlayingServiceTest, ToggleTwicePausesThenResumesAndStopChangesNothing)
+TEST_F(NowPlayingServiceTest, ToggleTwicePausesThenResumesAndStopStops)
 {
     PropertiesChangedRecorder recorder;
     followPropertiesChanged(&recorder);
@@ -207,16 +210,19 @@ TEST_F(NowPlayingServiceTest, ToggleTwicePausesThenResumesAndStopChangesNothing)
     EXPECT_EQ(property(NowPlayingService::playerInterface, "PlaybackStatus").toString(), "Paused");
 
     call(NowPlayingService::playerInterface, "Stop");
-    EXPECT_EQ(property(NowPlayingService::playerInterface, "PlaybackStatus").toString(), "Paused");
+    EXPECT_EQ(property(NowPlayingService::playerInterface, "PlaybackStatus").toString(), "Stopped");
+    EXPECT_EQ(property(NowPlayingService::playerInterface, "Position").toLongLong(), 0) << "back at the start";
+    EXPECT_EQ(metadata().value("xesam:title"), "Song") << "the song stays";
 
     call(NowPlayingService::playerInterface, "PlayPause");
     EXPECT_TRUE(player.playing);
     EXPECT_EQ(property(NowPlayingService::playerInterface, "PlaybackStatus").toString(), "Playing");
-    EXPECT_EQ(player.received, (std::vector<int>{103, 103}));
+    EXPECT_EQ(player.received, (std::vector<int>{103, 102, 103}));
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.changes.size() == 3; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.changes.size() == 4; }));
     EXPECT_EQ(recorder.changes[1], (QVariantMap{{"PlaybackStatus", "Paused"}}));
-    EXPECT_EQ(recorder.changes[2], (QVariantMap{{"PlaybackStatus", "Playing"}}));
+    EXPECT_EQ(recorder.changes[2], (QVariantMap{{"PlaybackStatus", "Stopped"}}));
+    EXPECT_EQ(recorder.changes[3], (QVariantMap{{"PlaybackStatus", "Playing"}}));
 }
 
 TEST_F(NowPlayingServiceTest, MetadataDescribesThePublishedSong)

@@ -123,7 +123,7 @@ TEST_F(LaunchTest, RemoteControlsReachThePlayer)
         {Subtype::RemoteControlTogglePlayPause, {"playPause"}},
         {Subtype::RemoteControlNextTrack, {"forward"}},
         {Subtype::RemoteControlPreviousTrack, {"backward"}},
-        {Subtype::RemoteControlStop, {}},
+        {Subtype::RemoteControlStop, {"stop"}},
         {Subtype::RemoteControlBeginSeekingForward, {}},
     };
     for (const auto &c : cases) {

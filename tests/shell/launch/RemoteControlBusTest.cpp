@@ -48,11 +48,11 @@ TEST_F(RemoteControlBusTest, TheDesktopsMediaKeysDriveThePlayerThroughTheDelegat
     EXPECT_TRUE(player.playing) << "the second toggle resumes";
     player.calls.clear();
     call(client, "Stop");
-    EXPECT_TRUE(player.calls.isEmpty()) << "stop changes nothing";
-    EXPECT_TRUE(player.playing);
+    EXPECT_EQ(player.calls, QStringList{"stop"});
+    EXPECT_FALSE(player.playing) << "stop stops";
     call(client, "Next");
     call(client, "Previous");
-    EXPECT_EQ(player.calls, (QStringList{"forward", "backward"}));
+    EXPECT_EQ(player.calls, (QStringList{"stop", "forward", "backward"}));
     QDBusConnection::disconnectFromBus("remote-control-test-client");
 }
 

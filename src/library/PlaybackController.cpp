@@ -1,0 +1,534 @@
+#include "library/PlaybackController.h"
+
+#include "library/MusicMetadata.h"
+#include "library/NowPlayingPublisher.h"
+#include "library/PlayerSongReader.h"
+#include "library/model/Song.h"
+
+#include "common/SettingsKeys.h"
+#include "foundation/KeyedArchive.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "media/QtAudioPlayer.h"
+#include "store/ManagedObjectContext.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+
+struct PlaybackController::State {
+    media::AudioPlayerFactory factory;
+    PlayerQueue queue;
+    store::ManagedObjectContext *context = nullptr;
+    int changeListener = -1;
+    std::unique_ptr<media::AudioPlayer> audioPlayer;
+    std::unique_ptr<MusicMetadata> song;
+    PlayerSong playing;
+    PlayerSong fileTags;
+    // The file of the single-file mode; empty while a queue entry plays.
+    QString path;
+    bool repeatOne = false;
+    bool shuffleAll = false;
+    std::unique_ptr<QTimer> timer;
+    NowPlayingPublisher publisher;
+    // Entries that failed to open since the last song that played; stops the skipping when the
+    // whole queue is unplayable.
+    int failedInARow = 0;
+    // The queue's last song ended, or the song was stopped, and nothing plays: a tap on that song
+    // starts it again.
+    bool queueEnded = false;
+    bool stopped = false;
+    // A song without a record is published once its file's tags are in.
+    bool published = false;
+    double volume = 1.0;
+    FileReader fileReader = &PlayerSongReader::fromFile;
+    // One worker: a file's tags are read once per song start, never on the main thread.
+    QThreadPool tagReads;
+    int songGeneration = 0;
+};
+
+PlaybackController::PlaybackController(QObject *parent)
+    : PlaybackController(&media::QtAudioPlayer::create, parent)
+{
+}
+
+PlaybackController::PlaybackController(media::AudioPlayerFactory factory, QObject *parent)
+    : QObject(parent)
+    , d_(std::make_unique<State>())
+{
+    d_->factory = std::move(factory);
+    d_->tagReads.setMaxThreadCount(1);
+}
+
+PlaybackController::~PlaybackController()
+{
+    if (d_->context && d_->changeListener >= 0)
+        d_->context->removeChangeListener(d_->changeListener);
+    d_->timer.reset();
+    d_->audioPlayer.reset();
+    d_->tagReads.waitForDone();
+}
+
+// ---- The hand-off ----
+
+void PlaybackController::initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index)
+{
+    const int count = std::min(static_cast<int>(paths.size()), static_cast<int>(songs.size()));
+    std::vector<PlayerQueue::Entry> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    store::ManagedObjectContext *context = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const Song *record = songs[static_cast<std::size_t>(i)];
+        entries.push_back({paths.at(i), record ? record->objectId() : store::ObjectId()});
+        if (!context && record)
+            context = record->managedObjectContext();
+    }
+    initWithEntries(std::move(entries), index, context);
+}
+
+void PlaybackController::initWithEntries(std::vector<PlayerQueue::Entry> entries, int index,
+                                         store::ManagedObjectContext *context)
+{
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return;
+    const bool resting = (d_->queueEnded || d_->stopped) && !isPlaying();
+    if (!d_->playing.isEmpty() && d_->path.isEmpty() && d_->playing.path == entries[std::size_t(index)].path
+        && !resting)
+        return; // the song already playing: queue, position and playback stay
+    if (d_->audioPlayer)
+        d_->audioPlayer->pause();
+    d_->queue.replace(std::move(entries), index);
+    d_->path.clear();
+    watchContext(context);
+    d_->failedInARow = 0;
+    playSongWithIndex(index);
+}
+
+void PlaybackController::initWithPath(const QString &path)
+{
+    if (d_->audioPlayer)
+        d_->audioPlayer->pause();
+    d_->path = path;
+    d_->failedInARow = 0;
+    startSong(path, store::ObjectId());
+}
+
+void PlaybackController::watchContext(store::ManagedObjectContext *context)
+{
+    if (context == d_->context)
+        return;
+    if (d_->context && d_->changeListener >= 0)
+        d_->context->removeChangeListener(d_->changeListener);
+    d_->context = context;
+    d_->changeListener = -1;
+    if (context) {
+        d_->changeListener = context->addChangeListener(
+            [this](const store::ChangeSet &changes) { recordsChanged(changes); });
+    }
+}
+
+// A tag save records the playing song anew and the file list can delete it: the player shows what
+// the library now holds for the file, without restarting the song.
+void PlaybackController::recordsChanged(const store::ChangeSet &changes)
+{
+    if (d_->playing.isEmpty())
+        return;
+    const store::ObjectId id = d_->playing.recordId;
+    const auto touches = [&id](const std::vector<store::ObjectId> &ids) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const bool affected = id.isNull() ? !changes.inserted.empty() : touches(changes.deleted) || touches(changes.updated);
+    if (!affected)
+        return;
+    if (const auto record = PlayerSongReader::fromLibrary(d_->context, d_->playing.path, id))
+        d_->playing = *record;
+    else if (!d_->fileTags.isEmpty())
+        d_->playing = d_->fileTags;
+    else if (!id.isNull())
+        d_->playing = PlayerSongReader::untagged(d_->playing.path); // its tags are on their way
+    else
+        return;
+    emit songChanged();
+}
+
+// ---- Song start ----
+
+void PlaybackController::playSongWithIndex(int index)
+{
+    if (index < 0 || index >= d_->queue.count())
+        return;
+    d_->queue.setCurrent(index);
+    d_->path.clear();
+    const PlayerQueue::Entry &entry = d_->queue.at(index);
+    startSong(entry.path, entry.recordId);
+}
+
+void PlaybackController::startSong(const QString &path, const store::ObjectId &recordId)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    d_->timer.reset();
+    d_->queueEnded = false;
+    d_->stopped = false;
+    replacePlayer(url);
+    d_->song = std::make_unique<MusicMetadata>(url);
+    const auto record = PlayerSongReader::fromLibrary(d_->context, path, recordId);
+    d_->playing = record ? *record : PlayerSongReader::untagged(path);
+    d_->published = false;
+    readFileTags(path);
+
+    media::AudioPlayer *player = d_->audioPlayer.get();
+    player->prepareToPlay();
+    player->play();
+    if (!d_->playing.albumColors.isEmpty())
+        d_->publisher.storeColor(d_->playing.albumColors.first());
+    emit songChanged();
+    updateLockScreen();
+    emit playingChanged(true);
+}
+
+void PlaybackController::replacePlayer(const QUrl &url)
+{
+    // The previous player may be the one whose signal brought us here: it goes once that is over,
+    // and hears nothing more from us meanwhile.
+    if (d_->audioPlayer) {
+        d_->audioPlayer->disconnect(this);
+        d_->audioPlayer.release()->deleteLater();
+    }
+    d_->audioPlayer = d_->factory(url);
+    media::AudioPlayer *player = d_->audioPlayer.get();
+    connect(player, &media::AudioPlayer::didFinishPlaying, this,
+            [this, player](bool successfully) { audioPlayerDidFinishPlaying(player, successfully); });
+    connect(player, &media::AudioPlayer::failed, this,
+            [this, player](const QString &reason) { audioPlayerFailed(player, reason); });
+    connect(player, &media::AudioPlayer::durationChanged, this, [this](double seconds) {
+        d_->publisher.publishDuration(seconds);
+        emit durationChanged(seconds);
+    });
+    connect(player, &media::AudioPlayer::positionChanged, this, &PlaybackController::positionChanged);
+    player->setVolume(d_->volume);
+}
+
+// The file's own tags, read once and off the main thread: what a song without a record shows, and
+// the title the screen's first build gives.
+void PlaybackController::readFileTags(const QString &path)
+{
+    const int generation = ++d_->songGeneration;
+    const QPointer<PlaybackController> self(this);
+    d_->tagReads.start([self, generation, path, reader = d_->fileReader] {
+        const PlayerSong tags = reader(path);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, tags] {
+                if (self)
+                    self->fileTagsRead(generation, tags);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlaybackController::fileTagsRead(int generation, const PlayerSong &tags)
+{
+    if (generation != d_->songGeneration)
+        return; // a later song has started
+    d_->fileTags = tags;
+    if (!d_->playing.recordId.isNull())
+        return;
+    d_->playing = tags;
+    emit songChanged();
+    if (!d_->published && d_->audioPlayer) {
+        d_->published = true;
+        d_->publisher.publishSong(d_->playing, d_->audioPlayer->duration(), d_->audioPlayer->currentTime(),
+                                  d_->audioPlayer->isPlaying());
+    }
+}
+
+// ---- Next, previous, end ----
+
+void PlaybackController::forward()
+{
+    step(true);
+}
+
+void PlaybackController::backward()
+{
+    step(false);
+}
+
+void PlaybackController::step(bool ahead)
+{
+    if (d_->queue.isEmpty())
+        return;
+    if (!d_->repeatOne)
+        d_->queue.setCurrent(ahead ? d_->queue.nextIndex() : d_->queue.previousIndex());
+    if (d_->audioPlayer && d_->audioPlayer->isPlaying())
+        d_->audioPlayer->pause();
+    playSongWithIndex(d_->queue.current());
+    emit stepped();
+}
+
+void PlaybackController::audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully)
+{
+    if (player != d_->audioPlayer.get() || !successfully)
+        return;
+    d_->timer.reset();
+    d_->failedInARow = 0;
+    if (d_->repeatOne) {
+        if (d_->path.isEmpty())
+            playSongWithIndex(d_->queue.current());
+        else
+            startSong(d_->path, store::ObjectId());
+        return;
+    }
+    if (!d_->path.isEmpty() || d_->queue.current() == d_->queue.count() - 1) {
+        // Nothing more plays; the queue and the position in it stay.
+        d_->queueEnded = d_->path.isEmpty();
+        d_->publisher.publishPlaying(false, player->duration());
+        emit playingChanged(false);
+        emit tick();
+        emit queueFinished();
+        return;
+    }
+    forward();
+}
+
+// An entry that cannot be opened is passed over for the next one; when no entry of the queue can
+// be opened, the player stops.
+void PlaybackController::audioPlayerFailed(media::AudioPlayer *player, const QString &reason)
+{
+    if (player != d_->audioPlayer.get())
+        return;
+    foundation::Log::write(QStringLiteral("Cannot play %1: %2").arg(player->url().toLocalFile(), reason));
+    d_->timer.reset();
+    ++d_->failedInARow;
+    const bool queueEntry = d_->path.isEmpty() && !d_->queue.isEmpty();
+    if (!queueEntry || d_->failedInARow >= d_->queue.count()) {
+        foundation::Log::write(QStringLiteral("Nothing left to play"));
+        d_->publisher.publishPlaying(false, 0.0);
+        emit playingChanged(false);
+        return;
+    }
+    playSongWithIndex(d_->queue.nextIndex());
+}
+
+// ---- Play, pause, stop, seek ----
+
+void PlaybackController::play()
+{
+    if (!d_->audioPlayer)
+        return;
+    d_->audioPlayer->play();
+    playbackChanged();
+}
+
+void PlaybackController::pause()
+{
+    if (!d_->audioPlayer)
+        return;
+    d_->audioPlayer->pause();
+    playbackChanged();
+}
+
+void PlaybackController::playPause()
+{
+    if (!d_->audioPlayer)
+        return;
+    if (d_->audioPlayer->isPlaying()) {
+        d_->audioPlayer->pause();
+    } else {
+        d_->audioPlayer->prepareToPlay();
+        d_->audioPlayer->play();
+    }
+    playbackChanged();
+}
+
+void PlaybackController::stop()
+{
+    if (!d_->audioPlayer)
+        return;
+    d_->audioPlayer->stop();
+    d_->audioPlayer->setCurrentTime(0.0);
+    d_->stopped = true;
+    d_->publisher.publishStopped();
+    emit playingChanged(false);
+    emit tick();
+}
+
+void PlaybackController::playbackChanged()
+{
+    const bool playing = d_->audioPlayer->isPlaying();
+    if (playing)
+        d_->stopped = false;
+    if (!d_->stopped || playing)
+        d_->publisher.publishPlaying(playing, d_->audioPlayer->currentTime());
+    emit playingChanged(playing);
+}
+
+bool PlaybackController::isPlaying() const
+{
+    return d_->audioPlayer && d_->audioPlayer->isPlaying();
+}
+
+void PlaybackController::seek(double seconds)
+{
+    media::AudioPlayer *player = d_->audioPlayer.get();
+    if (!player)
+        return;
+    player->stop();
+    player->setCurrentTime(seconds);
+    player->prepareToPlay();
+    player->play();
+    d_->stopped = false;
+    d_->publisher.publishPlaying(true, seconds);
+    d_->publisher.publishSeek(seconds);
+    emit seeked(seconds);
+    emit playingChanged(true);
+}
+
+void PlaybackController::updateLockScreen()
+{
+    // One tick at any time: the previous timer goes with the previous song.
+    d_->timer = std::make_unique<QTimer>(this);
+    d_->timer->setObjectName(QStringLiteral("seekTimeUpdate"));
+    d_->timer->setInterval(1000);
+    connect(d_->timer.get(), &QTimer::timeout, this, &PlaybackController::tick);
+    d_->timer->start();
+    // A song without a record is published when its tags are in.
+    if (d_->audioPlayer && !d_->playing.recordId.isNull()) {
+        d_->published = true;
+        d_->publisher.publishSong(d_->playing, d_->audioPlayer->duration(), d_->audioPlayer->currentTime(),
+                                  d_->audioPlayer->isPlaying());
+    }
+}
+
+// ---- Modes ----
+
+void PlaybackController::toggleRepeat()
+{
+    d_->repeatOne = !d_->repeatOne;
+    emit repeatChanged(d_->repeatOne);
+}
+
+void PlaybackController::toggleShuffle()
+{
+    d_->shuffleAll = !d_->shuffleAll;
+    if (d_->shuffleAll)
+        d_->queue.shuffle();
+    emit shuffleChanged(d_->shuffleAll);
+}
+
+bool PlaybackController::repeatOne() const
+{
+    return d_->repeatOne;
+}
+
+bool PlaybackController::shuffleAll() const
+{
+    return d_->shuffleAll;
+}
+
+// ---- Volume ----
+
+double PlaybackController::volume() const
+{
+    return d_->volume;
+}
+
+void PlaybackController::setVolume(double volume)
+{
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (qFuzzyCompare(volume + 1.0, d_->volume + 1.0))
+        return;
+    d_->volume = volume;
+    if (d_->audioPlayer)
+        d_->audioPlayer->setVolume(volume);
+    emit volumeChanged(volume);
+}
+
+// ---- Readers ----
+
+media::AudioPlayer *PlaybackController::audioPlayer() const
+{
+    return d_->audioPlayer.get();
+}
+
+const MusicMetadata *PlaybackController::song() const
+{
+    return d_->song.get();
+}
+
+const PlayerSong &PlaybackController::playingSong() const
+{
+    return d_->playing;
+}
+
+const PlayerSong &PlaybackController::fileTags() const
+{
+    return d_->fileTags;
+}
+
+std::optional<QColor> PlaybackController::storedColor() const
+{
+    if (!d_->playing.albumColors.isEmpty())
+        return d_->playing.albumColors.first();
+    const foundation::Settings &settings = foundation::Settings::standard();
+    if (!settings.contains(settingsKeys::myColor.name))
+        return std::nullopt;
+    return foundation::KeyedArchive::unarchiveColor(settings.value(settingsKeys::myColor));
+}
+
+double PlaybackController::duration() const
+{
+    return d_->audioPlayer ? d_->audioPlayer->duration() : 0.0;
+}
+
+double PlaybackController::currentTime() const
+{
+    return d_->audioPlayer ? d_->audioPlayer->currentTime() : 0.0;
+}
+
+QStringList PlaybackController::arrayOfSongs() const
+{
+    return d_->queue.paths();
+}
+
+int PlaybackController::currentSong() const
+{
+    return d_->queue.current();
+}
+
+bool PlaybackController::isSingleFile() const
+{
+    return !d_->path.isEmpty();
+}
+
+store::ManagedObjectContext *PlaybackController::context() const
+{
+    return d_->context;
+}
+
+void PlaybackController::setAudioPlayerFactory(media::AudioPlayerFactory factory)
+{
+    d_->factory = std::move(factory);
+}
+
+void PlaybackController::setNowPlayingService(media::NowPlayingService *service)
+{
+    d_->publisher.setService(service);
+}
+
+void PlaybackController::setFileReader(FileReader reader)
+{
+    d_->fileReader = std::move(reader);
+}
+
+PlayerQueue &PlaybackController::queue() const
+{
+    return d_->queue;
+}
+
+NowPlayingPublisher &PlaybackController::publisher() const
+{
+    return d_->publisher;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "library/MusicPlayerControls.h"
+#include "library/PlayerQueue.h"
+#include "library/PlayerSong.h"
+
+#include "media/AudioPlayer.h"
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MusicMetadata;
+class NowPlayingPublisher;
+class Song;
+
+namespace store {
+class ManagedObjectContext;
+struct ChangeSet;
+} // namespace store
+
+namespace media {
+class NowPlayingService;
+}
+
+// Playback without a screen: the queue (entries pairing a file with its song's record), repeat and
+// shuffle, passing over entries that cannot be played, following the library's changes to the
+// playing song, the now-playing information, the volume and the remote controls. The application
+// delegate makes one and hands it to whoever plays or shows music (the player's screen, the pad's
+// mini player, the remote controls); nothing reaches it through a global.
+//
+// Main thread only: every method is called and every signal is sent there. What is slow happens
+// elsewhere and comes back to the main thread: the file player opens and decodes off it, a file's
+// own tags are read once per song start on a worker of this controller, and the settings file is
+// written by the publisher's worker.
+//
+//     PlaybackController playback;                  // plays through the application's file player
+//     playback.initWithArray(paths, songs, row);    // paths[i] is songs[i]->songPath()
+//     connect(&playback, &PlaybackController::songChanged, screen, &Screen::showSong);
+class PlaybackController : public QObject, public MusicPlayerControls {
+    Q_OBJECT
+public:
+    // Reads what the player shows of a file without a record; runs on a worker thread.
+    using FileReader = std::function<PlayerSong(const QString &path)>;
+
+    // The default makes the application's file players.
+    explicit PlaybackController(QObject *parent = nullptr);
+    explicit PlaybackController(media::AudioPlayerFactory factory, QObject *parent = nullptr);
+    ~PlaybackController() override;
+
+    // The hand-off: the queue's file paths, their records in the same order (either list may be
+    // longer; the queue takes the common length) and the entry to start. Changes nothing when that
+    // entry is the song already playing. Shuffle and repeat stay as they are.
+    void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override;
+    // The same with the queue's entries already paired; the records are looked up in `context`.
+    void initWithEntries(std::vector<PlayerQueue::Entry> entries, int index, store::ManagedObjectContext *context);
+    // Plays one file on its own, outside any queue.
+    void initWithPath(const QString &path);
+    // Opens and plays queue entry index; an entry that cannot be opened is passed over.
+    void playSongWithIndex(int index);
+
+    // MusicPlayerControls.
+    void play() override;
+    void pause() override;
+    void playPause() override;
+    // Next and previous entry, wrapping around; with Repeat One on both restart the song.
+    void forward() override;
+    void backward() override;
+    void stop() override;
+    bool isPlaying() const override;
+
+    void toggleRepeat();
+    void toggleShuffle();
+    bool repeatOne() const;
+    bool shuffleAll() const;
+    // Seeks to the second and resumes playing.
+    void seek(double seconds);
+    // Restarts the 1-second tick and publishes the now-playing information; part of every start.
+    void updateLockScreen();
+
+    // From 0 to 1, kept from song to song.
+    double volume() const;
+    void setVolume(double volume);
+
+    // The live file player of the current song; null before the first hand-off.
+    media::AudioPlayer *audioPlayer() const;
+    // The tag reader of the current file; null before the first hand-off.
+    const MusicMetadata *song() const;
+    // What the player shows for the current song: the record's values at the start (or when the
+    // library changed it), or for a file without a record its tags once they are read.
+    const PlayerSong &playingSong() const;
+    // What the playing file's own tags hold, once read (empty until then).
+    const PlayerSong &fileTags() const;
+    // The colour stored under `myColor` for the playing song: the first album colour; without one,
+    // what the settings hold.
+    std::optional<QColor> storedColor() const;
+    double duration() const;
+    double currentTime() const;
+
+    // The queue's paths in play order and the current index.
+    QStringList arrayOfSongs() const;
+    int currentSong() const;
+    bool isSingleFile() const;
+    // The library context the queue's records come from; null without records.
+    store::ManagedObjectContext *context() const;
+
+    void setAudioPlayerFactory(media::AudioPlayerFactory factory);
+    void setNowPlayingService(media::NowPlayingService *service);
+    void setFileReader(FileReader reader);
+
+    // Test and benchmark access.
+    PlayerQueue &queue() const;
+    NowPlayingPublisher &publisher() const;
+
+signals:
+    // A song started (also a restart of the same song), or what is shown of it changed (the
+    // library changed its record, its file's tags were read).
+    void songChanged();
+    // After play, pause, toggle, stop, seek, a song start or an end.
+    void playingChanged(bool playing);
+    // The length the decoder measured for the playing song.
+    void durationChanged(double seconds);
+    // The position the file player reported (about ten times a second while playing).
+    void positionChanged(double seconds);
+    void volumeChanged(double volume);
+    void repeatChanged(bool repeatOne);
+    void shuffleChanged(bool shuffleAll);
+    // The 1-second tick of the playing song.
+    void tick();
+    // A seek was made: the time display follows at once.
+    void seeked(double seconds);
+    // forward() or backward() started a song.
+    void stepped();
+    // The last song of the queue (or the single file) ended: nothing more plays.
+    void queueFinished();
+
+private:
+    void watchContext(store::ManagedObjectContext *context);
+    void recordsChanged(const store::ChangeSet &changes);
+    void startSong(const QString &path, const store::ObjectId &recordId);
+    void replacePlayer(const QUrl &url);
+    void readFileTags(const QString &path);
+    void fileTagsRead(int generation, const PlayerSong &tags);
+    void step(bool ahead);
+    void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);
+    void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
+    void playbackChanged();
+
+    struct State;
+    std::unique_ptr<State> d_;
+};
