@@ -40,7 +40,10 @@ void iPadTabController::viewDidLoad()
     installMenuButton(*this);
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
-    tabs.push_back(makeNavigationTab(std::make_unique<iPad_MainViewController>(), tr("Main")));
+    AppDelegate *application = AppDelegate::current();
+    tabs.push_back(makeNavigationTab(
+        std::make_unique<iPad_MainViewController>(application ? application->playbackController() : nullptr),
+        tr("Main")));
     auto search = std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own);
     search->setDownloadQueue(&downloads_);
     tabs.push_back(makeNavigationTab(std::move(search), tr("Search")));
