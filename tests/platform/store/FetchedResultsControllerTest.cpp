@@ -217,15 +217,19 @@ TEST_F(LiveQueryTest, AnImportSavedInTheBackgroundShowsInTheMainThreadsList)
     const store::ObjectId annId = ann->objectId();
 
     std::atomic<bool> saved = false;
-    QThreadPool::globalInstance()->start([&, coordinator = coordinator] {
+    std::atomic<bool> finished = false;
+    QThreadPool worker; // its end waits for the task, which writes into this scope
+    worker.start([&, coordinator = coordinator] {
         store::ManagedObjectContext background(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
         ManagedObject *writer = background.existingObjectWithId(annId);
         ManagedObject *added = background.insertNewObject("Book");
         added->setValueForKey(QString("e"), "title");
         writer->addObjectForKey(added, "books");
         saved = background.save();
+        finished = true;
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.rounds == 1; }));
+    // The merge may reach the main thread before save() has returned on the worker.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.rounds == 1 && finished; }));
     EXPECT_TRUE(saved);
     EXPECT_EQ(recorder.changes, (std::vector<Change>{{FetchedResultsChangeType::Insert, "e", -1, 2}}));
     EXPECT_EQ(recorder.rows, (QStringList{"b", "d", "e", "f", "h"}));
