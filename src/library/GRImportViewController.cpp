@@ -98,6 +98,15 @@ QString GRImportViewController::localizedText(const QString &key)
 GRImportViewController::GRImportViewController(QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Grouped, parent)
 {
+    // The texts of every field group start as the fields do, before any view: a caller may fill a
+    // field before the form is shown.
+    for (const auto &[kind, shown] : humanizedMediaKinds()) {
+        QStringList &texts = texts_[fieldGroup(kind)];
+        if (texts.isEmpty()) {
+            for (const Field &field : fieldsForKind(kind))
+                texts << field.initialText;
+        }
+    }
 }
 
 GRImportViewController::~GRImportViewController() = default;
@@ -127,11 +136,21 @@ QString GRImportViewController::fieldText(const QString &key) const
 
 void GRImportViewController::setFieldText(const QString &key, const QString &value)
 {
+    keepFieldText(key, value);
+    // A field on screen shows the new text at once.
+    if (isViewLoaded())
+        tableView()->reloadData();
+}
+
+void GRImportViewController::keepFieldText(const QString &key, const QString &value)
+{
     const std::vector<Field> fields = fieldsForKind(mediaKind());
-    QStringList &texts = texts_[fieldGroup(mediaKind())];
+    const auto group = texts_.find(fieldGroup(mediaKind()));
+    if (group == texts_.end())
+        return; // a kind without fields
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].key == key)
-            texts[static_cast<qsizetype>(i)] = value;
+        if (fields[i].key == key && static_cast<qsizetype>(i) < group->second.size())
+            group->second[static_cast<qsizetype>(i)] = value;
     }
 }
 
@@ -146,14 +165,6 @@ void GRImportViewController::viewDidLoad()
     done->setAction(this, [this] { _finishImporting(); });
     navigationItem()->setRightBarButtonItem(done);
 
-    // The texts of every field group start as the fields do.
-    for (const auto &[kind, shown] : humanizedMediaKinds()) {
-        QStringList &texts = texts_[fieldGroup(kind)];
-        if (texts.isEmpty()) {
-            for (const Field &field : fieldsForKind(kind))
-                texts << field.initialText;
-        }
-    }
     tableView()->registerCellFactory(artworkCellId, [] {
         auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, artworkCellId);
         cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
@@ -245,7 +256,7 @@ std::unique_ptr<ui::TableViewCell> GRImportViewController::fieldCell(const Field
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
         edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhDigitsOnly);
     }
-    connect(edit, &QLineEdit::textEdited, this, [this, key = field.key](const QString &typed) { setFieldText(key, typed); });
+    connect(edit, &QLineEdit::textEdited, this, [this, key = field.key](const QString &typed) { keepFieldText(key, typed); });
     return cell;
 }
 

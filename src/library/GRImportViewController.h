@@ -92,6 +92,8 @@ private:
     void showKindSheet();
     void pickCover(const ui::IndexPath &row);
     void previewMedia();
+    // Keeps the text of a field of the current kind without redrawing (the field itself typed it).
+    void keepFieldText(const QString &key, const QString &value);
     // Which group of shared texts a kind uses.
     static QString fieldGroup(const QString &kind);
 

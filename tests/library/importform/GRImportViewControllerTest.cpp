@@ -106,6 +106,31 @@ TEST_F(ImportForm, eachKindShowsItsFieldsAndSharedKindsShareWhatWasTyped)
     EXPECT_EQ(fieldCell(2)->textField()->placeholderText(), "1");
 }
 
+TEST_F(ImportForm, aFieldFilledBeforeTheFormLoadsKeepsItsTextAndShowsIt)
+{
+    GRImportViewController early;
+    early.setImportDict({{"path", "/music/b.mp3"}, {"mediaKind", "song"}, {"metadata", QVariantMap{}}});
+    early.setFieldText("artist", "Given Artist");
+    early.setFieldText("year", "1999");
+    ASSERT_FALSE(early.isViewLoaded());
+    EXPECT_EQ(early.fieldText("artist"), "Given Artist");
+    EXPECT_EQ(early.fieldText("title"), "Song") << "the other fields start as they do";
+
+    early.view()->resize(320, 568);
+    ui::TableView &shown = *early.tableView();
+    const auto fieldAt = [&](int row) {
+        shown.scrollToRowAtIndexPath({2, row}, ui::TableViewScrollPosition::Middle, false);
+        return dynamic_cast<GREditableImportTableViewCell *>(shown.cellForRowAtIndexPath({2, row}));
+    };
+    ASSERT_NE(fieldAt(1), nullptr);
+    EXPECT_EQ(fieldAt(1)->textField()->text(), "Given Artist");
+    EXPECT_EQ(fieldAt(4)->textField()->text(), "1999");
+    EXPECT_EQ(fieldAt(0)->textField()->text(), "Song");
+
+    early.setFieldText("album", "Set While Shown");
+    EXPECT_EQ(fieldAt(2)->textField()->text(), "Set While Shown");
+}
+
 TEST_F(ImportForm, theCoverIsThePickedPictureUneditedAsJpegShownAt72Points)
 {
     QTemporaryDir pictures;
