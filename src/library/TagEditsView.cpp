@@ -165,7 +165,7 @@ void TagEditsViewController::viewDidAppear(bool animated)
 bool TagEditsViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view() && event->type() == QEvent::KeyPress && presentingViewController()
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !saving_) {
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !isSaving()) {
         dismissViewController(true);
         return true;
     }
@@ -205,9 +205,9 @@ void TagEditsViewController::showCover(const QByteArray &bytes)
         albumArt_->setBackgroundImage(ui::Image::fromData(bytes));
 }
 
-void TagEditsViewController::setSavingState(bool saving)
+void TagEditsViewController::showSavingState()
 {
-    saving_ = saving;
+    const bool saving = isSaving();
     if (ui::BarButtonItem *save = navigationItem()->rightBarButtonItem())
         save->setEnabled(!saving);
     if (navBar_ && !navBar_->items().isEmpty()) {

@@ -109,6 +109,7 @@ void TagEditsViewController::clear()
     current_ = {};
     readFile_ = false;
     ++generation_;
+    showSavingState(); // a save of the song shown before goes on without holding this one up
 }
 
 TagEditsViewController *TagEditsViewController::initWithSong(Song *song)
@@ -238,7 +239,7 @@ Album *TagEditsViewController::selectedAlbum() const { return selectedAlbum_; }
 QString TagEditsViewController::filePath() const { return filePath_; }
 QByteArray TagEditsViewController::imageData() const { return imageData_; }
 std::optional<QByteArray> TagEditsViewController::chosenCover() const { return chosenCover_; }
-bool TagEditsViewController::isSaving() const { return saving_; }
+bool TagEditsViewController::isSaving() const { return savesUnderWay_.contains(generation_); }
 bool TagEditsViewController::hasReadFile() const { return readFile_; }
 
 QString TagEditsViewController::getSongCount(Artist *artist) const
@@ -255,7 +256,7 @@ QString TagEditsViewController::getAlbumCount(Album *album) const
 
 void TagEditsViewController::saveTags()
 {
-    if (saving_ || filePath_.isEmpty())
+    if (isSaving() || filePath_.isEmpty())
         return;
     TagEdits edits;
     for (std::size_t i = 0; i < tagFieldCount; ++i) {
@@ -268,58 +269,74 @@ void TagEditsViewController::saveTags()
         return;
     }
 
-    setSavingState(true);
-    const QString path = filePath_;
+    const auto idOf = [](const store::ManagedObject *object) { return object ? object->objectId() : store::ObjectId(); };
+    const SaveJob job{filePath_, generation_, idOf(selectedSong_), idOf(selectedAlbum_), idOf(selectedArtist_)};
+    savesUnderWay_.insert(job.generation);
+    showSavingState();
     QPointer<TagEditsViewController> self(this);
-    foundation::Dispatch::toBackground([self, path, edits] {
-        const TagFileWriter::Result result = TagFileWriter::write(path, edits);
-        foundation::Dispatch::toMain([self, path, result] {
+    foundation::Dispatch::toBackground([self, job, edits] {
+        const TagFileWriter::Result result = TagFileWriter::write(job.path, edits);
+        foundation::Dispatch::toMain([self, job, result] {
             if (self)
-                self->finishSave(path, result);
+                self->finishSave(job, result);
         });
     });
 }
 
-void TagEditsViewController::finishSave(const QString &path, const TagFileWriter::Result &result)
+void TagEditsViewController::finishSave(const SaveJob &job, const TagFileWriter::Result &result)
 {
-    setSavingState(false);
-    const bool current = path == filePath_; // the editor may have been set up again meanwhile
+    savesUnderWay_.erase(savesUnderWay_.find(job.generation));
+    showSavingState();
+    // The editor may have been set up again meanwhile: it then shows another song, which stays.
+    const bool shown = job.generation == generation_;
     if (result.failure == TagFileWriter::Failure::Missing) {
         // Nothing is left to keep: the song of a file that has gone leaves the library.
         ui::AlertView::show(tr("Could not save the tags"),
                             tr("The file is no longer there; its song was taken out of the library."), nullptr,
                             tr("OK"));
-        if (current)
-            removeSongFromLibrary();
-        emit saveFailed(path, result.message());
-        closeViewController();
+        removeFromLibrary(job);
+        emit saveFailed(job.path, result.message());
+        if (shown)
+            closeViewController();
         return;
     }
     if (!result.ok()) {
         ui::AlertView::show(tr("Could not save the tags"), result.message(), nullptr, tr("OK"));
-        emit saveFailed(path, result.message());
+        emit saveFailed(job.path, result.message());
         return;
     }
-    if (current) {
-        removeSongFromLibrary();
+    removeFromLibrary(job);
+    if (shown) {
         loaded_ = current_;
         chosenCover_.reset();
     }
-    recordAgain(path);
-    emit tagsSaved(path);
-    closeViewController();
+    recordAgain(job.path);
+    emit tagsSaved(job.path);
+    if (shown)
+        closeViewController();
 }
 
-void TagEditsViewController::removeSongFromLibrary()
+// Takes the song the save began with out of the library, found again by its ids: the editor's own
+// pointers may name another song by now, and the record may have gone meanwhile.
+void TagEditsViewController::removeFromLibrary(const SaveJob &job)
 {
     store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
-    if (!context || !selectedSong_)
+    if (!context || job.song.isNull())
         return;
-    SongRemoval::removeSong(*context, selectedSong_, selectedAlbum_, selectedArtist_);
+    const auto existing = [context](const store::ObjectId &id) {
+        return id.isNull() ? nullptr : context->existingObjectWithId(id);
+    };
+    auto *song = dynamic_cast<Song *>(existing(job.song));
+    if (!song)
+        return;
+    SongRemoval::removeSong(*context, song, dynamic_cast<Album *>(existing(job.album)),
+                            dynamic_cast<Artist *>(existing(job.artist)));
     context->save();
-    selectedSong_ = nullptr;
-    selectedAlbum_ = nullptr;
-    selectedArtist_ = nullptr;
+    if (selectedSong_ == song) {
+        selectedSong_ = nullptr;
+        selectedAlbum_ = nullptr;
+        selectedArtist_ = nullptr;
+    }
 }
 
 // The rescan lists only the music folder: a file that lies elsewhere (handed over by another

@@ -7,6 +7,8 @@
 #include "ui/TableDelegate.h"
 #include "ui/ViewController.h"
 
+#include "store/ObjectId.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class Album;
 class Artist;
@@ -71,7 +74,9 @@ public:
     void resetwithInfo() override;
 
     // Writes the six values and the chosen cover into the file, then re-records it (see above).
-    // Does nothing while a save runs.
+    // Does nothing while a save of the song shown runs. A save finishes for the song it began
+    // with, even when the editor has been set up for another song meanwhile: that song's record
+    // leaves the library and its file is recorded again, and the editor, showing another song, stays.
     void saveTags();
     void closeViewController();
     // How many other songs the artist or album has, as decimal text ("0": the edited song is alone).
@@ -147,10 +152,17 @@ private:
     void coverPicked(const QImage &edited);
     void refreshTitle();
     void refreshFields();
-    void finishSave(const QString &path, const TagFileWriter::Result &result);
-    void removeSongFromLibrary();
+    // One save under way: what it began with.
+    struct SaveJob {
+        QString path;
+        quint64 generation = 0; // the set-up it was started from
+        store::ObjectId song, album, artist;
+    };
+    void finishSave(const SaveJob &job, const TagFileWriter::Result &result);
+    void removeFromLibrary(const SaveJob &job);
     void recordAgain(const QString &path);
-    void setSavingState(bool saving);
+    // Shows whether the song on screen is being saved (the bar's buttons wait for it).
+    void showSavingState();
     QString barTitle() const;
     QWidget *makeHeader();
 
@@ -164,7 +176,7 @@ private:
     TagEditValues loaded_;  // what the file holds, as far as known
     TagEditValues current_; // what the rows show
     quint64 generation_ = 0; // set-ups so far, to drop file reads of an earlier song
-    bool saving_ = false;
+    std::multiset<quint64> savesUnderWay_; // by the set-up each was started from
     bool readFile_ = false;
     bool lookupOpen_ = false;
 

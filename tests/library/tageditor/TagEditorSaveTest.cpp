@@ -178,6 +178,45 @@ TEST_F(TagEditorSaveFlow, aFailedWriteSaysSoAndKeepsTheRecordsAndTheEditor)
     navigation.popViewController(false);
 }
 
+TEST_F(TagEditorSaveFlow, aSaveFinishesForItsOwnSongWhenTheEditorWasSetUpForAnotherMeanwhile)
+{
+    const QString first = inMusicFolder("first.mp3", {.title = "First", .artist = "One", .album = "Alpha"});
+    const QString second = inMusicFolder("second.mp3", {.title = "Second", .artist = "Two", .album = "Beta"});
+    scan({first, second});
+    ui::ViewController root;
+    ui::NavigationController navigation(&root);
+    navigation.pushViewController(editor, false);
+    edit(songAt(first));
+    editor->setCurrentValue(TagField::Title, "First Renamed");
+
+    // Save, Back while the write runs, then the other song's "Edit Tags": the write ends only once
+    // the event loop turns again, after all of this.
+    QSignalSpy saved(editor, &TagEditsViewController::tagsSaved);
+    editor->saveTags();
+    ASSERT_TRUE(editor->isSaving());
+    navigation.popViewController(false);
+    Song *shown = songAt(second);
+    editor->initWithSong(shown);
+    navigation.pushViewController(editor, false);
+    EXPECT_FALSE(editor->isSaving()) << "the other song can be saved at once";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saved.count() == 1; }, 10000));
+    EXPECT_EQ(saved.first().first().toString(), first);
+    EXPECT_EQ(TagReader(first).title(), "First Renamed");
+    ASSERT_TRUE(rerecordedAs(first, "First Renamed")) << "the old record leaves, the file is recorded again";
+    EXPECT_TRUE(fetchAll<Song>("Song", store::Predicate::equal("name", QString("First"))).empty());
+    EXPECT_EQ(fetchAll<Song>("Song", store::Predicate::equal("album.name", QString("Alpha"))).size(), 1u);
+    EXPECT_EQ(fetchAll<Album>("Album", store::Predicate::equal("name", QString("Alpha"))).size(), 1u);
+
+    EXPECT_EQ(navigation.topViewController(), editor) << "the editor showing the other song stays";
+    EXPECT_EQ(editor->selectedSong(), shown);
+    EXPECT_EQ(editor->filePath(), second);
+    EXPECT_EQ(editor->currentValue(TagField::Title), "Second");
+    ASSERT_NE(songAt(second), nullptr);
+    EXPECT_EQ(songAt(second)->name(), "Second");
+    navigation.popViewController(false);
+}
+
 TEST_F(TagEditorSaveFlow, theSongOfAFileThatHasGoneLeavesTheLibrary)
 {
     const QString path = inMusicFolder("gone.mp3", {.title = "Gone", .artist = "Leaver", .album = "Away"});
