@@ -31,9 +31,13 @@ QStringList LibraryScanner::contentPaths()
     while (entries.hasNext()) {
         entries.next();
         // A link whose target has gone lists but does not exist. The tag writer's copies are songs
-        // half-written, never songs.
-        if (entries.fileInfo().exists() && !TagFileWriter::isStagedCopy(entries.fileName()))
-            paths.append(QStringLiteral("%1/%2").arg(folder, entries.fileName()));
+        // half-written, never songs; one that no write owns any more is a killed write's leftover,
+        // as large as its song, and goes.
+        const QString path = QStringLiteral("%1/%2").arg(folder, entries.fileName());
+        if (TagFileWriter::isStagedCopy(entries.fileName()))
+            TagFileWriter::removeLeftover(path);
+        else if (entries.fileInfo().exists())
+            paths.append(path);
     }
     return paths;
 }

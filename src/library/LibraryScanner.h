@@ -29,7 +29,7 @@ public:
 
     // The full path of every entry of the music folder that exists: files of every type, hidden
     // ones and sub-folders (which are not entered), in the order the listing gives; not the tag
-    // writer's copies.
+    // writer's copies, of which those that no write owns any more are removed.
     static QStringList contentPaths();
 
     // How many scans have run to their end in this process; whether one runs or waits.

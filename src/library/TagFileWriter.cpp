@@ -10,11 +10,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -39,13 +40,53 @@ QString copyName(const QFileInfo &target)
         .arg(target.suffix().left(16));
 }
 
-bool processIsGone(const QString &copyFileName)
+// The copies that writes of this process have under way, by path. A copy is in it from before the
+// file exists until it is renamed over the original or removed, so no clean-up of this process
+// can take a copy that a write is about to lock or still uses.
+class CopiesUnderWay {
+public:
+    static CopiesUnderWay &instance()
+    {
+        static CopiesUnderWay copies;
+        return copies;
+    }
+    void add(const QString &path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.insert(path);
+    }
+    void remove(const QString &path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(path);
+    }
+    bool contains(const QString &path)
+    {
+        const std::lock_guard lock(mutex_);
+        return paths_.contains(path);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<QString> paths_;
+};
+
+// Removes a copy that no write owns. A write holds a lock on its copy for as long as it runs (the
+// system lets it go when the writer dies, however it dies), so a copy that can be locked is a
+// leftover, whichever process made it; one that cannot belongs to a write under way elsewhere.
+void removeIfLeftOver(const QString &copy)
 {
-    bool ok = false;
-    const qint64 pid = copyFileName.mid(TagFileWriter::stagingPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-    if (!ok || pid <= 0)
-        return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (CopiesUnderWay::instance().contains(copy))
+        return;
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP) // a link under a copy's name is nobody's copy: it goes, its target stays
+            ::unlink(QFile::encodeName(copy).constData());
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(QFile::encodeName(copy).constData());
+    ::close(fd);
 }
 
 bool syncFile(const QString &path)
@@ -92,7 +133,7 @@ Failure failureOfErrno(int error)
     }
 }
 
-// Copies byte for byte; on failure errno tells why. The copy reaches the disk with the flush after
+// Copies byte for byte into the empty copy made for it; on failure errno tells why. The copy reaches the disk with the flush after
 // its tags are written.
 bool copyFile(const QString &from, const QString &to)
 {
@@ -100,7 +141,7 @@ bool copyFile(const QString &from, const QString &to)
     QFile target(to);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
         return false;
     target.setPermissions(source.permissions());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -166,25 +207,38 @@ bool readsBack(const QString &copy, const TagEdits &edits)
     return true;
 }
 
+// The hidden copy a write works on: listed as under way and locked for the write's whole life (see
+// removeIfLeftOver), removed unless kept.
 class StagedCopy {
 public:
     explicit StagedCopy(const QFileInfo &target)
         : path_(target.absoluteDir().filePath(copyName(target)))
     {
+        CopiesUnderWay::instance().add(path_);
     }
     ~StagedCopy()
     {
         if (!kept_)
             QFile::remove(path_);
+        if (lock_ >= 0)
+            ::close(lock_);
+        CopiesUnderWay::instance().remove(path_);
     }
     StagedCopy(const StagedCopy &) = delete;
     StagedCopy &operator=(const StagedCopy &) = delete;
 
     const QString &path() const { return path_; }
+    // Makes the copy, empty, and locks it; errno tells why when it cannot.
+    bool create()
+    {
+        lock_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
+    }
     void keep() { kept_ = true; }
 
 private:
     QString path_;
+    int lock_ = -1;
     bool kept_ = false;
 };
 
@@ -239,7 +293,7 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     removeLeftovers(target.absolutePath());
 
     StagedCopy copy(target);
-    if (!copyFile(target.filePath(), copy.path())) {
+    if (!copy.create() || !copyFile(target.filePath(), copy.path())) {
         const int error = errno;
         return failed(failureOfErrno(error), systemText(error));
     }
@@ -289,11 +343,15 @@ bool TagFileWriter::isStagedCopy(const QString &fileName)
 
 void TagFileWriter::removeLeftovers(const QString &folder)
 {
-    QDir staging(folder);
-    const QStringList copies =
-        staging.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : copies) {
-        if (processIsGone(name))
-            staging.remove(name);
-    }
+    const QDir staging(folder);
+    const QStringList copies = staging.entryList({stagingPrefix + QLatin1Char('*')},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : copies)
+        removeIfLeftOver(staging.filePath(name));
+}
+
+void TagFileWriter::removeLeftover(const QString &copyPath)
+{
+    if (isStagedCopy(QFileInfo(copyPath).fileName()))
+        removeIfLeftOver(copyPath);
 }

@@ -59,6 +59,9 @@ public:
 
     static Result write(const QString &path, const TagEdits &edits, const StageHook &hook = {});
 
-    // Removes copies that a write stopped half-way (by a crash or a kill) left next to the file.
+    // Removes the copies in the folder that a write stopped half-way (by a crash or a kill) left
+    // behind; never one that a write under way owns, in this process or another. Safe on any thread.
     static void removeLeftovers(const QString &folder);
+    // The same for one copy met in a listing (a path whose name is not a copy's is left alone).
+    static void removeLeftover(const QString &copyPath);
 };

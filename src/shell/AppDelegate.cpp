@@ -25,6 +25,7 @@
 #include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
+#include "library/TagFileWriter.h"
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/PlaybackController.h"
@@ -133,6 +134,7 @@ bool AppDelegate::didFinishLaunching(ui::Application &application, const QVarian
     registerSharedInstance();
     shared_->window = std::make_unique<ui::Window>();
     prepareMusicFolder();
+    removeTagWriteLeftovers();
     applyFirstLaunchDefaults();
     configureServices();
     createSharedObjects();
@@ -161,6 +163,13 @@ void AppDelegate::prepareMusicFolder()
     }
     if (!QDir().mkpath(installDirectoryDefault_))
         foundation::Log::write(QStringLiteral("Could not create the music folder %1").arg(installDirectoryDefault_));
+}
+
+// A tag write killed half-way leaves a hidden copy as large as its song; listing a large folder
+// takes a while, so it is looked for off the main thread.
+void AppDelegate::removeTagWriteLeftovers()
+{
+    foundation::Dispatch::toBackground([folder = installDirectoryDefault_] { TagFileWriter::removeLeftovers(folder); });
 }
 
 void AppDelegate::applyFirstLaunchDefaults()

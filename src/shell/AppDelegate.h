@@ -107,6 +107,7 @@ protected:
 
 private:
     void prepareMusicFolder();
+    void removeTagWriteLeftovers();
     void applyFirstLaunchDefaults();
     void configureServices();
     void createSharedObjects();

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 
 using store::ManagedObject;
 using store::Predicate;
@@ -112,6 +113,37 @@ bool holdUntil(Condition condition)
 
 } // namespace
 
+TEST_F(LibraryScannerTest, aScanRemovesTheCopiesOfKilledTagWritesButNotOneUnderWay)
+{
+    const QString song = music.mp3("song.mp3", {.seconds = 1, .title = "Song", .artist = "A", .album = "B"});
+    std::promise<QString> copied;
+    std::promise<void> go;
+    std::shared_future<void> goSignal = go.get_future().share();
+    TagEdits edits;
+    edits.set(TagField::Title, "Retitled");
+    auto writing = std::async(std::launch::async, [&] {
+        return TagFileWriter::write(song, edits, [&](TagFileWriter::Stage stage, const QString &copy) {
+            if (stage == TagFileWriter::Stage::Tagged) {
+                copied.set_value(copy);
+                goSignal.wait();
+            }
+        });
+    });
+    const QString underWay = copied.get_future().get();
+    // Left by a write that was killed, after this one began (so this one's own clean-up missed it).
+    const QString leftover = music.file(TagFileWriter::stagingPrefix + "99999-0123456789abcdef.mp3",
+                                        testfiles::readBytes(song));
+
+    EXPECT_EQ(scan(), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(underWay)) << "a write under way keeps its copy";
+    EXPECT_EQ(songPaths(), QStringList{song}) << "neither copy is ever a song";
+
+    go.set_value();
+    EXPECT_TRUE(writing.get().ok());
+    EXPECT_FALSE(QFileInfo::exists(underWay));
+}
+
 TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
 {
     music.file("a.mp3", "x");
@@ -120,12 +152,13 @@ TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
     QDir(music.root()).mkpath("Sub/inner.mp3");
     QFile::link("/nonexistent/target.mp3", music.path("dangling.mp3"));
     QFile::link(music.path("a.mp3"), music.path("link.mp3"));
-    music.file(TagFileWriter::stagingPrefix + "123-abc.mp3", "x"); // a tag write under way
+    const QString leftover = music.file(TagFileWriter::stagingPrefix + "123-abc.mp3", "x"); // of a killed write
 
     QStringList paths = LibraryScanner::contentPaths();
     paths.sort();
     EXPECT_EQ(paths, (QStringList{musicPath(".hidden"), musicPath("Sub"), musicPath("a.mp3"), musicPath("link.mp3"),
                                   musicPath("notes.txt")}));
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the listing met a copy that no write owns, and removed it";
 
     foundation::Settings::standard().setString("installDirectory", music.path("missing"));
     EXPECT_TRUE(LibraryScanner::contentPaths().isEmpty());

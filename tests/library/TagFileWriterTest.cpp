@@ -4,6 +4,7 @@
 #include "library/TagNumber.h"
 #include "library/TagReader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -261,6 +262,79 @@ TEST(TagFileWriter, aWriterKilledHalfWayLeavesTheOriginalIntact)
     EXPECT_EQ(TagReader(path).title(), "Half-written");
     EXPECT_EQ(TagReader(path).genre(), "Soul");
     EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty()) << "the next write removed them";
+}
+
+// A clean-up (at start, or when a scan meets a copy) takes every copy that no write owns any more,
+// whoever made it, and never the copy of a write under way, in this process or in another.
+TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
+{
+    Folder folder;
+    const QString path = folder.mp3("song.mp3", {.seconds = 1, .title = "Song"});
+    const QString own = folder.file(QStringLiteral("%1%2-0123456789abcdef.mp3")
+                                        .arg(TagFileWriter::stagingPrefix)
+                                        .arg(QCoreApplication::applicationPid()),
+                                    "left by an earlier process that had this one's id");
+    const QString foreign = folder.file(TagFileWriter::stagingPrefix + "1-fedcba9876543210.mp3", "left by a live id");
+
+    // A write of another process, held half-way.
+    int started[2];
+    int release[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TagFileWriter::write(path, titleEdit("Other process"), [&](TagFileWriter::Stage stage, const QString &) {
+            if (stage != TagFileWriter::Stage::Copied)
+                return;
+            char byte = 1;
+            (void)!::write(started[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1);
+        });
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(started[0], &byte, 1), 1);
+    const QStringList otherProcessCopy = stagingLeftovers(folder.root()).filter(QStringLiteral("-%1-").arg(child));
+    ASSERT_EQ(otherProcessCopy.size(), 1);
+
+    // A write of this process, held half-way on another thread.
+    std::promise<QString> copied;
+    std::promise<void> go;
+    std::shared_future<void> goSignal = go.get_future().share();
+    auto writing = std::async(std::launch::async, [&] {
+        return TagFileWriter::write(path, titleEdit("This process"), [&](TagFileWriter::Stage stage, const QString &copy) {
+            if (stage == TagFileWriter::Stage::Copied) {
+                copied.set_value(copy);
+                goSignal.wait();
+            }
+        });
+    });
+    const QString ownCopy = copied.get_future().get();
+
+    TagFileWriter::removeLeftovers(folder.root());
+    QStringList left = stagingLeftovers(folder.root());
+    left.sort();
+    QStringList expected{otherProcessCopy.first(), QFileInfo(ownCopy).fileName()};
+    expected.sort();
+    EXPECT_EQ(left, expected) << "the leftovers went, the copies of both writes under way stayed";
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_FALSE(QFileInfo::exists(foreign));
+
+    go.set_value();
+    EXPECT_TRUE(writing.get().ok());
+    EXPECT_EQ(TagReader(path).title(), "This process");
+
+    // The other writer dies half-way: its copy is a leftover now.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {started[0], started[1], release[0], release[1]})
+        ::close(fd);
+    EXPECT_EQ(stagingLeftovers(folder.root()), otherProcessCopy);
+    TagFileWriter::removeLeftover(folder.path(otherProcessCopy.first()));
+    EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
+    EXPECT_EQ(TagReader(path).title(), "This process") << "the song itself is never touched";
 }
 
 TEST(TagFileWriter, aFullDiskIsReportedAndTheOriginalKept)

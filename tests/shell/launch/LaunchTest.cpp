@@ -1,6 +1,7 @@
 #include "support/LaunchFixture.h"
 
 #include "shell/FrostedNavigationController.h"
+#include "library/TagFileWriter.h"
 
 #include "foundation/KeyedArchive.h"
 #include "services/SkinManager.h"
@@ -71,6 +72,23 @@ TEST_F(LaunchTest, ALaterLaunchKeepsTheUsersChoicesButRewritesTheFolder)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->blurStyle(), ui::SideMenuBlurStyle::Light);
     skins().switchToTheme("Dark");
+}
+
+TEST_F(LaunchTest, TheLaunchRemovesWhatAKilledTagWriteLeftInTheMusicFolder)
+{
+    freshInstallation();
+    ASSERT_TRUE(QDir().mkpath(musicFolder()));
+    const QString leftover = musicFolder() + "/" + TagFileWriter::stagingPrefix + "4242-0123456789abcdef.mp3";
+    const QString song = musicFolder() + "/kept.mp3";
+    for (const QString &path : {leftover, song}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+
+    launch();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(leftover); }));
+    EXPECT_TRUE(QFileInfo::exists(song));
 }
 
 TEST_F(LaunchTest, AFileInPlaceOfTheMusicFolderIsLogged)
