@@ -7,12 +7,15 @@
 // length and first picture; the first scan into an empty store; a second scan with nothing new;
 // the peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan
 // (the longest main-thread stall) and the most the main thread ran between two ticks; the ratios to
-// the TagLib loop; and how long a scan takes to stop when asked halfway. Nothing is asserted.
+// the TagLib loop; what the damage check of the store the scans left costs, on its own and at a
+// launch; and how long a scan takes to stop when asked halfway. Nothing is asserted.
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "shell/CoreDataStack.h"
 #include "store/ManagedObjectContext.h"
+#include "store/PersistentStoreCoordinator.h"
 #include "library/LibraryScanner.h"
+#include "library/model/MelodriftModel.h"
 #include "store/FetchedResultsController.h"
 #include "support/Mp3Fixture.h"
 
@@ -21,6 +24,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,6 +213,50 @@ void timedStop(int files)
                 static_cast<long long>(saved.value_or(-1)));
 }
 
+// The damage check on the store the scans left: how long a check of every page takes on its own
+// thread, and what a launch pays for it: the main thread's first read of the store (which starts
+// the check) and the longest main-thread stall while the check runs, as a new launch over the
+// same store sees them.
+void timedDamageCheck(const QString &storePath)
+{
+    const double megabytes = static_cast<double>(QFileInfo(storePath).size()) / (1024.0 * 1024.0);
+    {
+        store::PersistentStoreCoordinator coordinator(MelodriftModel::create());
+        coordinator.addSQLiteStore(storePath);
+        QElapsedTimer direct;
+        direct.start();
+        store::Error damage;
+        const bool whole = coordinator.checkIntegrity({}, &damage);
+        std::printf("damage check of the store:  %.1f ms for %.1f MB (%s), on a thread of its own\n",
+                    static_cast<double>(direct.nsecsElapsed()) / 1e6, megabytes, whole ? "whole" : "damaged");
+    }
+    CoreDataStack stack(storePath);
+    QElapsedTimer firstRead;
+    firstRead.start();
+    stack.managedObjectContext(); // opens the store and starts the check, as the first list of a launch does
+    const double firstReadMs = static_cast<double>(firstRead.nsecsElapsed()) / 1e6;
+    QElapsedTimer checking;
+    checking.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    double longestStallMs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QEventLoop loop;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStallMs = std::max(longestStallMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+        if (stack.finishedCheckCount() > 0)
+            loop.quit();
+    });
+    ticker.start();
+    loop.exec();
+    std::printf("  at launch: first read of the store on the main thread %.1f ms; the check ends %.1f ms later, "
+                "longest main-thread stall meanwhile %.1f ms\n",
+                firstReadMs, static_cast<double>(checking.nsecsElapsed()) / 1e6, longestStallMs);
+}
+
 long peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -291,6 +339,7 @@ int main(int argc, char **argv)
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
                 second.longestStallWaitMs, second.longestRunMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
+    timedDamageCheck(CoreDataStack::storePath());
     timedStop(files);
     return 0;
 }

@@ -13,8 +13,16 @@ KnownPaths::KnownPaths(const std::shared_ptr<store::PersistentStoreCoordinator> 
 {
     // Listening starts before the first read, so no save falls between the two.
     context_.addChangeListener([this](const store::ChangeSet &changes) { heard_.push_back(changes); });
+    readAll();
+}
+
+void KnownPaths::readAll()
+{
+    songsAt_.clear();
+    pathOfSong_.clear();
     // Read through a context of its own, so that the songs read are not kept once their paths are.
-    store::ManagedObjectContext reader(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+    store::ManagedObjectContext reader(context_.sharedPersistentStoreCoordinator(),
+                                       store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
     const auto songs = reader.executeFetchRequest(store::FetchRequest(QStringLiteral("Song")));
     for (store::ManagedObject *object : songs.value_or(std::vector<store::ManagedObject *>{})) {
         if (const auto *song = dynamic_cast<const Song *>(object))
@@ -51,6 +59,10 @@ void KnownPaths::forgetPath(const QString &path)
 
 void KnownPaths::take(const store::ChangeSet &changes)
 {
+    if (changes.storeReplaced) {
+        readAll();
+        return;
+    }
     for (const store::ObjectId &id : changes.deleted) {
         if (const auto found = pathOfSong_.find(id); found != pathOfSong_.end()) {
             forgetPath(found->second);

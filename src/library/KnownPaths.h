@@ -17,7 +17,8 @@ class PersistentStoreCoordinator;
 
 // The paths of the library's songs, kept from scan to scan: the first scan over a store reads them
 // all; later scans only take in what the saves of every context changed since (songs recorded,
-// moved or deleted), as heard by a context of its own. Used by one scan at a time.
+// moved or deleted), as heard by a context of its own; after the store was replaced, all of them
+// anew. Used by one scan at a time.
 class KnownPaths {
 public:
     explicit KnownPaths(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator);
@@ -31,6 +32,8 @@ public:
     void add(const store::ObjectId &song, const QString &path);
 
 private:
+    // Forgets every path and reads them all from the store.
+    void readAll();
     void forgetPath(const QString &path);
     void take(const store::ChangeSet &changes);
     void readPath(const store::ObjectId &song);

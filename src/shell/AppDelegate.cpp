@@ -294,6 +294,8 @@ CoreDataStack &AppDelegate::coreDataStack()
 {
     if (!shared_->stack) {
         shared_->stack = std::make_unique<CoreDataStack>();
+        // A store found damaged in use is emptied: the scan stops first, and starts afresh after.
+        shared_->stack->setBeforeReplacing([] { LibraryScanner::stopScanning(); });
         shared_->stack->setOpeningObserver(
             [self = QPointer<AppDelegate>(this)](CoreDataStack::Opening opening, const QString &reason) {
                 foundation::Dispatch::toMain([self, opening, reason] {

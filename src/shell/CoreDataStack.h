@@ -5,8 +5,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace store {
+class Error;
 class ManagedObjectContext;
 class ManagedObjectModel;
 class PersistentStoreCoordinator;
@@ -19,6 +22,12 @@ class PersistentStoreCoordinator;
 // A store file that cannot be opened (damaged pages, not a store, written with another model, a
 // file that cannot be read) is logged, moved aside under a time-stamped name (kept, with its -wal
 // and -shm files) and replaced by a new, empty store. A file that is only busy is never moved.
+//
+// Damage past the pages that opening reads is looked for too: once the store is open, a thread of
+// the stack's own checks every page of it (PersistentStoreCoordinator::checkIntegrity), and any
+// later answer of the engine that the file is damaged, on any connection, counts the same. A store
+// found damaged while in use is logged once, copied aside under the same kind of name and emptied
+// in place (PersistentStoreCoordinator::replaceDamagedStore); the observer then hears Replaced.
 // When no store can be opened or made at all (a folder that cannot be written), the stack goes on
 // without one: fetches answer nothing and saves write nothing, without a log line each time. A
 // failed save is logged and rolled back. Either way the application goes on.
@@ -29,7 +38,8 @@ public:
         Replaced, // a store that could not be opened was set aside for a new, empty one
         Unusable, // no store could be opened or made; the reason says why
     };
-    // Told once, on the thread that first reads the stack, what opening the store found.
+    // Told once, on the thread that first reads the stack, what opening the store found; told
+    // Replaced again, on the main thread, after a store found damaged in use was replaced.
     using OpeningObserver = std::function<void(Opening opening, const QString &reason)>;
 
     explicit CoreDataStack(QString path = storePath());
@@ -51,11 +61,21 @@ public:
     static QString storePath();
     // Set before the first read.
     void setOpeningObserver(OpeningObserver observer);
+    // Runs on the stack's own thread before a store found damaged in use is replaced: stops the
+    // work that would go on writing into it (the library scan). Set before the first read.
+    void setBeforeReplacing(std::function<void()> hook);
+    // How many checks of every page of the store have run to their end. For tests and benchmarks.
+    int finishedCheckCount() const;
     // False once opening found no usable store.
     bool isUsable();
 
 private:
+    struct DamageWatch;
+
     void opened(Opening opening, const QString &reason);
+    void startWatching(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator);
+    void watchStore(const std::stop_token &stop, std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+    void replaceDamaged(store::PersistentStoreCoordinator &coordinator, const store::Error &damage);
 
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator();
     std::shared_ptr<store::PersistentStoreCoordinator> openCoordinator();
@@ -67,4 +87,8 @@ private:
     std::shared_ptr<const store::ManagedObjectModel> model_;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
     std::unique_ptr<store::ManagedObjectContext> context_;
+    std::function<void()> beforeReplacing_;
+    std::shared_ptr<DamageWatch> damageWatch_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for the work it queues on the main thread
+    std::jthread watcher_; // last: it stops and ends before the rest goes
 };

@@ -12,8 +12,11 @@ struct ChangeSet {
     std::vector<ObjectId> inserted;
     std::vector<ObjectId> deleted;
     std::vector<ObjectId> updated;
+    // The store was emptied in place (a damaged one replaced): every object known before is gone,
+    // and what the store holds now must be read anew.
+    bool storeReplaced = false;
 
-    bool isEmpty() const { return inserted.empty() && deleted.empty() && updated.empty(); }
+    bool isEmpty() const { return inserted.empty() && deleted.empty() && updated.empty() && !storeReplaced; }
 };
 
 } // namespace store

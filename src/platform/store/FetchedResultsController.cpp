@@ -248,6 +248,17 @@ void FetchedResultsController::apply(const ChangeSet &changes)
 {
     if (!fetched_)
         return;
+    if (changes.storeReplaced) {
+        // Nothing known before holds: the result is read anew, and the delegate reloads.
+        const auto refetched = performFetch();
+        if (!refetched) {
+            rows_ = LiveRows(query_->ascending());
+            total_ = 0;
+            complete_ = true;
+        }
+        tell({}, true);
+        return;
+    }
     // A batched fetch whose rest is read only now already holds this change: the rows it promised
     // may differ from the rows it has, which its delegate must hear of even if nothing else moved.
     const int promised = total_;

@@ -46,6 +46,7 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStoreCoordi
       type_(type),
       channel_(std::make_shared<ContextChannel>())
 {
+    storeGeneration_ = coordinator_->storeGeneration();
     database_ = coordinator_->openConnection(&connectionError_);
     dirtyCount_.assign(model_.entities().size(), 0);
     for (const EntityDescription &entity : model_.entities()) {
@@ -152,7 +153,9 @@ void ManagedObjectContext::fulfil(ManagedObject &object)
     if (object.loaded_ || object.inserted_ || object.gone_)
         return;
     ensureStorage(object);
-    if (!database_)
+    // After the store was replaced the object's row may be another object's: it stays a fault
+    // until the context takes the replacement in.
+    if (!database_ || storeWasReplaced())
         return;
     const LoadShape &shape = shapes_[std::size_t(object.id_.entityIndex())];
     SqliteStatement select = database_->prepare(QStringLiteral("SELECT t0.id%1 FROM %2 AS t0 WHERE t0.id = ?")
@@ -177,7 +180,7 @@ void ManagedObjectContext::fulfil(ManagedObject &object)
 void ManagedObjectContext::loadData(ManagedObject &object, int attribute)
 {
     ensureStorage(object);
-    if (object.inserted_ || object.gone_ || (object.dataLoaded_ & bit(attribute)) || !database_)
+    if (object.inserted_ || object.gone_ || (object.dataLoaded_ & bit(attribute)) || !database_ || storeWasReplaced())
         return;
     SqliteStatement select = database_->prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
@@ -680,6 +683,12 @@ bool ManagedObjectContext::matchesLeaf(const PredicateNode &node, ManagedObject 
 
 bool ManagedObjectContext::save(Error *error)
 {
+    const bool hadChanges = hasChanges();
+    if (takeInReplacedStore() && hadChanges) {
+        if (error)
+            *error = Error(Error::Code::SaveFailed, QStringLiteral("The store was replaced; the changes were dropped."));
+        return false;
+    }
     mergePendingChanges();
     if (!hasChanges())
         return true;
@@ -690,8 +699,13 @@ bool ManagedObjectContext::save(Error *error)
     if (!database_) {
         failure = connectionError_;
     } else if (database_->exec(QStringLiteral("BEGIN IMMEDIATE"), &failure, Error::Code::SaveFailed)) {
-        written = writeChanges(newRows, nullified, &failure)
-                  && database_->exec(QStringLiteral("COMMIT"), &failure, Error::Code::SaveFailed);
+        // Looked at under the write lock: changes made over a store that has been replaced since
+        // would link to rows that are not there.
+        if (storeWasReplaced())
+            failure = Error(Error::Code::SaveFailed, QStringLiteral("The store was replaced."));
+        else
+            written = writeChanges(newRows, nullified, &failure)
+                      && database_->exec(QStringLiteral("COMMIT"), &failure, Error::Code::SaveFailed);
         if (!written)
             database_->exec(QStringLiteral("ROLLBACK"), nullptr);
     }
@@ -950,8 +964,45 @@ void ManagedObjectContext::tellListeners(const ChangeSet &changes)
     }
 }
 
+bool ManagedObjectContext::storeWasReplaced() const
+{
+    return coordinator_->storeGeneration() != storeGeneration_;
+}
+
+bool ManagedObjectContext::takeInReplacedStore()
+{
+    const quint64 generation = coordinator_->storeGeneration();
+    if (generation == storeGeneration_)
+        return false;
+    storeGeneration_ = generation;
+    {
+        // News of the old store, or of saves that the listeners read anyway as they start afresh.
+        std::lock_guard lock(channel_->mutex);
+        channel_->pending.clear();
+    }
+    // Every object names a row of the old store. They go, but stay in memory: whoever still points
+    // at one finds it deleted.
+    for (auto &[id, object] : objects_) {
+        object->inserted_ = false;
+        object->updated_ = false;
+        object->deleted_ = false;
+        object->gone_ = true;
+        retired_.push_back(std::move(object));
+    }
+    objects_.clear();
+    inserted_.clear();
+    updated_.clear();
+    deleted_.clear();
+    std::fill(dirtyCount_.begin(), dirtyCount_.end(), 0);
+    ChangeSet replaced;
+    replaced.storeReplaced = true;
+    tellListeners(replaced);
+    return true;
+}
+
 void ManagedObjectContext::mergePendingChanges()
 {
+    takeInReplacedStore();
     std::vector<ChangeSet> arrived;
     {
         std::lock_guard lock(channel_->mutex);

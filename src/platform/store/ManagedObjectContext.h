@@ -66,7 +66,8 @@ public:
     void deleteObject(ManagedObject *object);
     bool hasChanges() const;
     // Writes every pending change in one transaction. On failure nothing is written, the pending
-    // changes are discarded (as by rollback) and *error tells why.
+    // changes are discarded (as by rollback) and *error tells why; changes made over a store that
+    // has been replaced since always fail.
     bool save(Error *error = nullptr);
     // Discards every pending change: inserted objects are dropped, changed ones read anew.
     void rollback();
@@ -85,7 +86,8 @@ public:
 
     int addChangeListener(ChangeListener listener);
     void removeChangeListener(int token);
-    // Takes in the saves of other contexts that have reached this one (done by itself; see above).
+    // Takes in the saves of other contexts that have reached this one (done by itself; see above),
+    // and a replacement of the store (see PersistentStoreCoordinator::replaceDamagedStore).
     void mergePendingChanges();
 
 private:
@@ -130,6 +132,9 @@ private:
     bool matches(const PredicateNode *node, ManagedObject &object);
     bool matchesLeaf(const PredicateNode &node, ManagedObject &object);
     bool checkUsable(Error *error) const;
+    bool storeWasReplaced() const;
+    // Lets go of every object and pending change once the store was replaced, and says so.
+    bool takeInReplacedStore();
     std::optional<int> entityFor(const FetchRequest &request, Error *error) const;
 
     // Saving.
@@ -159,6 +164,7 @@ private:
     std::vector<ManagedObject *> deleted_;
     std::vector<int> dirtyCount_; // per entity: objects in the three lists
     qint64 nextTemporaryRow_ = ObjectId::kTemporaryBase;
+    quint64 storeGeneration_ = 0; // the store replacements taken in
 
     std::vector<std::pair<int, ChangeListener>> listeners_;
     int nextListenerToken_ = 1;

@@ -5,6 +5,7 @@
 #include "store/SqlNames.h"
 #include "store/SqliteDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -206,9 +207,80 @@ std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error
         return nullptr;
     }
     auto database = SqliteDatabase::open(path_, error);
-    if (database && !database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
+    if (!database)
+        return nullptr;
+    database->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
+    if (!database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
         return nullptr;
     return database;
+}
+
+void PersistentStoreCoordinator::setDamageHandler(DamageHandler handler)
+{
+    const std::lock_guard lock(damageMutex_);
+    damageHandler_ = std::move(handler);
+}
+
+void PersistentStoreCoordinator::reportDamage(const Error &damage) const
+{
+    DamageHandler handler;
+    {
+        const std::lock_guard lock(damageMutex_);
+        handler = damageHandler_;
+    }
+    if (handler)
+        handler(damage);
+}
+
+bool PersistentStoreCoordinator::checkIntegrity(const std::stop_token &stop, Error *damage) const
+{
+    auto database = hasStore() && !stop.stop_requested() ? SqliteDatabase::open(path_, nullptr) : nullptr;
+    if (!database)
+        return true; // nothing to judge by
+    Error failure;
+    // The quick form reads every page and checks the structure of each table and index, but not
+    // that each index holds exactly its table's rows: damaged pages are what it is for, at a
+    // fraction of the full check's cost.
+    const auto answer = database->collect(QStringLiteral("PRAGMA quick_check"), [&] { return stop.stop_requested(); },
+                                          &failure);
+    if (stop.stop_requested() || (answer && answer->size() == 1 && answer->front() == QLatin1String("ok")))
+        return true;
+    if (!answer && failure.code() != Error::Code::NotAStore)
+        return true; // stopped, busy, or the disk failed to read: nothing is known of the pages
+    if (damage) {
+        const QString found = answer ? answer->mid(0, 5).join(QStringLiteral("; "))
+                                     : failure.userInfo().value(QStringLiteral("reason")).toString();
+        *damage = Error(Error::Code::NotAStore, QStringLiteral("The store file is damaged."),
+                        {{QStringLiteral("path"), path_}, {QStringLiteral("reason"), found}});
+    }
+    return false;
+}
+
+bool PersistentStoreCoordinator::replaceDamagedStore(const QString &keepAs, Error *error)
+{
+    auto database = hasStore() ? SqliteDatabase::open(path_, error) : nullptr;
+    if (!database)
+        return false;
+    // The copy is taken while no one else may write, and from then on any save that comes after
+    // this one finds the store replaced and writes nothing.
+    if (!database->exec(QStringLiteral("BEGIN IMMEDIATE"), error, Error::Code::SaveFailed))
+        return false;
+    ++generation_;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        if (QFileInfo::exists(path_ + suffix))
+            QFile::copy(path_ + suffix, keepAs + suffix); // what can be kept is kept; the store goes on regardless
+    }
+    database->exec(QStringLiteral("COMMIT"), nullptr);
+    // The engine's own way to empty a file whatever its pages hold.
+    database->resetDatabase(true);
+    const bool emptied = database->exec(QStringLiteral("VACUUM"), error, Error::Code::SaveFailed);
+    database->resetDatabase(false);
+    if (!emptied)
+        return false;
+    if (!createSchema(*database, error))
+        return false;
+    ++generation_; // for contexts that looked in between
+    return true;
 }
 
 void PersistentStoreCoordinator::attach(const std::shared_ptr<ContextChannel> &channel)

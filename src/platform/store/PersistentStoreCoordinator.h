@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 namespace store {
@@ -36,8 +39,30 @@ public:
     bool hasStore() const { return !path_.isEmpty(); }
     const QString &storePath() const { return path_; }
 
-    // A new connection to the store, for a new context.
+    // A new connection to the store, for a new context. The engine's every answer that the file is
+    // damaged goes to the damage handler.
     std::unique_ptr<SqliteDatabase> openConnection(Error *error) const;
+
+    // Told, on whichever thread met it, each time a connection of this coordinator finds the store
+    // damaged (a read or write answered SQLITE_CORRUPT or SQLITE_NOTADB). May be told several times
+    // for one damage; the handler decides what to do (see checkIntegrity, replaceDamagedStore).
+    using DamageHandler = std::function<void(const Error &damage)>;
+    void setDamageHandler(DamageHandler handler);
+
+    // Reads every page of the store and checks its structure, on a connection of its own, without
+    // stopping readers or writers. Answers false only when the store is damaged (*damage tells
+    // how); a check that was stopped, or could not read for another reason, answers true. Takes
+    // about as long as reading the file; checks `stop` every few thousand steps. Any thread.
+    bool checkIntegrity(const std::stop_token &stop, Error *damage) const;
+
+    // Replaces a damaged store with an empty one in place, while contexts use it: the file as it
+    // was (with its -wal) is copied to keepAs first, then emptied and given the tables anew. Every
+    // context takes it in before its next operation: its objects are let go, its unsaved changes
+    // dropped, a save begun over the old store fails, and its listeners are told (ChangeSet::
+    // storeReplaced). Any thread; waits for a save under way to end.
+    bool replaceDamagedStore(const QString &keepAs, Error *error);
+    // How many times the store was replaced; a context compares it with the one it started with.
+    quint64 storeGeneration() const { return generation_.load(); }
 
     void attach(const std::shared_ptr<ContextChannel> &channel);
     // Hands a saved change set to every attached context other than the saver.
@@ -48,10 +73,15 @@ private:
     bool checkTables(SqliteDatabase &database, bool *empty, Error *error) const;
     bool createTables(SqliteDatabase &database, bool empty, Error *error) const;
 
+    void reportDamage(const Error &damage) const;
+
     std::shared_ptr<const ManagedObjectModel> model_;
     QString path_;
     std::mutex mutex_;
     std::vector<std::weak_ptr<ContextChannel>> channels_;
+    mutable std::mutex damageMutex_;
+    DamageHandler damageHandler_;
+    std::atomic<quint64> generation_ = 0;
 };
 
 } // namespace store

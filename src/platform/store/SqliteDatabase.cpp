@@ -59,8 +59,10 @@ SqliteDatabase::~SqliteDatabase()
 
 bool SqliteDatabase::exec(const QString &sql, Error *error, Error::Code code)
 {
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         return true;
+    noteFailure(rc);
     if (error)
         *error = lastError(code, QStringLiteral("A store statement failed."));
     return false;
@@ -75,8 +77,10 @@ SqliteStatement SqliteDatabase::prepare(const QString &sql, Error *error)
     }
     sqlite3_stmt *statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
-        != SQLITE_OK) {
+    if (const int rc =
+            sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        rc != SQLITE_OK) {
+        noteFailure(rc);
         if (error)
             *error = lastError(Error::Code::InvalidRequest, QStringLiteral("A store query could not be prepared."));
         sqlite3_finalize(statement);
@@ -92,6 +96,61 @@ SqliteStatement SqliteDatabase::prepare(const QString &sql, Error *error)
 void SqliteDatabase::giveBack(sqlite3_stmt *statement)
 {
     inUse_.erase(statement);
+}
+
+namespace {
+bool isDamage(int resultCode)
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+} // namespace
+
+void SqliteDatabase::noteFailure(int resultCode) const
+{
+    if (isDamage(resultCode) && damageObserver_)
+        damageObserver_(lastError(Error::Code::NotAStore, QStringLiteral("The store file is damaged.")));
+}
+
+void SqliteDatabase::resetDatabase(bool on)
+{
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, on ? 1 : 0, nullptr);
+}
+
+std::optional<QStringList> SqliteDatabase::collect(const QString &sql, const std::function<bool()> &stop, Error *error)
+{
+    constexpr int stepsBetweenLooks = 4096;
+    struct Watch {
+        const std::function<bool()> &stop;
+    } watch{stop};
+    sqlite3_progress_handler(
+        db_, stepsBetweenLooks,
+        [](void *context) { return static_cast<Watch *>(context)->stop() ? 1 : 0; }, &watch);
+    QStringList rows;
+    bool failed = false;
+    {
+        SqliteStatement statement = prepare(sql, nullptr);
+        if (!statement.isValid()) {
+            failed = true;
+            if (error)
+                *error = lastError(isDamage(sqlite3_errcode(db_)) ? Error::Code::NotAStore : Error::Code::ReadFailed,
+                                   QStringLiteral("A store statement could not be prepared."));
+        } else {
+            SqliteStatement::Step step;
+            while ((step = statement.step()) == SqliteStatement::Step::Row)
+                rows << statement.text(0);
+            if (step == SqliteStatement::Step::Failed) {
+                failed = true;
+                if (error)
+                    *error = lastError(isDamage(sqlite3_errcode(db_)) ? Error::Code::NotAStore : Error::Code::ReadFailed,
+                                       QStringLiteral("A store statement failed."));
+            }
+        }
+    }
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    if (failed)
+        return std::nullopt;
+    return rows;
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const

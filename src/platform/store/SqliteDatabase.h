@@ -4,8 +4,11 @@
 #include "store/SqliteStatement.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +21,10 @@ namespace store {
 // a time.
 class SqliteDatabase {
 public:
+    // Told, on the connection's thread, each time the engine answers that the file is damaged
+    // (SQLITE_CORRUPT or SQLITE_NOTADB), whatever the statement.
+    using DamageObserver = std::function<void(const Error &damage)>;
+
     static std::unique_ptr<SqliteDatabase> open(const QString &path, Error *error);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
@@ -33,15 +40,27 @@ public:
     // The connection's last failure as an error of the given code, with the engine's details.
     Error lastError(Error::Code code, const QString &what) const;
 
+    void setDamageObserver(DamageObserver observer) { damageObserver_ = std::move(observer); }
+    // While on, a VACUUM empties the file whatever its pages hold (the engine's reset of a damaged
+    // database).
+    void resetDatabase(bool on);
+    // Runs a statement to its end, stopping early once stop() answers true (checked every few
+    // thousand engine steps). Answers the first column of each row; nothing when it failed or was
+    // stopped (*error tells which).
+    std::optional<QStringList> collect(const QString &sql, const std::function<bool()> &stop, Error *error);
+
 private:
     friend class SqliteStatement;
     explicit SqliteDatabase(QString path);
     void giveBack(sqlite3_stmt *statement);
+    // Looks at an engine answer that is neither a row nor the end.
+    void noteFailure(int resultCode) const;
 
     QString path_;
     sqlite3 *db_ = nullptr;
     std::unordered_map<QString, sqlite3_stmt *> cache_;
     std::unordered_set<sqlite3_stmt *> inUse_;
+    DamageObserver damageObserver_;
 };
 
 } // namespace store

@@ -96,10 +96,14 @@ void SqliteStatement::bindNull(int index)
 
 SqliteStatement::Step SqliteStatement::step()
 {
-    switch (sqlite3_step(statement_)) {
+    const int rc = sqlite3_step(statement_);
+    switch (rc) {
     case SQLITE_ROW: return Step::Row;
     case SQLITE_DONE: return Step::Done;
-    default: return Step::Failed;
+    default:
+        if (database_)
+            database_->noteFailure(rc);
+        return Step::Failed;
     }
 }
 

@@ -2,14 +2,22 @@
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
+#include "library/LibraryScanner.h"
 #include "shell/CoreDataStack.h"
 
 #include "store/FetchRequest.h"
+#include "store/ManagedObject.h"
 #include "store/ManagedObjectContext.h"
+#include "store/PersistentStoreCoordinator.h"
 #include "ui/DialogHook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -42,6 +50,77 @@ TEST_F(StoreRecoveryTest, AfterADamagedStoreWasSetAsideTheLibraryFillsAgainFromT
     const auto songs = [&] { return context->countForFetchRequest(store::FetchRequest("Song")).value_or(-1); };
     EXPECT_TRUE(testsupport::waitUntil([&] { return songs() == 1; }, 15000)) << songs();
     EXPECT_FALSE(QDir(foundation::Paths::documentsDirectory()).entryList({"Melodrift.sqlite.damaged-*"}).isEmpty());
+    EXPECT_EQ(alertsTitled("Library Unavailable"), 0);
+}
+
+// Junk over pages in the middle of the store, its first pages and table list untouched: opening
+// it succeeds, and only reading those pages shows the damage.
+void damageTheMiddle(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 page = store::PersistentStoreCoordinator::kNewStorePageSize;
+    ASSERT_GE(file.size(), 8 * page);
+    const qint64 at = file.size() / 2 / page * page;
+    ASSERT_TRUE(file.seek(at));
+    QByteArray junk(std::min<qint64>(256 * 1024, file.size() - at), Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : junk)
+        byte = char(generator.generate());
+    file.write(junk);
+}
+
+TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryFillsAgainWithEverySongOnce)
+{
+    constexpr int songs = 60;
+    freshInstallation();
+    ASSERT_TRUE(QDir().mkpath(musicFolder()));
+    for (int i = 0; i < songs; ++i) {
+        const int album = i / 10;
+        ASSERT_TRUE(testsupport::Mp3Fixture::write(
+            QStringLiteral("%1/%2.mp3").arg(musicFolder()).arg(i, 3, 10, QChar('0')),
+            {.seconds = 1.0 + 0.25 * (i % 10), .title = QStringLiteral("Song %1").arg(i),
+             .artist = QStringLiteral("Artist %1").arg(album / 2), .album = QStringLiteral("Album %1").arg(album),
+             .coverImage = testsupport::Mp3Fixture::artworkImage(300, static_cast<quint32>(album))}));
+    }
+    launch();
+    const auto count = [&] {
+        return delegate->managedObjectContext()->countForFetchRequest(store::FetchRequest("Song")).value_or(-1);
+    };
+    delegate->libraryScanner();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return count() == songs && !LibraryScanner::isScanning(); }, 60000));
+    quit();
+    damageTheMiddle(CoreDataStack::storePath());
+
+    const QDir documents(foundation::Paths::documentsDirectory());
+    QSet<QString> paths;
+    qint64 recorded = -1;
+    const QStringList lines = captureLog([&] {
+        launch();
+        count(); // the first use of the library opens the store
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return !documents.entryList({"Melodrift.sqlite.damaged-*"}).isEmpty() && count() == songs
+                       && !LibraryScanner::isScanning();
+            },
+            60000))
+            << count();
+        recorded = count();
+        for (store::ManagedObject *song : delegate->managedObjectContext()
+                                              ->executeFetchRequest(store::FetchRequest("Song"))
+                                              .value_or(std::vector<store::ManagedObject *>{}))
+            paths.insert(song->valueForKey("songPath").toString());
+    });
+    EXPECT_EQ(recorded, songs);
+    EXPECT_EQ(paths.size(), songs) << "every song once";
+    EXPECT_EQ(lines.filter("Unresolved error").size(), 1) << "said once";
+    EXPECT_EQ(lines.filter("Couldn't get object for entity").size(), 0);
+    EXPECT_EQ(documents.entryList({"Melodrift.sqlite.damaged-*"}).filter(QRegularExpression("damaged-[0-9-]+$")).size(), 1);
+    EXPECT_TRUE(delegate->coreDataStack().persistentStoreCoordinator()->checkIntegrity({}, nullptr));
     EXPECT_EQ(alertsTitled("Library Unavailable"), 0);
 }
 

@@ -313,3 +313,66 @@ TEST_F(CoreDataStackTest, ABackgroundContextsSaveReachesTheMainContextsLists)
     EXPECT_EQ(delegate.names, QStringList{"From the scan"});
     EXPECT_EQ(songs.numberOfObjectsInSection(0), 1);
 }
+
+namespace {
+
+// Puts the WAL into the file, as the last connection's close would, then writes junk over pages in
+// the middle of the file: the first pages and the table list stay readable.
+void damageTheMiddle(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 page = store::PersistentStoreCoordinator::kNewStorePageSize;
+    ASSERT_GE(file.size(), 12 * page);
+    const qint64 at = file.size() / 2 / page * page;
+    ASSERT_TRUE(file.seek(at));
+    file.write(QByteArray(std::min<qint64>(256 * 1024, file.size() - at), '\xa5'));
+}
+
+} // namespace
+
+TEST_F(CoreDataStackTest, DamageMetWhileTheStoreIsInUseSetsItAsideOnceAndEmptiesIt)
+{
+    CoreDataStack stack;
+    std::vector<CoreDataStack::Opening> openings;
+    stack.setOpeningObserver([&](CoreDataStack::Opening opening, const QString &) { openings.push_back(opening); });
+    std::atomic<int> stopsAsked = 0;
+    stack.setBeforeReplacing([&] { ++stopsAsked; });
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stack.finishedCheckCount() == 1; }));
+    for (int i = 0; i < 600; ++i) {
+        Song *song = addSong(context, QStringLiteral("Song %1").arg(i));
+        song->album()->setAlbumArt(QByteArray(2000 + i, char('a' + i % 26)));
+    }
+    ASSERT_TRUE(context->save());
+    ASSERT_EQ(openings, std::vector{CoreDataStack::Opening::Opened});
+    ASSERT_TRUE(log.isEmpty());
+
+    damageTheMiddle(CoreDataStack::storePath());
+    // A scan's context reads what the main one has in memory: it meets the damage.
+    QThreadPool reader;
+    reader.start([&stack] {
+        auto background = stack.newBackgroundContext();
+        for (store::ManagedObject *album :
+             background->executeFetchRequest(store::FetchRequest("Album")).value_or(std::vector<store::ManagedObject *>{}))
+            album->valueForKey("albumArt");
+        background->executeFetchRequest(store::FetchRequest("Song", {}, {{"name", true}}));
+    });
+    reader.waitForDone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return openings.size() == 2; }, 15000));
+    testsupport::waitUntil([] { return false; }, 300); // room for a second replacement, were one coming
+
+    EXPECT_EQ(openings, (std::vector{CoreDataStack::Opening::Opened, CoreDataStack::Opening::Replaced}));
+    EXPECT_EQ(stopsAsked, 1) << "the writers were stopped before";
+    EXPECT_EQ(log.filter("Unresolved error").size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(documents().filter(QRegularExpression("^Melodrift\\.sqlite\\.damaged-\\d{8}-\\d{6}-\\d{3}$")).size(), 1)
+        << documents().join(' ').toStdString();
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 0);
+    EXPECT_TRUE(stack.persistentStoreCoordinator()->checkIntegrity({}, nullptr));
+    addSong(context, "After");
+    EXPECT_TRUE(context->save());
+}
