@@ -9,18 +9,19 @@
 namespace media {
 
 // A player of one local audio file, made for one song and dropped when the next one starts.
-// Main thread only; every signal arrives on the main thread, never from inside the call that
-// caused it.
+// Main thread only; every call returns without waiting for the file or the audio device, and every
+// signal arrives on the main thread, never from inside the call that caused it.
 //
-// The duration is known from creation (read from the file itself) and corrected when the decoder
-// reports a different one, so a caller can lay out a position slider at once.
+// The duration may be 0 at creation: durationChanged() tells it once the file's headers have been
+// read, and again when the decoder measures a different one.
 class AudioPlayer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
     virtual QUrl url() const = 0;
-    // Opens the file for playing; false when it cannot be opened (gone, unreadable, not audio).
+    // Opens the file for playing; false when this player can no longer play. A file that cannot be
+    // opened (gone, unreadable, not audio) may only be found out later, with failed().
     // play() prepares by itself when needed.
     virtual bool prepareToPlay() = 0;
     // Starts or resumes; false when the file cannot be opened.

@@ -1,45 +1,36 @@
 #include "media/QtAudioPlayer.h"
 
-#include <QAudioOutput>
-#include <QFileInfo>
+#include "media/PlaybackEngine.h"
+
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
-
 namespace media {
 
-namespace {
-
-// The length the file's own headers give, so that a caller knows it before the decoder has
-// looked; 0 when they give none.
-double headerDuration(const QString &path)
-{
-    if (!QFileInfo(path).isFile())
-        return 0.0;
-    const TagLib::FileRef ref(path.toUtf8().constData(), true, TagLib::AudioProperties::Fast);
-    if (ref.isNull() || !ref.audioProperties())
-        return 0.0;
-    return ref.audioProperties()->lengthInMilliseconds() / 1000.0;
-}
-
-} // namespace
-
+// The worker thread and its engine, shared by the players of the process.
 struct QtAudioPlayer::Pipeline {
     Pipeline()
+        : engine(new PlaybackEngine)
     {
-        player.setAudioOutput(&output);
+        thread.setObjectName(QStringLiteral("Playback"));
+        engine->moveToThread(&thread);
+        // The engine (and the decoding pipeline with it) is torn down on its own thread as it ends.
+        QObject::connect(&thread, &QThread::finished, engine, &QObject::deleteLater);
+        thread.start();
     }
-    ~Pipeline() { player.setAudioOutput(nullptr); }
+    ~Pipeline()
+    {
+        thread.quit();
+        thread.wait();
+    }
 
-    QAudioOutput output;
-    QMediaPlayer player;
+    QThread thread;
+    PlaybackEngine *engine;
     QPointer<QtAudioPlayer> owner;
-    // GStreamer keeps a pipeline that reported an error in that error: the next file set on it
-    // fails as well ("Internal data stream error"), so the next player builds a new one.
-    bool spoiled = false;
+    int lastToken = 0;
 };
 
 std::shared_ptr<QtAudioPlayer::Pipeline> QtAudioPlayer::sharedPipeline()
@@ -47,7 +38,7 @@ std::shared_ptr<QtAudioPlayer::Pipeline> QtAudioPlayer::sharedPipeline()
     // Alive while some player holds it; the next player after the last one builds a new one.
     static std::weak_ptr<Pipeline> shared;
     std::shared_ptr<Pipeline> pipeline = shared.lock();
-    if (!pipeline || pipeline->spoiled) {
+    if (!pipeline) {
         pipeline = std::make_shared<Pipeline>();
         shared = pipeline;
     }
@@ -58,34 +49,56 @@ QtAudioPlayer::QtAudioPlayer(const QUrl &url, QObject *parent)
     : AudioPlayer(parent)
     , url_(url)
     , pipeline_(sharedPipeline())
-    , player_(&pipeline_->player)
+    , token_(++pipeline_->lastToken)
 {
-    if (url_.isLocalFile())
-        duration_ = headerDuration(url_.toLocalFile());
-    // Take the pipeline over: the previous player hears nothing more from it.
-    if (pipeline_->owner)
-        QObject::disconnect(player_, nullptr, pipeline_->owner, nullptr);
+    // Take the pipeline over: the previous player's commands are ignored from now on.
     pipeline_->owner = this;
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
-    connect(player_, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::errorOccurred);
-    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
-        if (ms <= 0 || qFuzzyCompare(duration_, ms / 1000.0))
-            return;
-        duration_ = ms / 1000.0;
-        emit durationChanged(duration_);
-    });
-    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (pendingPositionMs_ < 0)
-            emit positionChanged(ms / 1000.0);
-    });
+    listen();
+    send([token = token_](PlaybackEngine &engine) { engine.takeOver(token); });
 }
 
 QtAudioPlayer::~QtAudioPlayer()
 {
     if (isCurrent()) {
-        player_->stop();
+        send([token = token_](PlaybackEngine &engine) { engine.release(token); });
         pipeline_->owner = nullptr;
     }
+}
+
+template<typename Command>
+void QtAudioPlayer::send(Command command) const
+{
+    PlaybackEngine *engine = pipeline_->engine;
+    QMetaObject::invokeMethod(engine, [engine, command] { command(*engine); }, Qt::QueuedConnection);
+}
+
+// The engine's reports arrive queued on the main thread; those of other players are dropped.
+void QtAudioPlayer::listen()
+{
+    PlaybackEngine *engine = pipeline_->engine;
+    connect(engine, &PlaybackEngine::durationChanged, this, [this](int token, qint64 ms) {
+        const double seconds = static_cast<double>(ms) / 1000.0;
+        if (token != token_ || qFuzzyCompare(duration_, seconds))
+            return;
+        duration_ = seconds;
+        emit durationChanged(duration_);
+    });
+    connect(engine, &PlaybackEngine::positionChanged, this, [this](int token, qint64 ms, int serial) {
+        if (token != token_ || serial != seekSerial_)
+            return; // another song's, or made before the latest seek
+        positionMs_ = ms;
+        emit positionChanged(static_cast<double>(ms) / 1000.0);
+    });
+    connect(engine, &PlaybackEngine::ended, this, [this](int token) {
+        if (token != token_ || !playing_)
+            return;
+        playing_ = false;
+        emit didFinishPlaying(true);
+    });
+    connect(engine, &PlaybackEngine::failed, this, [this](int token, const QString &reason) {
+        if (token == token_)
+            fail(reason);
+    });
 }
 
 bool QtAudioPlayer::isCurrent() const
@@ -105,24 +118,16 @@ QUrl QtAudioPlayer::url() const
 
 bool QtAudioPlayer::prepareToPlay()
 {
-    if (!isCurrent())
+    if (!isCurrent() || failed_)
         return false;
     if (prepared_)
-        return !failed_;
+        return true;
     prepared_ = true;
-    const QFileInfo file(url_.toLocalFile());
-    if (!url_.isLocalFile() || !file.isFile() || !file.isReadable()) {
-        fail(QStringLiteral("cannot open %1").arg(url_.toLocalFile()));
+    if (!url_.isLocalFile()) {
+        fail(QStringLiteral("cannot open %1").arg(url_.toString()));
         return false;
     }
-    failed_ = false;
-    if (player_->source() == url_) {
-        // The same file again (a song restarted): the pipeline keeps it, from the start.
-        if (pendingPositionMs_ < 0)
-            player_->setPosition(0);
-    } else {
-        player_->setSource(url_);
-    }
+    send([token = token_, url = url_](PlaybackEngine &engine) { engine.open(token, url); });
     return true;
 }
 
@@ -131,7 +136,7 @@ bool QtAudioPlayer::play()
     if (!prepareToPlay())
         return false;
     playing_ = true;
-    player_->play();
+    send([token = token_](PlaybackEngine &engine) { engine.play(token); });
     return true;
 }
 
@@ -139,7 +144,7 @@ void QtAudioPlayer::pause()
 {
     playing_ = false;
     if (isCurrent())
-        player_->pause();
+        send([token = token_](PlaybackEngine &engine) { engine.pause(token); });
 }
 
 void QtAudioPlayer::stop()
@@ -160,67 +165,28 @@ double QtAudioPlayer::duration() const
 
 double QtAudioPlayer::currentTime() const
 {
-    if (pendingPositionMs_ >= 0)
-        return pendingPositionMs_ / 1000.0;
-    if (!isCurrent() || !prepared_)
-        return 0.0; // the pipeline's position belongs to another song
-    return player_->position() / 1000.0;
+    return static_cast<double>(positionMs_) / 1000.0;
 }
 
 void QtAudioPlayer::setCurrentTime(double seconds)
 {
-    const qint64 ms = static_cast<qint64>(std::max(seconds, 0.0) * 1000.0);
     if (!isCurrent())
         return;
-    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
-    if (!prepared_ || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia) {
-        pendingPositionMs_ = ms;
-        return;
-    }
-    pendingPositionMs_ = -1;
-    player_->setPosition(ms);
+    positionMs_ = static_cast<qint64>(std::max(seconds, 0.0) * 1000.0);
+    const int serial = ++seekSerial_;
+    send([token = token_, ms = positionMs_, serial](PlaybackEngine &engine) { engine.seek(token, ms, serial); });
 }
 
 double QtAudioPlayer::volume() const
 {
-    return pipeline_->output.volume();
+    return volume_;
 }
 
 void QtAudioPlayer::setVolume(double volume)
 {
+    volume_ = std::clamp(volume, 0.0, 1.0);
     if (isCurrent())
-        pipeline_->output.setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
-}
-
-void QtAudioPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status)
-{
-    switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-        if (pendingPositionMs_ >= 0) {
-            player_->setPosition(pendingPositionMs_);
-            pendingPositionMs_ = -1;
-        }
-        break;
-    case QMediaPlayer::EndOfMedia:
-        if (!playing_)
-            break;
-        playing_ = false;
-        emit didFinishPlaying(true);
-        break;
-    case QMediaPlayer::InvalidMedia:
-        fail(QStringLiteral("%1 is not audio that can be played").arg(url_.toLocalFile()));
-        break;
-    default:
-        break;
-    }
-}
-
-void QtAudioPlayer::errorOccurred(QMediaPlayer::Error error, const QString &errorString)
-{
-    if (error == QMediaPlayer::NoError)
-        return;
-    fail(errorString.isEmpty() ? QStringLiteral("cannot play %1").arg(url_.toLocalFile()) : errorString);
+        send([token = token_, volume = volume_](PlaybackEngine &engine) { engine.setVolume(token, volume); });
 }
 
 void QtAudioPlayer::fail(const QString &reason)
@@ -228,8 +194,6 @@ void QtAudioPlayer::fail(const QString &reason)
     if (failed_)
         return;
     failed_ = true;
-    if (isCurrent())
-        pipeline_->spoiled = true;
     const bool wasPlaying = playing_;
     playing_ = false;
     // Never from inside the caller's own call: the caller may be deciding what to play next. A

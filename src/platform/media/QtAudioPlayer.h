@@ -2,21 +2,22 @@
 
 #include "media/AudioPlayer.h"
 
-#include <QMediaPlayer>
-
-#include <QPointer>
-
 #include <memory>
 
 namespace media {
 
-// The application's file player: Qt Multimedia (GStreamer underneath) on the default audio output.
-// The decoder opens the file in the background; until it has, a seek is kept and applied once the
-// file is loaded, and isPlaying() already answers what was asked.
+class PlaybackEngine;
+
+// The application's file player: Qt Multimedia (GStreamer underneath) on the default audio output,
+// run on a worker thread of its own (see PlaybackEngine), so that no call here waits for a file to
+// open, a pipeline to change state or a decoder to be torn down. Each call queues its command for
+// the worker and answers at once from what this player asked for and last heard: isPlaying() is
+// what was asked, currentTime() the last position reported (or the seek asked for since).
 //
 // Building and tearing down a decoding pipeline takes tens of milliseconds, so the players of one
 // process share one: the newest player takes it over at creation, and a player that has been
-// taken over plays no more (it answers as a stopped player and ignores commands).
+// taken over plays no more (it answers as a stopped player and ignores commands). The worker
+// thread ends when the last player goes.
 class QtAudioPlayer : public AudioPlayer {
     Q_OBJECT
 public:
@@ -44,15 +45,19 @@ private:
     struct Pipeline;
     static std::shared_ptr<Pipeline> sharedPipeline();
 
-    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void errorOccurred(QMediaPlayer::Error error, const QString &errorString);
+    // Queues a command for the worker.
+    template<typename Command>
+    void send(Command command) const;
+    void listen();
     void fail(const QString &reason);
 
     QUrl url_;
     std::shared_ptr<Pipeline> pipeline_;
-    QMediaPlayer *player_;
+    int token_;
     double duration_ = 0.0;
-    qint64 pendingPositionMs_ = -1;
+    qint64 positionMs_ = 0;
+    int seekSerial_ = 0;
+    double volume_ = 1.0;
     bool prepared_ = false;
     bool playing_ = false;
     bool failed_ = false;

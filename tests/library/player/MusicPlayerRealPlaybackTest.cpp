@@ -43,7 +43,9 @@ TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
     player.initWithArray(paths, songs, 0);
     ASSERT_NE(player.audioPlayer(), nullptr);
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_GT(player.audioPlayer()->duration(), 0.7) << "the length is known at the start";
+    // The file is opened on the player's own thread: its length follows the start by a signal.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player.audioPlayer()->duration() > 0.7; }, 10000))
+        << "the length never arrived";
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return player.audioPlayer()->currentTime() > 0.1; }, 10000))
         << "the position never moved";

@@ -56,4 +56,30 @@ TEST_F(QtAudioPlayerTest, ASeekBeforeTheFileIsOpenIsKeptUntilItIs)
     EXPECT_LT(player.currentTime(), 3.5);
 }
 
+// The newest player takes the one decoding pipeline over: the older player's commands change
+// nothing and it hears nothing more, while the newer one plays.
+TEST_F(QtAudioPlayerTest, ANewerPlayerTakesThePipelineOverFromTheOlderOne)
+{
+    QtAudioPlayer older(QUrl::fromLocalFile(writeSong(3.0)));
+    ASSERT_TRUE(older.play());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return older.currentTime() > 0.1; }, 10000));
+
+    QtAudioPlayer newer(QUrl::fromLocalFile(writeSong(3.0)));
+    EXPECT_FALSE(older.isCurrent());
+    EXPECT_TRUE(newer.isCurrent());
+    QSignalSpy olderPositions(&older, &QtAudioPlayer::positionChanged);
+    QSignalSpy olderEnds(&older, &QtAudioPlayer::didFinishPlaying);
+    EXPECT_FALSE(older.play()) << "taken over: it plays no more";
+    older.setCurrentTime(2.5);
+    newer.setCurrentTime(1.0);
+    ASSERT_TRUE(newer.play());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return newer.currentTime() > 1.2; }, 10000));
+    EXPECT_LT(newer.currentTime(), 2.4) << "the older player's seek did not reach the pipeline";
+    EXPECT_TRUE(olderPositions.isEmpty());
+    QSignalSpy newerEnd(&newer, &QtAudioPlayer::didFinishPlaying);
+    ASSERT_TRUE(newerEnd.wait(10000));
+    EXPECT_EQ(newerEnd.first().first().toBool(), true);
+    EXPECT_TRUE(olderEnds.isEmpty());
+}
+
 } // namespace
