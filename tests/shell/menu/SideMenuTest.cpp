@@ -121,12 +121,14 @@ TEST_F(SideMenuTest, ATapWithoutADestinationStillHidesTheMenu)
 TEST_F(SideMenuTest, TheKeyboardWorksTheMenuAndComesBackToThePage)
 {
     launchWithSkin("Dark");
-    // A notice of the first launch would take the keys of the whole window.
-    while (ui::DialogHook::instance().openCount() > 0)
-        ui::DialogHook::instance().pressButton(0);
     ui::Window *window = delegate->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The first launch's notice comes up a turn after the home is built and would take the keys
+    // of the whole window.
+    ASSERT_TRUE(testsupport::waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 5000));
+    while (ui::DialogHook::instance().openCount() > 0)
+        ui::DialogHook::instance().pressButton(0);
     const auto type = [](Qt::Key key) {
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
