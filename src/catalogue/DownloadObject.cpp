@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -62,7 +63,7 @@ DownloadObject::~DownloadObject()
     // A file being checked or tagged for a download that is gone never lands; one already being
     // moved does (only a list that outlives its downloads could record it).
     gate_->cancel();
-    request_.reset();
+    endTransfer();
     releaseName();
 }
 
@@ -108,30 +109,75 @@ void DownloadObject::start(const QString &url)
     const QUrl address(url);
     const QString staged = stagingPath(address, destination_);
     QFile::remove(staged);
-    request_ = std::make_unique<net::FileDownload>(address, staged);
+    request_ = new net::FileDownload(address, staged);
     request_->setAllowResume(true);
     request_->setMaximumSize(maximumSize());
-    connect(request_.get(), &net::FileDownload::sizeKnown, this, [this](qint64 total) {
+    partialPath_ = request_->temporaryPath();
+    // Queued connections: the signals come from the transfer's thread.
+    stagedPath_ = staged;
+    // What a transfer that was let go reported meanwhile is not heard.
+    connect(request_, &net::FileDownload::sizeKnown, this, [this](qint64 total) {
+        if (!transferRunning_)
+            return;
         fileLength_ = total;
         emit sizeKnown(total);
     });
-    connect(request_.get(), &net::FileDownload::progressed, this, [this](qint64 received, qint64 total) {
+    connect(request_, &net::FileDownload::progressed, this, [this](qint64 received, qint64 total) {
+        if (!transferRunning_)
+            return;
         received_ = received;
         if (total >= 0)
             fileLength_ = total;
         hasProgress_ = true;
         emit progressed(received, total);
     });
-    connect(request_.get(), &net::FileDownload::finished, this, &DownloadObject::finishInBackground);
-    connect(request_.get(), &net::FileDownload::failed, this,
-            [this](const net::Error &error) { requestFailed(error.description()); });
-    request_->start();
+    connect(request_, &net::FileDownload::finished, this, &DownloadObject::finishInBackground);
+    connect(request_, &net::FileDownload::failed, this,
+            [this](const net::Error &error) { transferFailed(error.description()); });
+    transferThread_ = std::make_unique<QThread>();
+    transferThread_->setObjectName(QStringLiteral("Download"));
+    request_->moveToThread(transferThread_.get());
+    transferThread_->start();
+    transferRunning_ = true;
+    QMetaObject::invokeMethod(request_, &net::FileDownload::start, Qt::QueuedConnection);
+}
+
+// Called on the main thread once the transfer has ended; the transfer's thread is idle then.
+void DownloadObject::endTransfer()
+{
+    transferRunning_ = false;
+    if (!request_)
+        return;
+    net::FileDownload *request = request_;
+    request_ = nullptr;
+    // Read and destroyed on its own thread; destroying a running transfer stops it and removes its
+    // temporary file.
+    QMetaObject::invokeMethod(
+        request,
+        [this, request] {
+            partialPath_ = request->temporaryPath();
+            contentType_ = request->contentType();
+            delete request;
+        },
+        Qt::BlockingQueuedConnection);
+    transferThread_->quit();
+    transferThread_->wait();
+    transferThread_.reset();
+}
+
+void DownloadObject::transferFailed(const QString &reason)
+{
+    endTransfer();
+    requestFailed(reason);
 }
 
 void DownloadObject::finishInBackground(const QString &stagedPath)
 {
+    if (downloadFinished_ || downloadFailed_)
+        return;
+    endTransfer();
     finishing_ = true;
-    DownloadFinisher::Job job{stagedPath,      request_->contentType(), QFileInfo(destination_).absolutePath(),
+    DownloadFinisher::Job job{stagedPath,      contentType_,            QFileInfo(destination_).absolutePath(),
                               safeName_,       firstCandidate_,         metadataDictionary_,
                               gate_};
     QPointer<DownloadObject> self(this);
@@ -194,9 +240,11 @@ bool DownloadObject::cancel()
 {
     if (downloadFinished_ || downloadFailed_ || !gate_->cancel())
         return false;
-    if (request_ && request_->isRunning()) {
-        request_->cancel(); // reports the failure
-        return true;
+    // Stopping the transfer removes what it received; its own report comes late and is not heard.
+    if (request_) {
+        endTransfer();
+        // A transfer that ended just now left its whole body, which nobody will look at.
+        QFile::remove(stagedPath_);
     }
     requestFailed(tr("The download was cancelled."));
     return true;
@@ -204,6 +252,6 @@ bool DownloadObject::cancel()
 
 void DownloadObject::discardPartial()
 {
-    if (request_)
-        request_->discardPartial();
+    if (!transferRunning_ && !partialPath_.isEmpty())
+        net::FileDownload::discardPartialAt(partialPath_);
 }

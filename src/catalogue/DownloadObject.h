@@ -11,6 +11,7 @@
 #include <optional>
 
 class DownloadObjectDelegate;
+class QThread;
 
 namespace net {
 class Error;
@@ -20,7 +21,8 @@ class FileDownload;
 // One file download into the music folder. It reserves a free name, fetches the URL into a file
 // outside the music folder, checks and (with a catalogue track) tags it off the main thread, gives
 // it its name in the music folder and reports the end, successful or not, to its delegate once.
-// It owns no widget: row views follow it through its signals and read its state. Main thread only.
+// It owns no widget: row views follow it through its signals and read its state. Main thread only;
+// the transfer itself runs on a thread of its own, so the body never passes through the main thread.
 class DownloadObject : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +85,9 @@ private:
                    DownloadObjectDelegate *delegate);
     void start(const QString &url);
     void finishInBackground(const QString &stagedPath);
+    void transferFailed(const QString &reason);
+    // Lets go of the transfer and its thread once it has ended (or to stop it).
+    void endTransfer();
     void requestFinished(const QString &path);
     void requestFailed(const QString &reason);
     void report(const QString &path);
@@ -93,7 +98,12 @@ private:
     QString safeName_;
     QString destination_;
     std::optional<TrackMetadata> metadataDictionary_;
-    std::unique_ptr<net::FileDownload> request_;
+    std::unique_ptr<QThread> transferThread_;
+    net::FileDownload *request_ = nullptr; // lives on transferThread_
+    bool transferRunning_ = false;
+    QString stagedPath_;   // where the transfer puts the whole body, outside the music folder
+    QString partialPath_;  // where the transfer kept its bytes
+    QString contentType_;  // as the server declared it
     // Checked when the download ends: a delegate that went away meanwhile hears nothing.
     foundation::WeakPointer<DownloadObjectDelegate> delegate_;
     int firstCandidate_ = 0;

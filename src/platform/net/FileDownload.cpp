@@ -16,11 +16,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QDateTime>
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace net {
@@ -30,22 +32,59 @@ namespace {
 constexpr int transferTimeoutMs = 60000;
 constexpr qint64 readBufferBytes = 256 * 1024;
 
-// Temporary files of the running downloads; two downloads never share one.
-QSet<QString> &temporaryPathsInUse()
+// Temporary files of the running downloads, whatever thread each runs on; two downloads never
+// share one.
+class PathsInUse {
+public:
+    bool contains(const QString &path) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return paths_.contains(path);
+    }
+    // The first of the stem's candidates that no download uses, taken for the caller.
+    QString take(const QString &stem)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        QString path = stem + QStringLiteral(".part");
+        for (int n = 1; paths_.contains(path); ++n)
+            path = stem + QStringLiteral("-%1.part").arg(n);
+        paths_.insert(path);
+        return path;
+    }
+    void release(const QString &path)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        paths_.remove(path);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QSet<QString> paths_;
+};
+
+PathsInUse &temporaryPathsInUse()
 {
-    static QSet<QString> paths;
+    static PathsInUse paths;
     return paths;
 }
 
-QString chooseTemporaryPath(const QUrl &url, const QString &destination)
+QString temporaryStem(const QUrl &url, const QString &destination)
 {
     const QByteArray key = url.toEncoded() + '\n' + QFileInfo(destination).absoluteFilePath().toUtf8();
-    const QString stem = FileDownload::temporaryDirectory() + '/'
-                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
-    QString path = stem + QStringLiteral(".part");
-    for (int n = 1; temporaryPathsInUse().contains(path); ++n)
-        path = stem + QStringLiteral("-%1.part").arg(n);
-    return path;
+    return FileDownload::temporaryDirectory() + '/'
+           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+}
+
+// The network manager of the calling thread: the main thread's, or one of the thread's own that
+// goes when the thread ends.
+QNetworkAccessManager *networkManager()
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        return detail::mainManager();
+    thread_local std::unique_ptr<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    return manager.get();
 }
 
 // Beside each kept partial file: the validator and length of the file it is a part of.
@@ -132,7 +171,7 @@ bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *total)
 
 FileDownload::FileDownload(QUrl url, QString destinationPath, QObject *parent)
     : QObject(parent), url_(std::move(url)), destinationPath_(std::move(destinationPath)),
-      temporaryPath_(chooseTemporaryPath(url_, destinationPath_))
+      temporaryPath_(temporaryStem(url_, destinationPath_) + QStringLiteral(".part"))
 {
     readTimer_.setSingleShot(true);
     readTimer_.setInterval(0);
@@ -165,8 +204,7 @@ void FileDownload::start()
                            QCoreApplication::translate("net", "not writable")));
         return;
     }
-    temporaryPath_ = chooseTemporaryPath(url_, destinationPath_);
-    temporaryPathsInUse().insert(temporaryPath_);
+    temporaryPath_ = temporaryPathsInUse().take(temporaryStem(url_, destinationPath_));
     running_ = true;
     retriedWithoutRange_ = false;
     sendRequest();
@@ -209,7 +247,7 @@ void FileDownload::sendRequest()
         // A server whose file changed since sends the whole new file instead of a part of it.
         request.setRawHeader("If-Range", validator_.ifRange);
     }
-    reply_ = detail::mainManager()->get(request);
+    reply_ = networkManager()->get(request);
     // The network thread waits while this much is unread, so memory stays flat whatever the file's
     // size and each write on the main thread is short.
     reply_->setReadBufferSize(readBufferBytes);
@@ -424,16 +462,22 @@ void FileDownload::releaseTemporary(bool keepPartial)
         QFile::remove(temporaryPath_);
         QFile::remove(validatorPath(temporaryPath_));
     }
-    temporaryPathsInUse().remove(temporaryPath_);
+    temporaryPathsInUse().release(temporaryPath_);
 }
 
 void FileDownload::discardPartial()
 {
+    if (!running_)
+        discardPartialAt(temporaryPath_);
+}
+
+void FileDownload::discardPartialAt(const QString &temporaryPath)
+{
     // Another download of the same file may be resuming from it.
-    if (running_ || temporaryPathsInUse().contains(temporaryPath_))
+    if (temporaryPathsInUse().contains(temporaryPath))
         return;
-    QFile::remove(temporaryPath_);
-    QFile::remove(validatorPath(temporaryPath_));
+    QFile::remove(temporaryPath);
+    QFile::remove(validatorPath(temporaryPath));
 }
 
 // A part answering a resume belongs to the kept one only when the whole file has the length and,

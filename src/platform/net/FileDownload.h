@@ -20,7 +20,8 @@ namespace net {
 // succeeded, so a partial file never carries a real name. An existing file at the destination is
 // never replaced: the download fails instead.
 //
-// Created, started and cancelled on the main thread; the signals arrive there. Every started
+// Lives on one thread, the main thread or a thread of its own with an event loop: it is started,
+// cancelled and destroyed there, and its signals are sent there. Every started
 // download ends with exactly one of finished() or failed(); a cancel is a failure
 // (Error::Kind::Cancelled) emitted before cancel() returns. Destroying a running download stops it
 // without a signal. A receiver may destroy the download from finished() or failed(), which are
@@ -46,6 +47,9 @@ public:
     void cancel();
     // Removes what an interrupted transfer kept for a resume; nothing while running.
     void discardPartial();
+    // The same for the temporary path of a download that has ended (and may be gone); nothing
+    // while another download uses the path. Any thread.
+    static void discardPartialAt(const QString &temporaryPath);
 
     bool isRunning() const { return running_; }
     QUrl url() const { return url_; }
@@ -112,7 +116,7 @@ private:
     bool headersTaken_ = false;
     bool retriedWithoutRange_ = false;
     bool readScheduled_ = false;
-    QTimer readTimer_;
+    QTimer readTimer_{this}; // a child, so that it moves with this download to its thread
     qint64 offset_ = 0;   // bytes already in the temporary file when the request was sent
     qint64 received_ = 0; // bytes in the temporary file now
     qint64 total_ = -1;
