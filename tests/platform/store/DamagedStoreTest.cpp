@@ -113,13 +113,16 @@ TEST_F(DamagedStoreTest, JunkPastTheFirstPagesIsFoundByTheCheckAndByAnyReadThatM
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_TRUE(coordinator->checkIntegrity(stopped.get_token(), nullptr)) << "a stopped check judges nothing";
+    coordinator->setDamageHandler({}); // it refers to this scope
 }
 
 TEST_F(DamagedStoreTest, ADamagedStoreInUseIsCopiedAsideAndEmptiedWhileItsContextsGoOn)
 {
     fill();
     damageTheMiddle();
-    FetchedResultsController list(FetchRequest("Book", {}, {{"title", true}}), context.get());
+    // Goes before the context does (reopen below).
+    auto owned = std::make_unique<FetchedResultsController>(FetchRequest("Book", {}, {{"title", true}}), context.get());
+    FetchedResultsController &list = *owned;
     ASSERT_TRUE(list.performFetch());
     ASSERT_EQ(list.numberOfObjectsInSection(0), kBooks);
     Rounds rounds;
@@ -155,6 +158,7 @@ TEST_F(DamagedStoreTest, ADamagedStoreInUseIsCopiedAsideAndEmptiedWhileItsContex
     EXPECT_EQ(texts(list.fetchedObjects(), "title"), QStringList{"First of the new store"});
     EXPECT_TRUE(coordinator->checkIntegrity({}, nullptr));
 
+    owned.reset();
     reopen();
     const std::vector<ManagedObject *> books = fetch("Book");
     ASSERT_EQ(texts(books, "title"), QStringList{"First of the new store"}) << "the new store opens as a store";
