@@ -42,6 +42,7 @@ void PlaybackEngine::ensurePlayer()
     if (player_)
         return;
     output_ = new QAudioOutput(this);
+    output_->setVolume(volume_);
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &PlaybackEngine::mediaStatusChanged);
@@ -61,6 +62,7 @@ void PlaybackEngine::ensurePlayer()
 
 void PlaybackEngine::takeOver(int token)
 {
+    const bool spoiled = failed_ || (player_ && player_->error() != QMediaPlayer::NoError);
     token_ = token;
     serial_ = 0;
     pendingMs_ = -1;
@@ -68,10 +70,24 @@ void PlaybackEngine::takeOver(int token)
     failed_ = false;
     if (!player_)
         return;
+    // GStreamer keeps a pipeline that reported an error in that error: the next file set on it
+    // fails as well ("Internal data stream error"), so the next owner gets a new one.
+    if (spoiled) {
+        discardPlayer();
+        return;
+    }
     player_->pause();
-    // A file that could not be decoded is not kept: the next owner may try it again.
-    if (player_->mediaStatus() == QMediaPlayer::InvalidMedia)
-        player_->setSource(QUrl());
+}
+
+void PlaybackEngine::discardPlayer()
+{
+    player_->disconnect(this);
+    player_->stop();
+    player_->setAudioOutput(nullptr);
+    delete player_;
+    delete output_;
+    player_ = nullptr;
+    output_ = nullptr;
 }
 
 void PlaybackEngine::open(int token, const QUrl &url)
@@ -133,8 +149,9 @@ void PlaybackEngine::setVolume(int token, double volume)
 {
     if (token != token_)
         return;
+    volume_ = static_cast<float>(std::clamp(volume, 0.0, 1.0));
     ensurePlayer();
-    output_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+    output_->setVolume(volume_);
 }
 
 void PlaybackEngine::release(int token)

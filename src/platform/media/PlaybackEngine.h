@@ -46,6 +46,7 @@ signals:
 
 private:
     void ensurePlayer();
+    void discardPlayer();
     bool isLoaded() const;
     void mediaStatusChanged();
     void reportError(const QString &reason);
@@ -57,6 +58,8 @@ private:
     qint64 pendingMs_ = -1;
     bool wantsToPlay_ = false;
     bool failed_ = false;
+    // Kept here as well as on the output, which a new pipeline replaces.
+    float volume_ = 1.0F;
 };
 
 } // namespace media

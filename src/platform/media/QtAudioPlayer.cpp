@@ -72,25 +72,26 @@ void QtAudioPlayer::send(Command command) const
     QMetaObject::invokeMethod(engine, [engine, command] { command(*engine); }, Qt::QueuedConnection);
 }
 
-// The engine's reports arrive queued on the main thread; those of other players are dropped.
+// The engine's reports arrive queued on the main thread; those of other players are dropped, and so
+// are this player's own once a newer one has taken the pipeline over (they were on their way).
 void QtAudioPlayer::listen()
 {
     PlaybackEngine *engine = pipeline_->engine;
     connect(engine, &PlaybackEngine::durationChanged, this, [this](int token, qint64 ms) {
         const double seconds = static_cast<double>(ms) / 1000.0;
-        if (token != token_ || qFuzzyCompare(duration_, seconds))
+        if (token != token_ || !isCurrent() || qFuzzyCompare(duration_, seconds))
             return;
         duration_ = seconds;
         emit durationChanged(duration_);
     });
     connect(engine, &PlaybackEngine::positionChanged, this, [this](int token, qint64 ms, int serial) {
-        if (token != token_ || serial != seekSerial_)
+        if (token != token_ || !isCurrent() || serial != seekSerial_)
             return; // another song's, or made before the latest seek
         positionMs_ = ms;
         emit positionChanged(static_cast<double>(ms) / 1000.0);
     });
     connect(engine, &PlaybackEngine::ended, this, [this](int token) {
-        if (token != token_ || !playing_)
+        if (token != token_ || !isCurrent() || !playing_)
             return;
         playing_ = false;
         emit didFinishPlaying(true);
