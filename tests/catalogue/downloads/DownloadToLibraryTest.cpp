@@ -29,6 +29,13 @@ namespace {
 
 class DownloadToLibraryTest : public LaunchFixture {
 protected:
+    // Each test starts from an empty music folder, store and download cache.
+    void SetUp() override
+    {
+        freshInstallation();
+        QDir(foundation::Paths::cachesDirectory()).removeRecursively();
+    }
+
     std::vector<store::ManagedObject *> songsAt(const QString &path)
     {
         store::ManagedObjectContext *context = delegate->managedObjectContext();
