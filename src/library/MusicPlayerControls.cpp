@@ -1,6 +1,18 @@
 #include "library/MusicPlayerControls.h"
 
+#include "library/lists/PlayQueue.h"
+#include "library/model/Song.h"
+
 #include "ui/Event.h"
+
+void MusicPlayerControls::initWithQueue(const PlayQueue &queue)
+{
+    const std::vector<Song *> songs = queue.songs();
+    QStringList paths;
+    for (const Song *song : songs)
+        paths << (song ? song->songPath() : QString());
+    initWithArray(paths, songs, queue.index);
+}
 
 bool MusicPlayerControls::remoteControlReceived(const ui::Event &event)
 {

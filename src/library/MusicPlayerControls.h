@@ -5,6 +5,7 @@
 #include <vector>
 
 class Song;
+struct PlayQueue;
 namespace ui {
 struct Event;
 class ViewController;
@@ -32,6 +33,8 @@ public:
         static_cast<void>(songs);
         static_cast<void>(index);
     }
+    // The same from a library list's queue; by default its songs are read here and handed over.
+    virtual void initWithQueue(const PlayQueue &queue);
     // The player's screen; none while the player has no screen.
     virtual ui::ViewController *playerScreen() { return nullptr; }
 

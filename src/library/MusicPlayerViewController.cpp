@@ -113,6 +113,11 @@ void MusicPlayerViewController::initWithArray(const QStringList &paths, const st
     d_->playback->initWithArray(paths, songs, index);
 }
 
+void MusicPlayerViewController::initWithQueue(const PlayQueue &queue)
+{
+    d_->playback->initWithQueue(queue);
+}
+
 void MusicPlayerViewController::initWithPath(const QString &path)
 {
     d_->playback->initWithPath(path);

@@ -53,6 +53,7 @@ public:
 
     // The hand-off, see PlaybackController::initWithArray.
     void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override;
+    void initWithQueue(const PlayQueue &queue) override;
     // Plays one file on its own, outside any queue; the screen shows what the file's tags hold.
     void initWithPath(const QString &path);
     // Opens and plays queue entry index; an entry that cannot be opened is skipped.

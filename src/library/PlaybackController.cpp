@@ -3,6 +3,7 @@
 #include "library/MusicMetadata.h"
 #include "library/NowPlayingPublisher.h"
 #include "library/PlayerSongReader.h"
+#include "library/lists/PlayQueue.h"
 #include "library/model/Song.h"
 
 #include "common/SettingsKeys.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 
 struct PlaybackController::State {
     media::AudioPlayerFactory factory;
@@ -47,6 +49,9 @@ struct PlaybackController::State {
     // One worker: a file's tags are read once per song start, never on the main thread.
     QThreadPool tagReads;
     int songGeneration = 0;
+    // One worker reads the files of a list's queue; a later hand-off supersedes its answer.
+    QThreadPool queueReads;
+    int queueGeneration = 0;
 };
 
 PlaybackController::PlaybackController(QObject *parent)
@@ -60,6 +65,7 @@ PlaybackController::PlaybackController(media::AudioPlayerFactory factory, QObjec
 {
     d_->factory = std::move(factory);
     d_->tagReads.setMaxThreadCount(1);
+    d_->queueReads.setMaxThreadCount(1);
 }
 
 PlaybackController::~PlaybackController()
@@ -69,6 +75,7 @@ PlaybackController::~PlaybackController()
     d_->timer.reset();
     d_->audioPlayer.reset();
     d_->tagReads.waitForDone();
+    d_->queueReads.waitForDone();
 }
 
 // ---- The hand-off ----
@@ -100,10 +107,69 @@ void PlaybackController::initWithEntries(std::vector<PlayerQueue::Entry> entries
     if (d_->audioPlayer)
         d_->audioPlayer->pause();
     d_->queue.replace(std::move(entries), index);
+    ++d_->queueGeneration;
     d_->path.clear();
     watchContext(context);
     d_->failedInARow = 0;
     playSongWithIndex(index);
+}
+
+void PlaybackController::initWithQueue(const PlayQueue &queue)
+{
+    if (queue.index < 0 || queue.index >= static_cast<int>(queue.ids.size()))
+        return;
+    std::vector<PlayerQueue::Entry> entries;
+    entries.reserve(queue.ids.size());
+    for (const store::ObjectId &id : queue.ids)
+        entries.push_back({QString(), id});
+    entries[static_cast<std::size_t>(queue.index)].path = queue.path;
+    const int generation = d_->queueGeneration;
+    initWithEntries(std::move(entries), queue.index, queue.context);
+    if (d_->queueGeneration != generation)
+        readQueuePaths(queue);
+}
+
+// A list of a hundred thousand songs takes a while to read: its files are read by a context of the
+// worker's own, with the list's request, and filled into the queue on the main thread.
+void PlaybackController::readQueuePaths(const PlayQueue &queue)
+{
+    if (!queue.context || !queue.request)
+        return;
+    const int generation = d_->queueGeneration;
+    const QPointer<PlaybackController> self(this);
+    d_->queueReads.start([self, generation, coordinator = queue.context->sharedPersistentStoreCoordinator(),
+                          request = *queue.request] {
+        store::ManagedObjectContext context(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+        auto paths = std::make_shared<std::unordered_map<store::ObjectId, QString>>();
+        if (const auto found = context.executeFetchRequest(request)) {
+            paths->reserve(found->size());
+            for (store::ManagedObject *object : *found) {
+                if (const auto *song = dynamic_cast<const Song *>(object))
+                    paths->emplace(song->objectId(), song->songPath());
+            }
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, paths] {
+                if (self)
+                    self->queuePathsRead(generation, *paths);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlaybackController::queuePathsRead(int generation, const std::unordered_map<store::ObjectId, QString> &paths)
+{
+    if (generation != d_->queueGeneration)
+        return; // another queue has been handed over since
+    // By id, not by place: the queue may have been shuffled meanwhile.
+    for (int i = 0; i < d_->queue.count(); ++i) {
+        const PlayerQueue::Entry &entry = d_->queue.at(i);
+        if (!entry.path.isEmpty())
+            continue;
+        if (const auto found = paths.find(entry.recordId); found != paths.end())
+            d_->queue.setPath(i, found->second);
+    }
 }
 
 void PlaybackController::initWithPath(const QString &path)
@@ -161,6 +227,11 @@ void PlaybackController::playSongWithIndex(int index)
         return;
     d_->queue.setCurrent(index);
     d_->path.clear();
+    if (d_->queue.at(index).path.isEmpty() && d_->context) {
+        // Queued by its record alone and started before the queue's files were read.
+        if (auto *song = dynamic_cast<Song *>(d_->context->existingObjectWithId(d_->queue.at(index).recordId)))
+            d_->queue.setPath(index, song->songPath());
+    }
     const PlayerQueue::Entry &entry = d_->queue.at(index);
     startSong(entry.path, entry.recordId);
 }

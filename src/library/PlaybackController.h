@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class MusicMetadata;
@@ -59,6 +60,10 @@ public:
     void initWithArray(const QStringList &paths, const std::vector<Song *> &songs, int index) override;
     // The same with the queue's entries already paired; the records are looked up in `context`.
     void initWithEntries(std::vector<PlayerQueue::Entry> entries, int index, store::ManagedObjectContext *context);
+    // The hand-off of a library list: the tapped song starts at once and the other entries' files
+    // are read in the background with the list's request; an entry started before its file is in
+    // is looked up on the spot.
+    void initWithQueue(const PlayQueue &queue) override;
     // Plays one file on its own, outside any queue.
     void initWithPath(const QString &path);
     // Opens and plays queue entry index; an entry that cannot be opened is passed over.
@@ -145,6 +150,8 @@ private:
     void startSong(const QString &path, const store::ObjectId &recordId);
     void replacePlayer(const QUrl &url);
     void readFileTags(const QString &path);
+    void readQueuePaths(const PlayQueue &queue);
+    void queuePathsRead(int generation, const std::unordered_map<store::ObjectId, QString> &paths);
     void fileTagsRead(int generation, const PlayerSong &tags);
     void step(bool ahead);
     void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);

@@ -31,6 +31,12 @@ QStringList PlayerQueue::paths() const
     return paths;
 }
 
+void PlayerQueue::setPath(int index, const QString &path)
+{
+    if (index >= 0 && index < count())
+        entries_[static_cast<std::size_t>(index)].path = path;
+}
+
 void PlayerQueue::setCurrent(int index)
 {
     if (index >= 0 && index < count())

@@ -29,6 +29,8 @@ public:
     bool isEmpty() const { return entries_.empty(); }
     int count() const { return static_cast<int>(entries_.size()); }
     const Entry &at(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
+    // Fills in the file of an entry that was queued by its record alone.
+    void setPath(int index, const QString &path);
     QStringList paths() const;
 
     int current() const { return current_; }

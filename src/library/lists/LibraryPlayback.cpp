@@ -38,7 +38,7 @@ void play(ui::ViewController &list, const PlayQueue &queue)
     MusicPlayerControls *player = sharedPlayer();
     if (!player || queue.isEmpty() || queue.index < 0)
         return;
-    player->initWithArray(queue.paths, queue.songs, queue.index);
+    player->initWithQueue(queue);
     presentPlayer(list);
 }
 

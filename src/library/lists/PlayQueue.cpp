@@ -8,18 +8,35 @@
 PlayQueue PlayQueue::fromResults(store::FetchedResultsController &results, int row)
 {
     PlayQueue queue;
-    // One fetch reads every song's values together; the results then hand out those same objects
-    // instead of reading them one by one.
-    results.managedObjectContext()->executeFetchRequest(results.fetchRequest());
-    const std::vector<store::ManagedObject *> objects = results.fetchedObjects();
-    queue.songs.reserve(objects.size());
-    for (store::ManagedObject *object : objects) {
-        if (auto *song = dynamic_cast<Song *>(object)) {
-            queue.songs.push_back(song);
-            queue.paths << song->songPath();
-        }
-    }
-    if (queue.songs.size() == objects.size() && row >= 0 && row < int(queue.songs.size()))
+    queue.ids = results.fetchedObjectIds();
+    queue.context = results.managedObjectContext();
+    queue.request = results.fetchRequest();
+    if (row < 0 || row >= int(queue.ids.size()))
+        return queue;
+    if (auto *song = dynamic_cast<Song *>(results.objectAtIndexPath(store::IndexPath{0, row}))) {
         queue.index = row;
+        queue.path = song->songPath();
+    }
     return queue;
+}
+
+std::vector<Song *> PlayQueue::songs() const
+{
+    std::vector<Song *> songs;
+    if (!context)
+        return songs;
+    if (request)
+        context->executeFetchRequest(*request); // one pass reads them all
+    songs.reserve(ids.size());
+    for (const store::ObjectId &id : ids)
+        songs.push_back(dynamic_cast<Song *>(context->existingObjectWithId(id)));
+    return songs;
+}
+
+QStringList PlayQueue::paths() const
+{
+    QStringList paths;
+    for (const Song *song : songs())
+        paths << (song ? song->songPath() : QString());
+    return paths;
 }

@@ -146,7 +146,7 @@ PlayQueue SongTableController::queueForRow(int row)
         return {};
     PlayQueue queue = PlayQueue::fromResults(*results, row);
     if (album_)
-        foundation::Log::write(QStringLiteral("=======%1").arg(queue.paths.join(QStringLiteral(", "))));
+        foundation::Log::write(QStringLiteral("=======%1").arg(queue.paths().join(QStringLiteral(", "))));
     return queue;
 }
 

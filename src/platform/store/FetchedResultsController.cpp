@@ -193,6 +193,16 @@ std::vector<ManagedObject *> FetchedResultsController::fetchedObjects() const
     return objects;
 }
 
+std::vector<ObjectId> FetchedResultsController::fetchedObjectIds() const
+{
+    ensureComplete();
+    std::vector<ObjectId> ids;
+    ids.reserve(rows_.size());
+    for (const qint64 id : rows_.ids())
+        ids.emplace_back(entity_, id);
+    return ids;
+}
+
 QVariant FetchedResultsController::sortValueAt(const IndexPath &indexPath, int key) const
 {
     if (fetched_ && indexPath.row >= int(rows_.size()))

@@ -4,6 +4,7 @@
 #include "store/FetchRequest.h"
 #include "store/IndexPath.h"
 #include "store/LiveRows.h"
+#include "store/ObjectId.h"
 #include "store/SortKey.h"
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     ManagedObject *objectAtIndexPath(const IndexPath &indexPath) const;
     std::optional<IndexPath> indexPathForObject(const ManagedObject *object) const;
     std::vector<ManagedObject *> fetchedObjects() const;
+    // The ids of the result in order, without making or reading any object.
+    std::vector<ObjectId> fetchedObjectIds() const;
     // The value of the sort key with that position at a row, as held for ordering (text as QString,
     // integers as qint64), without reading the object; invalid outside the result or when missing.
     QVariant sortValueAt(const IndexPath &indexPath, int key = 0) const;

@@ -229,9 +229,12 @@ TEST_F(LibraryListsTest, tiedSortKeysStillQueueTheTappedSong)
         for (int row = 0; row < rows; ++row) {
             const PlayQueue queue = PlayQueue::fromResults(*list->fetchedResultsController(), row);
             ASSERT_EQ(queue.index, row);
-            ASSERT_EQ(int(queue.songs.size()), rows);
-            EXPECT_EQ(queue.songs[std::size_t(row)], list->objectAtRow(row)) << row;
-            EXPECT_EQ(queue.paths[row], queue.songs[std::size_t(row)]->songPath());
+            const std::vector<Song *> songs = queue.songs();
+            const QStringList paths = queue.paths();
+            ASSERT_EQ(int(songs.size()), rows);
+            EXPECT_EQ(songs[std::size_t(row)], list->objectAtRow(row)) << row;
+            EXPECT_EQ(paths[row], songs[std::size_t(row)]->songPath());
+            EXPECT_EQ(queue.path, paths[row]) << "the tapped song's file";
         }
     }
 }

@@ -6,9 +6,12 @@
 #include "library/MusicPlayerView.h"
 #include "library/PlayerQueue.h"
 #include "library/PlayerSongReader.h"
+#include "library/lists/PlayQueue.h"
 #include "library/PlayerTimeText.h"
 
 #include "foundation/Settings.h"
+#include "store/FetchedResultsController.h"
+#include "store/ManagedObjectContext.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Event.h"
@@ -546,6 +549,46 @@ TEST_F(MusicPlayerPlaybackTest, AFileWithoutARecordIsReadOnceAndOffTheMainThread
     const std::lock_guard lock(mutex);
     ASSERT_EQ(readers.size(), 1) << "one read per start";
     EXPECT_NE(readers.front(), QThread::currentThread());
+}
+
+// A tap in a list of a hundred thousand songs must not read them all on the main thread: the list
+// hands over the ids and the tapped song's file, the tapped song starts, the other files are read
+// in the background, and an entry started before they are in is read on its own.
+TEST_F(MusicPlayerPlaybackTest, AListsQueueIsHandedOverWithoutReadingItsSongs)
+{
+    QStringList names;
+    for (char name = 'a'; name <= 't'; ++name)
+        names << QString(QChar(name));
+    addSongs(names);
+    // The list's own context, as a list has: the songs it has not shown are not read there.
+    store::ManagedObjectContext listContext(store.context->sharedPersistentStoreCoordinator());
+    store::FetchedResultsController results(
+        store::FetchRequest(QStringLiteral("Song"), {}, {store::SortDescriptor{QStringLiteral("name"), true}}),
+        &listContext);
+    ASSERT_TRUE(results.performFetch());
+    for (const bool forwardAtOnce : {true, false}) {
+        SCOPED_TRACE(forwardAtOnce);
+        makePlayer();
+        const std::size_t readBefore = listContext.registeredObjectCount();
+        const PlayQueue queue = PlayQueue::fromResults(results, 2);
+        EXPECT_EQ(queue.path, paths.at(2));
+        player->initWithQueue(queue);
+        EXPECT_EQ(playingName(), "c");
+        EXPECT_EQ(player->playingSong().title, "Title c");
+        EXPECT_LE(listContext.registeredObjectCount(), readBefore + 3) << "the tapped song, its album and artist";
+        if (forwardAtOnce) {
+            player->forward();
+            EXPECT_EQ(playingName(), "d") << "an entry whose file is not in yet is read on its own";
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return player->arrayOfSongs() == paths; }))
+            << "the queue's files never came in";
+        player->backward();
+        EXPECT_EQ(playingName(), forwardAtOnce ? "c" : "b");
+        handOff(forwardAtOnce ? 2 : 1);
+        EXPECT_EQ(players.names.size(), forwardAtOnce ? 3u : 2u) << "the playing song again changes nothing";
+        players.names.clear();
+    }
+    player.reset(); // it follows the list's context, which goes first
 }
 
 TEST_F(MusicPlayerPlaybackTest, AnEntryThatCannotBeOpenedIsSkippedAndSaidSo)

@@ -215,7 +215,7 @@ TEST_F(LibraryScreensTest, aSongTapHandsTheAlbumToTheRealPlayerAndBringsItsScree
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(tab(0)->presentedViewController(), shared);
     EXPECT_EQ(shared->currentSong(), 2);
-    EXPECT_EQ(shared->arrayOfSongs().value(2), songs->queueForRow(2).paths.value(2));
+    EXPECT_EQ(shared->arrayOfSongs().value(2), songs->queueForRow(2).paths().value(2));
     EXPECT_TRUE(shared->arrayOfSongs().value(2).endsWith("/Long Dark.mp3"));
     saveScreenshot("player-from-album-Dark-320x568");
 }
