@@ -1,13 +1,20 @@
 // Times the music player over a library of songs.
 //
-//   player [SONGS]     (default: 1000)
+//   player [SONGS] [LIST_SONGS]     (defaults: 1000, 100000)
 //
 // Records SONGS songs (short silent MP3 files, every album with a 600x600 cover and its colours)
 // in a store of its own, then prints: the time from a hand-off to the file player's first position
 // report (the sound starting), the synchronous part of a song start, the longest gap of a 1 ms
 // timer on the main thread in the second after each of ten hand-offs (the longest main-thread
-// stall), and the time of 100 rapid forward() calls with the number of tick timers and file
-// players left afterwards. Sound goes to the machine's output. Nothing is asserted.
+// stall), the main thread's own (CPU) time per song start and per skip, and the time of 100 rapid
+// forward() calls with the number of tick timers and file players left afterwards. Then it taps a
+// song in a list of LIST_SONGS songs and prints the main thread's time for the tap, its longest
+// stall in the second after, and the time to the first position report.
+//
+// With a PulseAudio server to talk to and `parec` installed, it also measures the hand-off to
+// audible output at the sink: it plays short WAV files holding a tone and listens to the default
+// sink's monitor for the first sample that is not silence. bench/player-with-null-sink runs the
+// bench under a private PulseAudio server with a null sink. Nothing is asserted.
 #include "library/AlbumArtwork.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/PlaybackController.h"
@@ -16,16 +23,21 @@
 #include "library/model/Artist.h"
 #include "library/model/MelodriftModel.h"
 #include "library/model/Song.h"
+#include "library/lists/PlayQueue.h"
 #include "support/Mp3Fixture.h"
 
 #include "graphics/ImageData.h"
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
 #include "media/QtAudioPlayer.h"
+#include "store/FetchedResultsController.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
 
 #include <QApplication>
+#include <QDataStream>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -34,7 +46,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -68,20 +82,229 @@ private:
     qint64 longest_ = 0;
 };
 
+// CPU time of the calling thread, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template<typename T>
+T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template<typename T>
+T worst(const std::vector<T> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// A 16-bit mono WAV file of `seconds` of a 440 Hz tone.
+bool writeToneWav(const QString &path, double seconds)
+{
+    const int rate = 44100;
+    const auto samples = static_cast<quint32>(seconds * rate);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    for (quint32 i = 0; i < samples; ++i)
+        out << static_cast<qint16>(12000 * std::sin(2 * M_PI * 440 * i / rate));
+    return out.status() == QDataStream::Ok;
+}
+
+// Listens to the default sink's monitor through parec and notes when sound first arrives.
+class SinkListener {
+public:
+    static bool available()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+            return false;
+        QProcess info;
+        info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+        return info.waitForFinished(3000) && info.exitCode() == 0;
+    }
+
+    bool start()
+    {
+        process_.start(QStringLiteral("parec"), {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                                                 QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                                 QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=2")});
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { read(); });
+        return process_.waitForStarted(3000);
+    }
+    void stop()
+    {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    // From now on, the next sound is what counts.
+    void arm()
+    {
+        heard_ = false;
+        clock_.start();
+    }
+    bool heard() const { return heard_; }
+    double heardAfter() const { return heardAfterMs_; }
+
+private:
+    void read()
+    {
+        const QByteArray bytes = process_.readAllStandardOutput();
+        if (heard_ || !clock_.isValid())
+            return;
+        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i) {
+            if (std::abs(samples[i]) > 1000) {
+                heard_ = true;
+                heardAfterMs_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+                return;
+            }
+        }
+    }
+
+    QProcess process_;
+    QElapsedTimer clock_;
+    bool heard_ = false;
+    double heardAfterMs_ = 0.0;
+};
+
 void runFor(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the application's event loop does by itself: the players dropped go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
 
+// The hand-off to the first sound at the sink, over WAV files holding a tone.
+void measureAudible(MusicPlayerViewController &player, const QTemporaryDir &dir)
+{
+    if (!SinkListener::available()) {
+        std::printf("hand-off to audible output at the sink: not measured (no PulseAudio server or no parec; "
+                    "see bench/player-with-null-sink)\n");
+        return;
+    }
+    QStringList paths;
+    std::vector<Song *> songs;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = dir.filePath(QStringLiteral("tone-%1.wav").arg(i));
+        if (!writeToneWav(path, 3.0))
+            return;
+        paths << path;
+        songs.push_back(nullptr);
+    }
+    SinkListener listener;
+    if (!listener.start()) {
+        std::printf("hand-off to audible output at the sink: not measured (parec did not start)\n");
+        return;
+    }
+    runFor(500);
+    std::vector<double> heard;
+    for (int round = 0; round < 10; ++round) {
+        player.pause();
+        runFor(700); // the sink falls silent again
+        listener.arm();
+        player.initWithArray(paths, songs, round);
+        QElapsedTimer clock;
+        clock.start();
+        while (!listener.heard() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (listener.heard())
+            heard.push_back(listener.heardAfter());
+    }
+    listener.stop();
+    player.pause();
+    if (heard.empty()) {
+        std::printf("hand-off to audible output at the sink: nothing was heard\n");
+        return;
+    }
+    std::printf("hand-off to audible output at the sink: median %.1f ms, worst %.1f ms over %zu of 10 (goal <= 50 ms)\n",
+                median(heard), worst(heard), heard.size());
+}
+
+// A tap in a long list: the list's queue handed to the player, as the Songs and Files lists do.
+void measureListTap(MusicPlayerViewController &player, const QTemporaryDir &dir, int listCount,
+                    const QByteArray &audio, const AlbumArtwork::Set &artwork, store::ManagedObjectContext &context,
+                    store::ManagedObjectContext &listContext)
+{
+    QStringList files;
+    for (int i = 0; i < 20; ++i) {
+        files << dir.filePath(QStringLiteral("list-%1.mp3").arg(i));
+        QFile file(files.back());
+        if (!file.open(QIODevice::WriteOnly) || file.write(audio) != audio.size())
+            return;
+    }
+    {
+        auto *artist = context.insertNewObject<Artist>("Artist");
+        artist->setName(QStringLiteral("Artist"));
+        auto *album = context.insertNewObject<Album>("Album");
+        album->setName(QStringLiteral("Album"));
+        album->setArtist(artist);
+        album->setAlbumArt(artwork.albumArt);
+        album->setColors(artwork.colors);
+        album->setBlurriedImage(artwork.blurriedImage);
+        for (int i = 0; i < listCount; ++i) {
+            auto *song = context.insertNewObject<Song>("Song");
+            song->setName(QStringLiteral("Song %1").arg(i, 6, 10, QLatin1Char('0')));
+            song->setSongPath(files.at(i % files.size()));
+            song->setArtist(artist);
+            song->setAlbum(album);
+        }
+        context.save();
+    }
+    // The list as the Songs tab shows it, in its own context.
+    store::FetchedResultsController results(
+        store::FetchRequest(QStringLiteral("Song"), {}, {store::SortDescriptor{QStringLiteral("name"), true}}),
+        &listContext);
+    results.performFetch();
+    results.fetchedObjectIds(); // the list has been scrolled through
+
+    StallMeter meter;
+    meter.start();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadMilliseconds();
+    player.initWithQueue(PlayQueue::fromResults(results, listCount / 2 + 1));
+    const double tapCpu = threadMilliseconds() - cpuBefore;
+    const double tapMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    bool sounded = false;
+    QObject::connect(player.audioPlayer(), &media::AudioPlayer::positionChanged, player.audioPlayer(),
+                     [&sounded](double seconds) { sounded = sounded || seconds > 0; });
+    while (!sounded && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const double toSound = sounded ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
+    runFor(1000);
+    const qint64 stall = meter.stop();
+    std::printf("tap in a %d-song list: main thread %.1f ms (own time %.1f ms), to first position report %.1f ms, "
+                "longest main-thread stall in the second after %lld ms (goal <= 16 ms)\n",
+                listCount, tapMs, tapCpu, toSound, static_cast<long long>(stall));
+    player.pause();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // every figure shows as soon as it is measured
     const int count = argc > 1 ? std::max(2, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const int listCount = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 100000;
     QTemporaryDir dir;
     qputenv("MELODRIFT_HOME", dir.filePath("home").toUtf8());
 
@@ -120,6 +343,12 @@ int main(int argc, char **argv)
     context.save();
     std::printf("library: %d songs, 600x600 covers\n", count);
 
+    // The long list's store; its contexts outlive the player, as the application's do.
+    auto listCoordinator = std::make_shared<store::PersistentStoreCoordinator>(MelodriftModel::create());
+    listCoordinator->addSQLiteStore(dir.filePath("List.sqlite"));
+    store::ManagedObjectContext listStore(listCoordinator);
+    store::ManagedObjectContext listContext(listCoordinator);
+
     // The file players made, so the bench can see how many are still alive.
     std::vector<QPointer<media::AudioPlayer>> made;
     media::NowPlayingService service;
@@ -135,12 +364,15 @@ int main(int argc, char **argv)
     std::vector<qint64> starts;
     std::vector<qint64> stalls;
     std::vector<double> toSound;
+    std::vector<double> startCpu;
     for (int round = 0; round < 10; ++round) {
         const int index = (round * 97) % count;
         QElapsedTimer clock;
         meter.start();
         clock.start();
+        const double cpuBefore = threadMilliseconds();
         player.initWithArray(paths, songs, index);
+        startCpu.push_back(threadMilliseconds() - cpuBefore);
         starts.push_back(clock.elapsed());
         bool sounded = false;
         QObject::connect(player.audioPlayer(), &media::AudioPlayer::positionChanged, &app,
@@ -161,16 +393,28 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall in the second after a hand-off: median %lld ms, worst %lld ms (goal <= 16 ms)\n",
                 static_cast<long long>(stalls[stalls.size() / 2]), static_cast<long long>(stalls.back()));
 
+    std::printf("song start, main thread's own time: median %.2f ms, worst %.2f ms (goal: no stretch over 16 ms)\n",
+                median(startCpu), worst(startCpu));
+
+    std::vector<double> skipCpu;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
+        const double cpuBefore = threadMilliseconds();
         player.forward();
+        skipCpu.push_back(threadMilliseconds() - cpuBefore);
+    }
     const double forwardMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     runFor(500);
     const auto alive = std::count_if(made.begin(), made.end(), [](const QPointer<media::AudioPlayer> &p) { return !p.isNull(); });
     std::printf("100 forward() calls: %.1f ms; afterwards %lld tick timer(s), %lld file player(s)\n", forwardMs,
                 static_cast<long long>(player.controller().findChildren<QTimer *>(QStringLiteral("seekTimeUpdate")).size()),
                 static_cast<long long>(alive));
+    std::printf("skip, main thread's own time: median %.2f ms, worst %.2f ms (goal: 100 skips under 200 ms in all)\n",
+                median(skipCpu), worst(skipCpu));
+
+    measureAudible(player, dir);
+    measureListTap(player, dir, listCount, audio, artwork, listStore, listContext);
     player.publisher().waitForWrites();
     return 0;
 }
