@@ -253,15 +253,22 @@ void measureListTap(MusicPlayerViewController &player, const QTemporaryDir &dir,
             return;
     }
     {
-        auto *artist = context.insertNewObject<Artist>("Artist");
-        artist->setName(QStringLiteral("Artist"));
-        auto *album = context.insertNewObject<Album>("Album");
-        album->setName(QStringLiteral("Album"));
-        album->setArtist(artist);
-        album->setAlbumArt(artwork.albumArt);
-        album->setColors(artwork.colors);
-        album->setBlurriedImage(artwork.blurriedImage);
+        // Albums of ten songs, artists of ten albums, as in a real library.
+        Artist *artist = nullptr;
+        Album *album = nullptr;
         for (int i = 0; i < listCount; ++i) {
+            if (i % 100 == 0) {
+                artist = context.insertNewObject<Artist>("Artist");
+                artist->setName(QStringLiteral("Artist %1").arg(i / 100));
+            }
+            if (i % 10 == 0) {
+                album = context.insertNewObject<Album>("Album");
+                album->setName(QStringLiteral("Album %1").arg(i / 10));
+                album->setArtist(artist);
+                album->setAlbumArt(artwork.albumArt);
+                album->setColors(artwork.colors);
+                album->setBlurriedImage(artwork.blurriedImage);
+            }
             auto *song = context.insertNewObject<Song>("Song");
             song->setName(QStringLiteral("Song %1").arg(i, 6, 10, QLatin1Char('0')));
             song->setSongPath(files.at(i % files.size()));
