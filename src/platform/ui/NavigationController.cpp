@@ -5,17 +5,16 @@
 #include "ui/NavigationItem.h"
 #include "ui/Window.h"
 
-#include <QPalette>
 #include <QShortcut>
 
 namespace ui {
 
 NavigationController::NavigationController(QObject *parent)
-    : ViewController(parent)
+    : ContainerController(parent)
     , bar_(new NavigationBar)
 {
     bar_->setBackHandler([this] { popViewController(true); });
-    connect(bar_, &NavigationBar::barHeightChanged, this, [this] { layoutContent(); });
+    connect(bar_, &NavigationBar::barHeightChanged, this, [this] { layoutChildren(); });
 }
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
@@ -34,7 +33,7 @@ NavigationController::~NavigationController()
 {
     delete bar_;
     // The base hands the remaining screens back; nothing must be re-shown while it does.
-    shown_ = nullptr;
+    forgetShownChild();
 }
 
 void NavigationController::initWithRootViewController(ViewController *root)
@@ -75,12 +74,6 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> sc
         adoptOwned(pushed);
         screen.release();
     }
-}
-
-void NavigationController::adoptOwned(ViewController *screen)
-{
-    screen->setParent(this);
-    owned_.append(screen);
 }
 
 ViewController *NavigationController::popViewController(bool animated)
@@ -133,28 +126,21 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
     Q_UNUSED(animated);
     barHidden_ = hidden;
-    layoutContent();
+    layoutChildren();
 }
 
 QRect NavigationController::contentRect() const
 {
-    const QSize size = container_ ? container_->size() : Window::mainScreenBounds().size();
+    const ContainerView *container = containerView();
+    const QSize size = container ? container->size() : Window::mainScreenBounds().size();
     const int top = barHidden_ ? 0 : bar_->barHeight();
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
 void NavigationController::loadView()
 {
-    auto *container = new ContainerView;
-    container->setAutoFillBackground(true);
-    QPalette palette = container->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    container->setPalette(palette);
-    container->resize(Window::mainScreenBounds().size());
-    container_ = container;
-    setView(container);
+    ContainerView *container = loadContainerView();
     bar_->setParent(container);
-    container->setLayoutHandler([this] { layoutContent(); });
     // The keyboard's way back (Alt+Left, or a Back key), as the bar's back button.
     auto *back = new QShortcut(QKeySequence::Back, container);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -167,37 +153,32 @@ void NavigationController::loadView()
 
 void NavigationController::childRemoved(ViewController *child)
 {
-    owned_.removeIf([](const QPointer<ViewController> &entry) { return entry.isNull(); });
-    const bool owned = owned_.contains(child);
-    owned_.removeAll(child);
-    if (child == shown_)
+    if (child == shownChild())
         showTop(child, animatedRemoval_);
     else
         syncBar();
-    if (owned)
-        child->deleteLater();
+    deleteIfOwned(child);
 }
 
 void NavigationController::showTop(ViewController *previous, bool animated)
 {
     ViewController *top = topViewController();
     syncBar();
-    if (!container_ || top == shown_)
+    if (!containerView() || top == shownChild())
         return;
-    const bool onScreen = appearanceState() == AppearanceState::Appeared;
-    ViewController *leaving = shown_ ? shown_.data() : previous;
-    swapShownChild(*container_, shown_, leaving, top, onScreen, animated, [this] { layoutContent(); });
+    showChild(top, appearanceState() == AppearanceState::Appeared, animated, previous);
 }
 
-void NavigationController::layoutContent()
+void NavigationController::layoutChildren()
 {
-    if (!container_)
+    const ContainerView *container = containerView();
+    if (!container)
         return;
     bar_->setVisible(!barHidden_);
-    bar_->setGeometry(0, 0, container_->width(), bar_->barHeight());
+    bar_->setGeometry(0, 0, container->width(), bar_->barHeight());
     bar_->raise();
-    if (shown_ && shown_->isViewLoaded())
-        shown_->view()->setGeometry(contentRect());
+    if (ViewController *shown = shownChild(); shown && shown->isViewLoaded())
+        shown->view()->setGeometry(contentRect());
 }
 
 void NavigationController::syncBar()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ViewController.h"
+#include "ui/ContainerController.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,14 +10,13 @@
 
 namespace ui {
 
-class ContainerView;
 class NavigationBar;
 
 // A stack of screens under a navigation bar. Screens given by raw pointer are borrowed: popping
 // them or deleting the controller leaves them alive, with their views handed back. Screens given
 // as unique_ptr belong to the controller and are deleted once they leave the stack (do not hand
 // such a screen on to another container).
-class NavigationController : public ViewController {
+class NavigationController : public ContainerController {
     Q_OBJECT
 public:
     explicit NavigationController(QObject *parent = nullptr);
@@ -49,17 +48,13 @@ public:
 protected:
     void loadView() override;
     void childRemoved(ViewController *child) override;
+    void layoutChildren() override;
 
 private:
-    void adoptOwned(ViewController *screen);
     void showTop(ViewController *previous, bool animated);
-    void layoutContent();
     void syncBar();
 
     QPointer<NavigationBar> bar_;
-    QPointer<ContainerView> container_;
-    QList<QPointer<ViewController>> owned_;
-    QPointer<ViewController> shown_;
     bool barHidden_ = false;
     bool animatedRemoval_ = false;
 };

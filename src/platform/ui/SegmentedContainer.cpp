@@ -3,9 +3,6 @@
 #include "ui/ContainerView.h"
 #include "ui/NavigationItem.h"
 #include "ui/SegmentedControl.h"
-#include "ui/Window.h"
-
-#include <QPalette>
 
 namespace ui {
 
@@ -16,7 +13,7 @@ constexpr int controlWidth = 200;
 } // namespace
 
 SegmentedContainer::SegmentedContainer(QObject *parent)
-    : ViewController(parent), control_(new SegmentedControl)
+    : ContainerController(parent), control_(new SegmentedControl)
 {
     control_->resize(controlWidth, SegmentedControl::standardHeight);
     navigationItem()->setTitleView(control_);
@@ -30,18 +27,9 @@ SegmentedControl *SegmentedContainer::segmentedControl() const
     return control_;
 }
 
-bool SegmentedContainer::isOnScreen() const
-{
-    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
-}
-
 QList<ViewController *> SegmentedContainer::viewControllers() const
 {
-    QList<ViewController *> screens;
-    for (const auto &child : children_)
-        if (child)
-            screens.append(child);
-    return screens;
+    return living(children_);
 }
 
 ViewController *SegmentedContainer::selectedViewController() const
@@ -52,26 +40,17 @@ ViewController *SegmentedContainer::selectedViewController() const
 void SegmentedContainer::setViewControllers(const QList<ViewController *> &children)
 {
     show(-1);
-    const QList<ViewController *> previous = viewControllers();
-    children_.clear();
-    for (ViewController *old : previous)
-        if (!children.contains(old))
-            old->removeFromParentViewController();
     control_->removeAllSegments();
-    for (ViewController *child : children) {
-        if (!child || children_.contains(child))
-            continue;
-        addChildViewController(child);
+    replaceSelectable(children_, children, [this](ViewController *child) {
         control_->insertSegment(child->title(), control_->numberOfSegments());
-        children_.append(child);
-    }
+    });
     selected_ = -1;
     setSelectedIndex(children_.isEmpty() ? -1 : 0);
 }
 
 void SegmentedContainer::setSelectedIndex(int index)
 {
-    if (index < -1 || index >= children_.size() || (index == selected_ && shown_ == selectedViewController()))
+    if (index < -1 || index >= children_.size() || (index == selected_ && shownChild() == selectedViewController()))
         return;
     selected_ = index;
     control_->setSelectedSegmentIndex(index);
@@ -80,44 +59,25 @@ void SegmentedContainer::setSelectedIndex(int index)
 
 void SegmentedContainer::show(int index)
 {
-    ViewController *next = index >= 0 && index < children_.size() ? children_[index].data() : nullptr;
-    ViewController *leaving = shown_;
-    if (next == leaving || !container_) {
-        if (!container_)
-            shown_ = nullptr;
+    if (!containerView()) {
+        forgetShownChild();
         return;
     }
-    swapShownChild(*container_, shown_, leaving, next, isOnScreen(), false, [this] { layoutSelected(); });
+    ViewController *next = index >= 0 && index < children_.size() ? children_[index].data() : nullptr;
+    if (next != shownChild())
+        showChild(next, isOnScreen(), false);
 }
 
 void SegmentedContainer::loadView()
 {
-    auto *container = new ContainerView;
-    container->setAutoFillBackground(true);
-    QPalette palette = container->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    container->setPalette(palette);
-    container->resize(Window::mainScreenBounds().size());
-    container->setLayoutHandler([this] { layoutSelected(); });
-    container_ = container;
-    setView(container);
+    loadContainerView();
     show(selected_);
-}
-
-void SegmentedContainer::layoutSelected()
-{
-    if (container_ && shown_ && shown_->isViewLoaded())
-        shown_->view()->setGeometry(container_->rect());
 }
 
 void SegmentedContainer::childRemoved(ViewController *child)
 {
+    releaseShownChild(child);
     const qsizetype index = children_.indexOf(child);
-    if (child == shown_) {
-        if (container_ && child->isViewLoaded())
-            container_->release(child->view());
-        shown_ = nullptr;
-    }
     if (index < 0)
         return;
     // A child taken away by another container takes its segment with it.
@@ -130,10 +90,7 @@ void SegmentedContainer::childRemoved(ViewController *child)
     control_->removeAllSegments();
     for (const QString &title : titles)
         control_->insertSegment(title, control_->numberOfSegments());
-    if (selected_ > removed || selected_ >= children_.size())
-        --selected_;
-    if (selected_ < 0 && !children_.isEmpty())
-        selected_ = 0;
+    selected_ = selectionAfterRemoval(selected_, removed, children_.size());
     control_->setSelectedSegmentIndex(selected_);
     show(selected_);
 }

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "ui/ContainerController.h"
 #include "ui/SegmentedControl.h"
-#include "ui/ViewController.h"
 
 #include <QList>
 #include <QPointer>
 
 namespace ui {
 
-class ContainerView;
-
 // Shows one of its child screens at a time, switched by a segmented control that is the title view
 // of its navigation item (so the navigation bar above shows it). The children are borrowed; a
 // segment's title starts as its child's title.
-class SegmentedContainer : public ViewController {
+class SegmentedContainer : public ContainerController {
     Q_OBJECT
 
 public:
@@ -35,14 +33,10 @@ protected:
 
 private:
     void show(int index);
-    void layoutSelected();
-    bool isOnScreen() const;
 
     QList<QPointer<ViewController>> children_;
     int selected_ = -1;
-    QPointer<ViewController> shown_;
     QPointer<SegmentedControl> control_;
-    QPointer<ContainerView> container_;
 };
 
 } // namespace ui

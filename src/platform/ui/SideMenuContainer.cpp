@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-SideMenuContainer::SideMenuContainer(QObject *parent) : ViewController(parent) {}
+SideMenuContainer::SideMenuContainer(QObject *parent) : ContainerController(parent) {}
 
 SideMenuContainer::SideMenuContainer(std::unique_ptr<ViewController> content, std::unique_ptr<ViewController> menu,
                                      QObject *parent)
@@ -139,7 +139,8 @@ int SideMenuContainer::menuWidth() const
 {
     if (menuWidth_ > 0)
         return menuWidth_;
-    const int width = container_ ? container_->width() : Window::mainScreenBounds().width();
+    const ContainerView *container = containerView();
+    const int width = container ? container->width() : Window::mainScreenBounds().width();
     return std::max(0, std::min(widestMenu, width - contentMarginBesideMenu));
 }
 
@@ -151,10 +152,8 @@ void SideMenuContainer::setContentViewController(ViewController *content)
 void SideMenuContainer::setContentViewController(std::unique_ptr<ViewController> content)
 {
     ViewController *screen = content.release();
-    if (screen) {
-        screen->setParent(this);
-        owned_.append(screen);
-    }
+    if (screen)
+        adoptOwned(screen);
     replaceChild(content_, screen, true, false);
 }
 
@@ -166,16 +165,9 @@ void SideMenuContainer::setMenuViewController(ViewController *menu)
 void SideMenuContainer::setMenuViewController(std::unique_ptr<ViewController> menu)
 {
     ViewController *screen = menu.release();
-    if (screen) {
-        screen->setParent(this);
-        owned_.append(screen);
-    }
+    if (screen)
+        adoptOwned(screen);
     replaceChild(menu_, screen, true, true);
-}
-
-bool SideMenuContainer::isOnScreen() const
-{
-    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
 }
 
 void SideMenuContainer::replaceChild(QPointer<ViewController> &slot, ViewController *replacement, bool owned,
@@ -184,31 +176,21 @@ void SideMenuContainer::replaceChild(QPointer<ViewController> &slot, ViewControl
     ViewController *previous = slot;
     if (previous == replacement)
         return;
-    ContainerView *host = isMenu ? menuLayer_.data() : container_.data();
-    const bool onScreen = isOnScreen() && (!isMenu || menuVisible_);
-    if (onScreen && previous)
-        previous->beginAppearanceTransition(false, false);
-    if (onScreen && replacement)
-        replacement->beginAppearanceTransition(true, false);
-    if (previous && previous->isViewLoaded() && host)
-        host->release(previous->view());
-    slot = replacement;
-    if (previous)
-        previous->removeFromParentViewController();
-    if (replacement) {
-        addChildViewController(replacement);
-        // The menu's view is in the view tree only while the menu shows, so it appears and
-        // disappears with the menu rather than with the container.
-        if (host && (!isMenu || menuVisible_))
-            host->host(replacement->view());
-        layoutViews();
-    }
-    if (onScreen && previous)
-        previous->endAppearanceTransition();
-    if (onScreen && replacement)
-        replacement->endAppearanceTransition();
+    ChildSwap swap;
+    swap.leaving = previous;
+    swap.onScreen = isOnScreen() && (!isMenu || menuVisible_);
+    // The menu's view is in the view tree only while the menu shows, so it appears and
+    // disappears with the menu rather than with the container.
+    swap.hostEntering = !isMenu || menuVisible_;
+    swap.reparent = [this, previous, replacement] {
+        if (previous)
+            previous->removeFromParentViewController();
+        if (replacement)
+            addChildViewController(replacement);
+    };
+    swapChild(isMenu ? menuLayer_.data() : containerView(), slot, replacement, swap);
     if (!owned && replacement)
-        owned_.removeAll(replacement);
+        disown(replacement);
 }
 
 void SideMenuContainer::childRemoved(ViewController *child)
@@ -216,24 +198,17 @@ void SideMenuContainer::childRemoved(ViewController *child)
     for (QPointer<ViewController> *slot : {&content_, &menu_}) {
         if (*slot != child)
             continue;
-        ContainerView *host = slot == &menu_ ? menuLayer_.data() : container_.data();
+        ContainerView *host = slot == &menu_ ? menuLayer_.data() : containerView();
         if (host && child->isViewLoaded())
             host->release(child->view());
         *slot = nullptr;
     }
-    owned_.removeIf([](const QPointer<ViewController> &entry) { return entry.isNull(); });
-    if (owned_.contains(child)) {
-        owned_.removeAll(child);
-        child->deleteLater();
-    }
+    deleteIfOwned(child);
 }
 
 void SideMenuContainer::loadView()
 {
-    auto *container = new ContainerView;
-    container->resize(Window::mainScreenBounds().size());
-    container_ = container;
-    setView(container);
+    ContainerView *container = loadContainerView(false);
     menuLayer_ = new MenuLayer(
         container,
         [this] {
@@ -242,23 +217,23 @@ void SideMenuContainer::loadView()
             look.frosting = frostingColor();
             const int width = menuWidth();
             look.panel = QRect(static_cast<int>(std::lround((menuOffset_ - 1.0) * width)), 0, width,
-                               container_ ? container_->height() : 0);
+                               containerView() ? containerView()->height() : 0);
             look.shown = menuOffset_;
             return look;
         },
         [this] { hideMenuViewController(); });
     menuLayer_->hide();
-    container->setLayoutHandler([this] { layoutViews(); });
     if (content_)
         container->host(content_->view());
-    layoutViews();
+    layoutChildren();
 }
 
-void SideMenuContainer::layoutViews()
+void SideMenuContainer::layoutChildren()
 {
-    if (!container_)
+    const ContainerView *container = containerView();
+    if (!container || !menuLayer_)
         return;
-    const QRect area = container_->rect();
+    const QRect area = container->rect();
     if (content_)
         content_->view()->setGeometry(area);
     menuLayer_->setGeometry(area);
@@ -273,7 +248,7 @@ void SideMenuContainer::layoutViews()
 void SideMenuContainer::setMenuOffset(qreal offset)
 {
     menuOffset_ = offset;
-    layoutViews();
+    layoutChildren();
 }
 
 void SideMenuContainer::presentMenuViewController()
@@ -286,7 +261,7 @@ void SideMenuContainer::presentMenuViewController()
     // Opening the menu ends any editing in the content, so a keyboard goes away; the page gets its
     // focus back when the menu closes.
     focusBeforeMenu_ = nullptr;
-    if (QWidget *focus = QApplication::focusWidget(); focus && container_->isAncestorOf(focus)) {
+    if (QWidget *focus = QApplication::focusWidget(); focus && containerView()->isAncestorOf(focus)) {
         focusBeforeMenu_ = focus;
         focus->clearFocus();
     }
@@ -295,7 +270,7 @@ void SideMenuContainer::presentMenuViewController()
     if (content_ && content_->isViewLoaded()) {
         background_ = graphics::stackBlur(content_->view()->grab().toImage(), blurRadius);
     } else {
-        background_ = QImage(container_->size(), QImage::Format_RGB32);
+        background_ = QImage(containerView()->size(), QImage::Format_RGB32);
         background_.fill(plain);
     }
 
@@ -306,7 +281,7 @@ void SideMenuContainer::presentMenuViewController()
     menuLayer_->host(menu_->view());
     menuLayer_->show();
     menuLayer_->setFocus(Qt::OtherFocusReason);
-    layoutViews();
+    layoutChildren();
     animateMenu(true);
     if (onScreen)
         menu_->endAppearanceTransition();
@@ -348,7 +323,7 @@ void SideMenuContainer::returnFocusToContent()
         }
     }
     // Nothing on the page takes the keyboard: the focus leaves the closing menu all the same.
-    container_->setFocus(Qt::OtherFocusReason);
+    containerView()->setFocus(Qt::OtherFocusReason);
 }
 
 void SideMenuContainer::animateMenu(bool opening)

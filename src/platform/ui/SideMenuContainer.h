@@ -2,7 +2,7 @@
 
 #include "ui/DelegatePointer.h"
 #include "ui/SideMenuContainerDelegate.h"
-#include "ui/ViewController.h"
+#include "ui/ContainerController.h"
 
 #include <QColor>
 #include <QImage>
@@ -22,7 +22,7 @@ enum class SideMenuBlurStyle { Light, Dark };
 // picture of the content, in a light or dark frosting that a tint colour can replace. Screens given
 // by raw pointer are borrowed; screens given as unique_ptr belong to the container and are deleted
 // when they are replaced.
-class SideMenuContainer : public ViewController {
+class SideMenuContainer : public ContainerController {
     Q_OBJECT
 
 public:
@@ -68,19 +68,17 @@ public:
 protected:
     void loadView() override;
     void childRemoved(ViewController *child) override;
+    void layoutChildren() override;
 
 private:
     void replaceChild(QPointer<ViewController> &slot, ViewController *replacement, bool owned, bool isMenu);
-    void layoutViews();
     void setMenuOffset(qreal offset);
     void animateMenu(bool opening);
-    bool isOnScreen() const;
     // Gives the keyboard back to the page when the menu that had it closes.
     void returnFocusToContent();
 
     QPointer<ViewController> content_;
     QPointer<ViewController> menu_;
-    QList<QPointer<ViewController>> owned_;
     DelegatePointer<SideMenuContainerDelegate> delegate_;
     SideMenuBlurStyle blurStyle_ = SideMenuBlurStyle::Light;
     QColor blurTintColor_;
@@ -89,7 +87,6 @@ private:
     qreal menuOffset_ = 0; // 0 hidden, 1 fully shown
     QImage background_;
     QPointer<QWidget> focusBeforeMenu_;
-    QPointer<ContainerView> container_;
     QPointer<ContainerView> menuLayer_;
     QVariantAnimation *animation_ = nullptr;
 };

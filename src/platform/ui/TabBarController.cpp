@@ -5,9 +5,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarItem.h"
-#include "ui/Window.h"
 
-#include <QPalette>
 #include <QShortcut>
 
 namespace ui {
@@ -42,7 +40,7 @@ TabBar::Tab tabFor(ViewController *screen)
 
 } // namespace
 
-TabBarController::TabBarController(QObject *parent) : ViewController(parent), tabBar_(new TabBar)
+TabBarController::TabBarController(QObject *parent) : ContainerController(parent), tabBar_(new TabBar)
 {
     connect(tabBar_, &TabBar::tabTapped, this, &TabBarController::setSelectedIndex);
 }
@@ -57,18 +55,9 @@ TabBar *TabBarController::tabBar() const
     return tabBar_;
 }
 
-bool TabBarController::isOnScreen() const
-{
-    return appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
-}
-
 QList<ViewController *> TabBarController::viewControllers() const
 {
-    QList<ViewController *> screens;
-    for (const auto &screen : screens_)
-        if (screen)
-            screens.append(screen);
-    return screens;
+    return living(screens_);
 }
 
 ViewController *TabBarController::selectedViewController() const
@@ -79,27 +68,18 @@ ViewController *TabBarController::selectedViewController() const
 void TabBarController::setViewControllers(const QList<ViewController *> &screens, bool)
 {
     show(-1);
-    const QList<ViewController *> previous = viewControllers();
-    screens_.clear();
-    for (ViewController *old : previous)
-        if (!screens.contains(old))
-            old->removeFromParentViewController();
-    for (ViewController *screen : screens) {
-        if (!screen || screens_.contains(screen))
-            continue;
-        addChildViewController(screen);
-        screens_.append(screen);
-        // Whatever a tab shows may change later: its items, and the titles its screens are given.
-        const auto watch = [this](ViewController *watched) {
-            connect(TabBarItem::of(watched), &TabBarItem::changed, this, &TabBarController::refreshTabs,
-                    Qt::UniqueConnection);
-            connect(watched->navigationItem(), &NavigationItem::changed, this, &TabBarController::refreshTabs,
-                    Qt::UniqueConnection);
-        };
+    // Whatever a tab shows may change later: its items, and the titles its screens are given.
+    const auto watch = [this](ViewController *watched) {
+        connect(TabBarItem::of(watched), &TabBarItem::changed, this, &TabBarController::refreshTabs,
+                Qt::UniqueConnection);
+        connect(watched->navigationItem(), &NavigationItem::changed, this, &TabBarController::refreshTabs,
+                Qt::UniqueConnection);
+    };
+    replaceSelectable(screens_, screens, [&watch](ViewController *screen) {
         watch(screen);
         if (auto *navigation = qobject_cast<NavigationController *>(screen); navigation && navigation->topViewController())
             watch(navigation->viewControllers().first());
-    }
+    });
     selected_ = -1;
     refreshTabs();
     setSelectedIndex(screens_.isEmpty() ? -1 : 0);
@@ -111,8 +91,7 @@ void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewContro
     for (auto &screen : screens) {
         if (!screen)
             continue;
-        screen->setParent(this);
-        owned_.append(screen.get());
+        adoptOwned(screen.get());
         borrowed.append(screen.release());
     }
     setViewControllers(borrowed, animated);
@@ -137,30 +116,20 @@ void TabBarController::refreshTabs()
 
 void TabBarController::show(int index)
 {
-    ViewController *next = index >= 0 && index < screens_.size() ? screens_[index].data() : nullptr;
-    ViewController *leaving = shown_;
-    if (!container_) {
-        shown_ = nullptr;
+    if (!containerView()) {
+        forgetShownChild();
         return;
     }
-    if (next == leaving)
-        return;
-    swapShownChild(*container_, shown_, leaving, next, isOnScreen(), false, [this] { layoutViews(); });
+    ViewController *next = index >= 0 && index < screens_.size() ? screens_[index].data() : nullptr;
+    if (next != shownChild())
+        showChild(next, isOnScreen(), false);
 }
 
 void TabBarController::loadView()
 {
-    auto *container = new ContainerView;
-    container->setAutoFillBackground(true);
-    QPalette palette = container->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    container->setPalette(palette);
-    container->resize(Window::mainScreenBounds().size());
-    container_ = container;
-    setView(container);
+    ContainerView *container = loadContainerView();
     tabBar_->setParent(container);
     tabBar_->show();
-    container->setLayoutHandler([this] { layoutViews(); });
     // The keyboard's way from tab to tab, as a browser's: Ctrl+Page Down and Ctrl+Page Up.
     for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                                      std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
@@ -173,44 +142,33 @@ void TabBarController::loadView()
         });
     }
     show(selected_);
-    layoutViews();
+    layoutChildren();
 }
 
-void TabBarController::layoutViews()
+void TabBarController::layoutChildren()
 {
-    if (!container_)
+    ContainerView *container = containerView();
+    if (!container)
         return;
-    const int barTop = container_->height() - TabBar::standardHeight;
-    tabBar_->setGeometry(0, barTop, container_->width(), TabBar::standardHeight);
+    const int barTop = container->height() - TabBar::standardHeight;
+    tabBar_->setGeometry(0, barTop, container->width(), TabBar::standardHeight);
     tabBar_->raise();
-    if (shown_ && shown_->isViewLoaded())
-        shown_->view()->setGeometry(0, 0, container_->width(), std::max(0, barTop));
+    if (ViewController *shown = shownChild(); shown && shown->isViewLoaded())
+        shown->view()->setGeometry(0, 0, container->width(), std::max(0, barTop));
 }
 
 void TabBarController::childRemoved(ViewController *child)
 {
-    if (child == shown_) {
-        if (container_ && child->isViewLoaded())
-            container_->release(child->view());
-        shown_ = nullptr;
-    }
+    releaseShownChild(child);
     // A screen taken away by another container takes its tab with it.
     if (const qsizetype index = screens_.indexOf(child); index >= 0) {
         screens_.removeAt(index);
         refreshTabs();
-        const int removed = static_cast<int>(index);
-        if (selected_ > removed || selected_ >= screens_.size())
-            --selected_;
-        if (selected_ < 0 && !screens_.isEmpty())
-            selected_ = 0;
+        selected_ = selectionAfterRemoval(selected_, static_cast<int>(index), screens_.size());
         tabBar_->setSelectedIndex(selected_);
         show(selected_);
     }
-    owned_.removeIf([](const QPointer<ViewController> &entry) { return entry.isNull(); });
-    if (owned_.contains(child)) {
-        owned_.removeAll(child);
-        child->deleteLater();
-    }
+    deleteIfOwned(child);
 }
 
 } // namespace ui

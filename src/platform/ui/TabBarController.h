@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ViewController.h"
+#include "ui/ContainerController.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,7 +10,6 @@
 
 namespace ui {
 
-class ContainerView;
 class TabBar;
 
 // Shows one of its screens (usually navigation controllers) above a drawn tab bar; a tap on a tab
@@ -18,7 +17,7 @@ class TabBar;
 // badge and the screen is a navigation controller, its root screen's item (or title) fills in.
 // Screens given by raw pointer are borrowed; screens given as unique_ptr belong to the controller.
 // Ctrl+Page Down and Ctrl+Page Up show the next and the previous tab, wrapping around.
-class TabBarController : public ViewController {
+class TabBarController : public ContainerController {
     Q_OBJECT
 
 public:
@@ -40,19 +39,15 @@ public:
 protected:
     void loadView() override;
     void childRemoved(ViewController *child) override;
+    void layoutChildren() override;
 
 private:
     void show(int index);
     void refreshTabs();
-    void layoutViews();
-    bool isOnScreen() const;
 
     QList<QPointer<ViewController>> screens_;
-    QList<QPointer<ViewController>> owned_;
     int selected_ = -1;
-    QPointer<ViewController> shown_;
     QPointer<TabBar> tabBar_;
-    QPointer<ContainerView> container_;
 };
 
 } // namespace ui

@@ -464,25 +464,4 @@ bool ViewController::remoteControlReceived(const Event &event)
     return false;
 }
 
-void ViewController::swapShownChild(ContainerView &container, QPointer<ViewController> &shown, ViewController *leaving,
-                                    ViewController *entering, bool onScreen, bool animated,
-                                    const std::function<void()> &layout)
-{
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, animated);
-    if (onScreen && entering)
-        entering->beginAppearanceTransition(true, animated);
-    if (leaving && leaving->isViewLoaded())
-        container.release(leaving->view());
-    shown = entering;
-    if (entering) {
-        container.host(entering->view());
-        layout();
-    }
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen && entering)
-        entering->endAppearanceTransition();
-}
-
 } // namespace ui

@@ -12,7 +12,6 @@ class QWidget;
 
 namespace ui {
 
-class ContainerView;
 class NavigationController;
 class NavigationItem;
 struct Event;
@@ -102,12 +101,6 @@ protected:
     // deleted); the base has already taken the child off the list of children. For a deleted
     // child this runs from the child's destructor: only its ViewController part may be used.
     virtual void childRemoved(ViewController *child);
-    // What every container does to show one child in place of another: the appearance callbacks
-    // (when the container is on screen), the leaving view handed back, the entering view hosted in
-    // the container and laid out. `shown` names the entering child from the moment it is hosted.
-    static void swapShownChild(ContainerView &container, QPointer<ViewController> &shown, ViewController *leaving,
-                               ViewController *entering, bool onScreen, bool animated,
-                               const std::function<void()> &layout);
 
 private:
     void attachChild(ViewController *child);
