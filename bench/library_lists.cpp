@@ -15,6 +15,7 @@
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
 #include "ui/SearchBar.h"
+#include "support/FakeAppServices.h"
 #include "ui/TableView.h"
 
 #include <QApplication>
@@ -103,7 +104,9 @@ std::pair<std::unique_ptr<List>, double> openAndPaint(store::ManagedObjectContex
 {
     QElapsedTimer timer;
     timer.start();
-    auto list = std::make_unique<List>();
+    // Lists with no application about: no player, no rescan.
+    static testsupport::FakeAppServices services;
+    auto list = std::make_unique<List>(services);
     list->setManagedObjectContext(&context);
     list->view()->resize(320, 519);
     list->view()->render(&canvas);

@@ -1,5 +1,6 @@
 #include "library/MusicManageViewController.h"
 
+#include "common/AppServices.h"
 #include "common/MenuButton.h"
 #include "common/SettingsKeys.h"
 #include "library/LibraryScanner.h"
@@ -8,7 +9,6 @@
 #include "library/lists/LibraryPlayback.h"
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
-#include "shell/AppDelegate.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
@@ -41,8 +41,9 @@ MusicManageViewController::EntryInfo readEntry(const QString &path)
 }
 } // namespace
 
-MusicManageViewController::MusicManageViewController(QObject *parent)
+MusicManageViewController::MusicManageViewController(AppServices &services, QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Plain, parent)
+    , services_(services)
 {
     ui::TextAttributes title;
     title.foregroundColor = QColor(68, 68, 68);
@@ -65,7 +66,7 @@ void MusicManageViewController::viewDidLoad()
     button->setFixedSize(56, 26);
     button->setBackgroundImage(ui::Image::named(QStringLiteral("NowPlayingIcon")));
     button->setAccessibleName(tr("Now Playing"));
-    connect(button, &ui::Button::touchUpInside, this, [this] { libraryPlayback::presentPlayer(*this); });
+    connect(button, &ui::Button::touchUpInside, this, [this] { libraryPlayback::presentPlayer(*this, services_.playerControls()); });
     barNowPlayingButtonItem_ = new ui::BarButtonItem(button, this);
     installMenuButton(*this);
 }
@@ -81,7 +82,7 @@ void MusicManageViewController::viewWillAppear(bool animated)
 
 void MusicManageViewController::setNowPlayingButton()
 {
-    navigationItem()->setRightBarButtonItem(libraryPlayback::isPlaying() ? barNowPlayingButtonItem_.data() : nullptr);
+    navigationItem()->setRightBarButtonItem(libraryPlayback::isPlaying(services_.playerControls()) ? barNowPlayingButtonItem_.data() : nullptr);
 }
 
 void MusicManageViewController::prepareTable()
@@ -208,25 +209,23 @@ void MusicManageViewController::didSelectRow(ui::TableView &tableView, const ui:
 void MusicManageViewController::actionSheetClickedButton(ui::ActionSheet &actionSheet, int buttonIndex)
 {
     const QString path = actionSheet.title();
-    AppDelegate *delegate = AppDelegate::current();
     if (buttonIndex == kEditTags) {
         editTags(path);
     } else if (buttonIndex == kPlay) {
-        MusicPlayerViewController *player = delegate ? delegate->musicPlayerViewController() : nullptr;
+        MusicPlayerViewController *player = services_.musicPlayer();
         if (player && QFileInfo(path).isFile()) {
             player->initWithPath(path);
-            libraryPlayback::presentPlayer(*this);
+            libraryPlayback::presentPlayer(*this, services_.playerControls());
         }
-    } else if (buttonIndex == kAddToLibrary && delegate) {
-        delegate->importHandedOverFile(path);
+    } else if (buttonIndex == kAddToLibrary) {
+        services_.importFile(path);
     }
 }
 
 void MusicManageViewController::editTags(const QString &path)
 {
-    AppDelegate *delegate = AppDelegate::current();
-    TagEditsViewController *editor = delegate ? delegate->tagEdit() : nullptr;
-    store::ManagedObjectContext *context = delegate ? delegate->managedObjectContext() : nullptr;
+    TagEditsViewController *editor = services_.tagEditor();
+    store::ManagedObjectContext *context = services_.managedObjectContext();
     if (!editor || !context || !navigationController())
         return;
     // The editor works on a library record: a file not recorded yet has to be added first.

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class AppServices;
+
 // The music folder itself, entry by entry (not the library's records): each file's title, artist
 // and artwork as its tags give them. Delete removes the file from the disk (its library record
 // stays); a click offers "Edit Tags", "Play" and "Library >" (record the file in the library). The
@@ -22,7 +24,7 @@ public:
         QImage artwork;
     };
 
-    explicit MusicManageViewController(QObject *parent = nullptr);
+    explicit MusicManageViewController(AppServices &services, QObject *parent = nullptr);
     ~MusicManageViewController() override;
 
     // The entry names of the music folder, one per row, in the order the listing gives.
@@ -58,6 +60,7 @@ private:
     void readInBackground(const QString &path);
     void entryArrived(const QString &path, const EntryInfo &info);
 
+    AppServices &services_;
     QStringList fileList_;
     QHash<QString, EntryInfo> infos_;
     QHash<QString, bool> reading_;

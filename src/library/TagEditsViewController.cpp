@@ -1,5 +1,6 @@
 #include "library/TagEditsViewController.h"
 
+#include "common/AppServices.h"
 #include "common/SettingsKeys.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
@@ -9,7 +10,6 @@
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
-#include "shell/AppDelegate.h"
 #include "store/ManagedObjectContext.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
@@ -64,28 +64,20 @@ bool isInside(const QString &path, const QString &folder)
         || QFileInfo(parent).canonicalFilePath() == QFileInfo(folder).canonicalFilePath();
 }
 
-TagEditsViewController::Services applicationServices()
+TagEditsViewController::Services editorServices(AppServices &application)
 {
     TagEditsViewController::Services services;
-    services.context = [] { return sharedAppDelegate ? sharedAppDelegate->managedObjectContext() : nullptr; };
-    services.rescan = [] {
-        if (sharedAppDelegate)
-            sharedAppDelegate->libraryScanner();
-    };
-    services.importFile = [](const QString &path) {
-        if (sharedAppDelegate)
-            sharedAppDelegate->importHandedOverFile(path);
-    };
-    services.makeAlbumLookup = []() -> std::unique_ptr<ui::ViewController> {
-        return sharedAppDelegate ? sharedAppDelegate->makeAlbumLookup() : nullptr;
-    };
+    services.context = [&application] { return application.managedObjectContext(); };
+    services.rescan = [&application] { application.rescanLibrary(); };
+    services.importFile = [&application](const QString &path) { application.importFile(path); };
+    services.makeAlbumLookup = [&application] { return application.makeAlbumLookup(); };
     return services;
 }
 
 } // namespace
 
-TagEditsViewController::TagEditsViewController(QObject *parent)
-    : TagEditsViewController(applicationServices(), parent)
+TagEditsViewController::TagEditsViewController(AppServices &services, QObject *parent)
+    : TagEditsViewController(editorServices(services), parent)
 {
 }
 

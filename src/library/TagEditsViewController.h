@@ -20,6 +20,7 @@
 #include <set>
 
 class Album;
+class AppServices;
 class Artist;
 class QLineEdit;
 class Song;
@@ -40,7 +41,7 @@ class TableView;
 // song out of the library (with its album and artist when nothing else is left in them) and records
 // the file again under its new tags. A write that fails says so and changes nothing.
 //
-// The application keeps one shared editor (AppDelegate::tagEdit) that is set up again for each song;
+// The application keeps one shared editor (AppServices::tagEditor) that is set up again for each song;
 // the player makes a new one for each "Edit Tags". Everything here runs on the main thread.
 class TagEditsViewController : public ui::ViewController,
                                public ui::TableDataSource,
@@ -48,8 +49,8 @@ class TagEditsViewController : public ui::ViewController,
                                public TagHandOffReceiver {
     Q_OBJECT
 public:
-    // What the editor asks of the application. The application delegate provides all of it; tests
-    // may give their own.
+    // What the editor asks of the application. The application's services provide all of it;
+    // tests may give their own.
     struct Services {
         // The main context; the library records of the edited song live there.
         std::function<store::ManagedObjectContext *()> context;
@@ -62,8 +63,8 @@ public:
         std::function<std::unique_ptr<ui::ViewController>()> makeAlbumLookup;
     };
 
-    // An editor that reaches the application through the application delegate.
-    explicit TagEditsViewController(QObject *parent = nullptr);
+    // An editor that reaches the application through its services.
+    explicit TagEditsViewController(AppServices &services, QObject *parent = nullptr);
     TagEditsViewController(Services services, QObject *parent = nullptr);
     ~TagEditsViewController() override;
 

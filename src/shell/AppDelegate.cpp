@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "common/AppServices.h"
 #include "common/SettingsKeys.h"
 #include "common/SkinSteps.h"
 #include "shell/CoreDataStack.h"
@@ -87,8 +88,29 @@ struct AppDelegate::Shared {
     std::unique_ptr<ui::Window> window;
 };
 
+// The delegate's services as the screens see them: each answer is the delegate's own.
+class AppDelegate::Services final : public AppServices {
+public:
+    explicit Services(AppDelegate &delegate) : delegate_(delegate) {}
+
+    store::ManagedObjectContext *managedObjectContext() override { return delegate_.managedObjectContext(); }
+    void saveContext() override { delegate_.saveContext(); }
+    void rescanLibrary() override { delegate_.libraryScanner(); }
+    void importFile(const QString &path) override { delegate_.importHandedOverFile(path); }
+    MusicPlayerControls *playerControls() const override { return delegate_.playerControls(); }
+    PlaybackController *playbackController() const override { return delegate_.playbackController(); }
+    MusicPlayerViewController *musicPlayer() const override { return delegate_.musicPlayerViewController(); }
+    DownloadQueue *downloadQueue() const override { return delegate_.downloadQueue(); }
+    TagEditsViewController *tagEditor() const override { return delegate_.tagEdit(); }
+    std::unique_ptr<ui::ViewController> makeAlbumLookup() const override { return delegate_.makeAlbumLookup(); }
+
+private:
+    AppDelegate &delegate_;
+};
+
 AppDelegate::AppDelegate()
-    : shared_(std::make_unique<Shared>())
+    : services_(std::make_unique<Services>(*this))
+    , shared_(std::make_unique<Shared>())
 {
 }
 
@@ -201,17 +223,18 @@ void AppDelegate::createSharedObjects()
     s.downloadQueue = std::make_unique<DownloadQueue>([this](const QString &path) { importHandedOverFile(path); });
     DownloadQueue::prunePartialFiles();
     s.playback = std::make_unique<PlaybackController>();
+    AppServices &services = *services_;
     s.iPadMainView = std::make_unique<iPad_MainViewController>(s.playback.get());
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>();
     s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
     s.topSongsView = std::make_unique<TopSongsViewController>();
     s.mainSegment = std::make_unique<MainSegmentedView>();
-    s.musicManageViewController = std::make_unique<MusicManageViewController>();
+    s.musicManageViewController = std::make_unique<MusicManageViewController>(services);
     s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue);
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>(*s.playback);
-    s.musicPlayerViewController->setTagEditorFactory([](Song &song) -> std::unique_ptr<ui::ViewController> {
-        auto editor = std::make_unique<TagEditsViewController>();
+    s.musicPlayerViewController->setTagEditorFactory([this](Song &song) -> std::unique_ptr<ui::ViewController> {
+        auto editor = std::make_unique<TagEditsViewController>(*services_);
         editor->initWithSong(&song);
         return editor;
     });
@@ -222,10 +245,10 @@ void AppDelegate::createSharedObjects()
     connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadQueue.get(),
             &DownloadQueue::cancelAll);
     s.settingsView = std::move(settingsView);
-    s.tagEdit = std::make_unique<TagEditsViewController>();
+    s.tagEdit = std::make_unique<TagEditsViewController>(services);
     if (homeAndLibrary) {
-        s.libraryTab = std::make_unique<LibraryTabBarController>();
-        s.secondLibraryTab = std::make_unique<LibraryTabBarController>();
+        s.libraryTab = std::make_unique<LibraryTabBarController>(services);
+        s.secondLibraryTab = std::make_unique<LibraryTabBarController>(services);
         s.libraryNav = std::make_unique<FrostedNavigationController>(s.secondLibraryTab.get());
     }
 }
@@ -400,6 +423,11 @@ MusicPlayerControls *AppDelegate::playerControls() const
 void AppDelegate::setPlayerControls(MusicPlayerControls *controls)
 {
     player_ = controls;
+}
+
+AppServices &AppDelegate::services() const
+{
+    return *services_;
 }
 
 QString AppDelegate::installDirectoryDefault() const

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AppServices;
 class DownloadManager;
 class DownloadQueue;
 class FrostedNavigationController;
@@ -92,6 +93,10 @@ public:
 
     QString installDirectoryDefault() const;
 
+    // What the screens use of the application, handed to each by constructor; lives as long as the
+    // delegate.
+    AppServices &services() const;
+
     // The application object's delegate, when it is an application delegate of ours.
     static AppDelegate *current();
 
@@ -115,6 +120,9 @@ private:
     void skinSystemChrome(ui::Application &application);
 
     struct Shared;
+    class Services;
+    // Before the shared objects, so it outlives every screen that was handed it.
+    std::unique_ptr<Services> services_;
     std::unique_ptr<Shared> shared_;
     MusicPlayerControls *player_ = nullptr;
     QString installDirectoryDefault_;

@@ -25,7 +25,7 @@ bool iPadDelegate::createsHomeAndLibrary() const
 
 std::unique_ptr<FrostedNavigationController> iPadDelegate::makeFirstMenuContent()
 {
-    return std::make_unique<FrostedNavigationController>(std::make_unique<iPadTabController>(*downloadQueue()));
+    return std::make_unique<FrostedNavigationController>(std::make_unique<iPadTabController>(services()));
 }
 
 bool iPadDelegate::showsSideMenuAsRoot(const ui::Application &) const

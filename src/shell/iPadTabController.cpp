@@ -1,10 +1,10 @@
 #include "shell/iPadTabController.h"
 
+#include "common/AppServices.h"
 #include "common/MenuButton.h"
 #include "common/TabBarSetup.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/LibraryTabs.h"
-#include "shell/AppDelegate.h"
 #include "shell/SearchSegmentedController.h"
 
 #include "catalogue/DownloadManager.h"
@@ -16,9 +16,9 @@
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 
-iPadTabController::iPadTabController(DownloadQueue &downloads, QObject *parent)
+iPadTabController::iPadTabController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
-    , downloads_(downloads)
+    , services_(services)
 {
 }
 
@@ -40,16 +40,14 @@ void iPadTabController::viewDidLoad()
     installMenuButton(*this);
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
-    AppDelegate *application = AppDelegate::current();
-    tabs.push_back(makeNavigationTab(
-        std::make_unique<iPad_MainViewController>(application ? application->playbackController() : nullptr),
-        tr("Main")));
+    tabs.push_back(
+        makeNavigationTab(std::make_unique<iPad_MainViewController>(services_.playbackController()), tr("Main")));
     auto search = std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own);
-    search->setDownloadQueue(&downloads_);
+    search->setDownloadQueue(services_.downloadQueue());
     tabs.push_back(makeNavigationTab(std::move(search), tr("Search")));
     // A list of its own on the shared downloads.
-    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(downloads_), tr("Downloads")));
-    LibraryTabs lists = LibraryTabs::make();
+    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(*services_.downloadQueue()), tr("Downloads")));
+    LibraryTabs lists = LibraryTabs::make(services_);
     installMenuButton(*lists.artists);
     for (auto &list : lists.tabs)
         tabs.push_back(std::move(list));

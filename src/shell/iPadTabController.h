@@ -4,8 +4,7 @@
 
 #include <memory>
 
-class DownloadQueue;
-
+class AppServices;
 namespace ui {
 class NavigationController;
 class TabBarController;
@@ -16,8 +15,7 @@ class TabBarController;
 class iPadTabController : public ui::ViewController {
     Q_OBJECT
 public:
-    // Its download list and song search show and fill the queue.
-    explicit iPadTabController(DownloadQueue &downloads, QObject *parent = nullptr);
+    explicit iPadTabController(AppServices &services, QObject *parent = nullptr);
     ~iPadTabController() override;
 
     ui::TabBarController *tabBarControllers() const;
@@ -28,7 +26,7 @@ public:
     void viewDidAppear(bool animated) override;
 
 private:
+    AppServices &services_;
     std::unique_ptr<ui::TabBarController> tabBarController_;
     std::unique_ptr<ui::NavigationController> genreNavigation_;
-    DownloadQueue &downloads_;
 };

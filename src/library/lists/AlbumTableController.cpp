@@ -15,8 +15,8 @@ constexpr qreal kRowHeight = 60;
 constexpr int kThumbnailSide = 120;
 } // namespace
 
-AlbumTableController::AlbumTableController(QObject *parent)
-    : LibraryListController(parent)
+AlbumTableController::AlbumTableController(AppServices &services, QObject *parent)
+    : LibraryListController(services, parent)
 {
 }
 
@@ -87,7 +87,7 @@ void AlbumTableController::didSelectRow(ui::TableView &, const ui::IndexPath &in
     auto *album = dynamic_cast<Album *>(objectAtRow(indexPath.row));
     if (!album)
         return;
-    auto songs = std::make_unique<SongTableController>();
+    auto songs = std::make_unique<SongTableController>(services());
     songs->setManagedObjectContext(queryContext());
     songs->setAlbum(album);
     songs->setupWithAlbum(album);

@@ -12,7 +12,7 @@ class Artist;
 class AlbumTableController : public LibraryListController {
     Q_OBJECT
 public:
-    explicit AlbumTableController(QObject *parent = nullptr);
+    explicit AlbumTableController(AppServices &services, QObject *parent = nullptr);
     ~AlbumTableController() override;
 
     // Lists the albums of this artist; set before the list is shown.

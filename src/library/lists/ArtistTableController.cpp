@@ -23,8 +23,8 @@ const QString kCellIdentifier = QStringLiteral("ArtistCell");
 const QString kImageError = QStringLiteral("ArtistImageError");
 } // namespace
 
-ArtistTableController::ArtistTableController(QObject *parent)
-    : LibraryListController(parent)
+ArtistTableController::ArtistTableController(AppServices &services, QObject *parent)
+    : LibraryListController(services, parent)
 {
 }
 
@@ -124,7 +124,7 @@ void ArtistTableController::didSelectRow(ui::TableView &, const ui::IndexPath &i
     auto *artist = dynamic_cast<Artist *>(objectAtRow(indexPath.row));
     if (!artist)
         return;
-    auto albums = std::make_unique<AlbumTableController>();
+    auto albums = std::make_unique<AlbumTableController>(services());
     albums->setManagedObjectContext(queryContext());
     albums->setupWithArtists(artist);
     foundation::Log::write(QStringLiteral("Passing =====> %1").arg(artist->name()));

@@ -10,7 +10,7 @@ class Genre;
 class ArtistTableController : public LibraryListController {
     Q_OBJECT
 public:
-    explicit ArtistTableController(QObject *parent = nullptr);
+    explicit ArtistTableController(AppServices &services, QObject *parent = nullptr);
     ~ArtistTableController() override;
 
     // Lists only the artists of the genre's song (a genre holds one song), matched by name, under

@@ -1,5 +1,6 @@
 #include "library/lists/FileTableController.h"
 
+#include "common/AppServices.h"
 #include "library/SongRemoval.h"
 #include "library/TagEditsViewController.h"
 #include "library/lists/AlbumThumbnails.h"
@@ -8,7 +9,6 @@
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
-#include "shell/AppDelegate.h"
 
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -27,8 +27,8 @@ constexpr int kDeleteButton = 0;
 constexpr int kEditTagsButton = 1;
 } // namespace
 
-FileTableController::FileTableController(QObject *parent)
-    : LibraryListController(parent)
+FileTableController::FileTableController(AppServices &services, QObject *parent)
+    : LibraryListController(services, parent)
 {
 }
 
@@ -151,11 +151,10 @@ PlayQueue FileTableController::queueForRow(int row)
 void FileTableController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
 {
     if (indexPath.row == 0) {
-        if (AppDelegate *delegate = AppDelegate::current())
-            delegate->libraryScanner();
+        services().rescanLibrary();
         return;
     }
-    libraryPlayback::play(*this, queueForRow(indexPath.row));
+    libraryPlayback::play(*this, services().playerControls(), queueForRow(indexPath.row));
 }
 
 bool FileTableController::canEditRow(ui::TableView &, const ui::IndexPath &)
@@ -220,8 +219,7 @@ void FileTableController::actionSheetWillDismiss(ui::ActionSheet &, int)
 
 void FileTableController::editTags(Song &song)
 {
-    AppDelegate *delegate = AppDelegate::current();
-    TagEditsViewController *editor = delegate ? delegate->tagEdit() : nullptr;
+    TagEditsViewController *editor = services().tagEditor();
     if (editor && navigationController())
         navigationController()->pushViewController(editor->initWithSong(&song), true);
 }

@@ -31,7 +31,7 @@ class ActionSheet;
 class FileTableController : public LibraryListController, public ui::ActionSheetDelegate {
     Q_OBJECT
 public:
-    explicit FileTableController(QObject *parent = nullptr);
+    explicit FileTableController(AppServices &services, QObject *parent = nullptr);
     ~FileTableController() override;
 
     // How many other songs share the song's artist or album, as text ("0": none).

@@ -9,8 +9,8 @@ namespace {
 const QString kCellIdentifier = QStringLiteral("Cell");
 } // namespace
 
-GenreTableController::GenreTableController(QObject *parent)
-    : LibraryListController(parent)
+GenreTableController::GenreTableController(AppServices &services, QObject *parent)
+    : LibraryListController(services, parent)
 {
 }
 
@@ -54,7 +54,7 @@ void GenreTableController::didSelectRow(ui::TableView &, const ui::IndexPath &in
     auto *genre = dynamic_cast<Genre *>(objectAtRow(indexPath.row));
     if (!genre)
         return;
-    auto artists = std::make_unique<ArtistTableController>();
+    auto artists = std::make_unique<ArtistTableController>(services());
     artists->setManagedObjectContext(queryContext());
     artists->initWithGenre(genre);
     if (ui::NavigationController *navigation = navigationController())

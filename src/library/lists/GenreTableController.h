@@ -6,7 +6,7 @@
 class GenreTableController : public LibraryListController {
     Q_OBJECT
 public:
-    explicit GenreTableController(QObject *parent = nullptr);
+    explicit GenreTableController(AppServices &services, QObject *parent = nullptr);
     ~GenreTableController() override;
 
     void viewDidLoad() override;

@@ -1,7 +1,7 @@
 #include "library/lists/LibraryListController.h"
 
+#include "common/AppServices.h"
 #include "library/lists/LibraryPlayback.h"
-#include "shell/AppDelegate.h"
 
 #include "foundation/Log.h"
 #include "store/FetchedResultsController.h"
@@ -20,24 +20,17 @@ ui::IndexPath tableIndex(const store::IndexPath &path)
 }
 } // namespace
 
-LibraryListController::LibraryListController(QObject *parent)
+LibraryListController::LibraryListController(AppServices &services, QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Plain, parent)
+    , services_(services)
 {
 }
 
 LibraryListController::~LibraryListController() = default;
 
-store::ManagedObjectContext *LibraryListController::sharedContext()
-{
-    AppDelegate *delegate = AppDelegate::current();
-    if (!delegate)
-        delegate = sharedAppDelegate;
-    return delegate ? delegate->managedObjectContext() : nullptr;
-}
-
 store::ManagedObjectContext *LibraryListController::queryContext() const
 {
-    return context_ ? context_ : sharedContext();
+    return context_ ? context_ : services_.managedObjectContext();
 }
 
 store::FetchedResultsController *LibraryListController::fetchedResultsController()
@@ -151,12 +144,12 @@ void LibraryListController::buildNowPlayingButton()
 
 void LibraryListController::setNowPlayingButton()
 {
-    navigationItem()->setRightBarButtonItem(libraryPlayback::isPlaying() ? barNowPlayingButtonItem_.data() : nullptr);
+    navigationItem()->setRightBarButtonItem(libraryPlayback::isPlaying(services_.playerControls()) ? barNowPlayingButtonItem_.data() : nullptr);
 }
 
 void LibraryListController::nowPlayingButtonAction()
 {
-    libraryPlayback::presentPlayer(*this);
+    libraryPlayback::presentPlayer(*this, services_.playerControls());
 }
 
 void LibraryListController::applySkin(SkinSteps steps)

@@ -12,13 +12,14 @@
 
 #include <memory>
 
+class AppServices;
 namespace store {
 class FetchedResultsController;
 class ManagedObject;
 class ManagedObjectContext;
 } // namespace store
 
-// What every library list shares: a live query over the shared store context built on first use,
+// What every library list shares: a live query over the services' store context built on first use,
 // one section of its rows, a table that follows the store's changes (fading rows in and out and
 // refilling the rows whose objects changed), the now-playing button and the skin on appearance.
 //
@@ -26,8 +27,12 @@ class ManagedObjectContext;
 class LibraryListController : public ui::TableViewController, public store::FetchedResultsControllerDelegate {
     Q_OBJECT
 public:
-    explicit LibraryListController(QObject *parent = nullptr);
+    explicit LibraryListController(AppServices &services, QObject *parent = nullptr);
     ~LibraryListController() override;
+
+    // What the list reaches beyond itself: the store, the shared player, the rescan and the tag
+    // editor. A list it pushes gets the same.
+    AppServices &services() const { return services_; }
 
     // The live query, built over the shared context on the first read; null without a store.
     store::FetchedResultsController *fetchedResultsController();
@@ -69,12 +74,12 @@ protected:
     void performFetch();
     void buildNowPlayingButton();
     void applySkin(SkinSteps steps);
-    // The context the list's queries, counts and deletions use: the one given, else the shared
-    // context of the application delegate; null when there is none.
+    // The context the list's queries, counts and deletions use: the one given, else the services'
+    // context; null when there is none.
     store::ManagedObjectContext *queryContext() const;
-    static store::ManagedObjectContext *sharedContext();
 
 private:
+    AppServices &services_;
     store::ManagedObjectContext *context_ = nullptr;
     std::unique_ptr<store::FetchedResultsController> results_;
     bool fetchFailed_ = false;

@@ -2,28 +2,18 @@
 
 #include "library/MusicPlayerControls.h"
 #include "library/lists/PlayQueue.h"
-#include "shell/AppDelegate.h"
 
 #include "ui/NavigationController.h"
 
 namespace libraryPlayback {
 
-namespace {
-MusicPlayerControls *sharedPlayer()
+bool isPlaying(const MusicPlayerControls *player)
 {
-    return sharedAppDelegate ? sharedAppDelegate->playerControls() : nullptr;
-}
-} // namespace
-
-bool isPlaying()
-{
-    const MusicPlayerControls *player = sharedPlayer();
     return player && player->isPlaying();
 }
 
-void presentPlayer(ui::ViewController &list)
+void presentPlayer(ui::ViewController &list, MusicPlayerControls *player)
 {
-    MusicPlayerControls *player = sharedPlayer();
     ui::ViewController *screen = player ? player->playerScreen() : nullptr;
     if (!screen)
         return;
@@ -33,13 +23,12 @@ void presentPlayer(ui::ViewController &list)
     presenter->presentViewController(screen, true);
 }
 
-void play(ui::ViewController &list, const PlayQueue &queue)
+void play(ui::ViewController &list, MusicPlayerControls *player, const PlayQueue &queue)
 {
-    MusicPlayerControls *player = sharedPlayer();
     if (!player || queue.isEmpty() || queue.index < 0)
         return;
     player->initWithQueue(queue);
-    presentPlayer(list);
+    presentPlayer(list, player);
 }
 
 } // namespace libraryPlayback

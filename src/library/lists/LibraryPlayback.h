@@ -1,19 +1,20 @@
 #pragma once
 
+class MusicPlayerControls;
 struct PlayQueue;
 
 namespace ui {
 class ViewController;
 }
 
-// The library lists' road to the shared player of the application delegate.
+// The library lists' road to the shared player; each step does nothing without a player.
 namespace libraryPlayback {
 
-// Whether the shared player plays now.
-bool isPlaying();
+// Whether the player plays now.
+bool isPlaying(const MusicPlayerControls *player);
 // Brings the player's screen up over the list's navigation controller, animated.
-void presentPlayer(ui::ViewController &list);
-// Loads the shared player with the queue, then presents it. An empty queue plays nothing.
-void play(ui::ViewController &list, const PlayQueue &queue);
+void presentPlayer(ui::ViewController &list, MusicPlayerControls *player);
+// Loads the player with the queue, then presents it. An empty queue plays nothing.
+void play(ui::ViewController &list, MusicPlayerControls *player, const PlayQueue &queue);
 
 } // namespace libraryPlayback

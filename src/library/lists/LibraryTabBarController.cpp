@@ -10,8 +10,9 @@
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 
-LibraryTabBarController::LibraryTabBarController(QObject *parent)
+LibraryTabBarController::LibraryTabBarController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
+    , services_(services)
 {
 }
 
@@ -25,7 +26,7 @@ void LibraryTabBarController::showMenu()
 void LibraryTabBarController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    LibraryTabs lists = LibraryTabs::make();
+    LibraryTabs lists = LibraryTabs::make(services_);
     artists_ = lists.artists;
     installMenuButton(*artists_);
     genreNavigation_ = std::move(lists.genre);

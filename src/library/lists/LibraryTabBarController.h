@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class AppServices;
 class ArtistTableController;
 namespace ui {
 class NavigationController;
@@ -16,7 +17,7 @@ class TabBarController;
 class LibraryTabBarController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit LibraryTabBarController(QObject *parent = nullptr);
+    explicit LibraryTabBarController(AppServices &services, QObject *parent = nullptr);
     ~LibraryTabBarController() override;
 
     ui::TabBarController *tabBarController() const { return tabBarController_.get(); }
@@ -29,6 +30,7 @@ public:
     void viewDidAppear(bool animated) override;
 
 private:
+    AppServices &services_;
     std::unique_ptr<ui::TabBarController> tabBarController_;
     std::unique_ptr<ui::NavigationController> genreNavigation_;
     ArtistTableController *artists_ = nullptr;

@@ -25,15 +25,15 @@ QString tr(const char *text)
 }
 } // namespace
 
-LibraryTabs LibraryTabs::make()
+LibraryTabs LibraryTabs::make(AppServices &services)
 {
     LibraryTabs made;
-    auto artists = std::make_unique<ArtistTableController>();
+    auto artists = std::make_unique<ArtistTableController>(services);
     made.artists = artists.get();
     made.tabs.push_back(makeTab(std::move(artists), tr("Artists"), QStringLiteral("Artists-7.png")));
-    made.tabs.push_back(makeTab(std::make_unique<AlbumTableController>(), tr("Albums"), QStringLiteral("Albums-7.png")));
-    made.tabs.push_back(makeTab(std::make_unique<SongTableController>(), tr("Songs"), QStringLiteral("Songs-7.png")));
-    made.genre = makeTab(std::make_unique<GenreTableController>(), tr("Genre"), QStringLiteral("Songs-7.png"));
-    made.tabs.push_back(makeTab(std::make_unique<FileTableController>(), tr("Files"), QStringLiteral("File-7.png")));
+    made.tabs.push_back(makeTab(std::make_unique<AlbumTableController>(services), tr("Albums"), QStringLiteral("Albums-7.png")));
+    made.tabs.push_back(makeTab(std::make_unique<SongTableController>(services), tr("Songs"), QStringLiteral("Songs-7.png")));
+    made.genre = makeTab(std::make_unique<GenreTableController>(services), tr("Genre"), QStringLiteral("Songs-7.png"));
+    made.tabs.push_back(makeTab(std::make_unique<FileTableController>(services), tr("Files"), QStringLiteral("File-7.png")));
     return made;
 }

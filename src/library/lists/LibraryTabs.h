@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+class AppServices;
 class ArtistTableController;
 namespace ui {
 class NavigationController;
@@ -15,5 +16,5 @@ struct LibraryTabs {
     std::unique_ptr<ui::NavigationController> genre;
     ArtistTableController *artists = nullptr;
 
-    static LibraryTabs make();
+    static LibraryTabs make(AppServices &services);
 };

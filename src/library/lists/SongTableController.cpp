@@ -1,5 +1,6 @@
 #include "library/lists/SongTableController.h"
 
+#include "common/AppServices.h"
 #include "library/lists/AlbumHeaderView.h"
 #include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryPlayback.h"
@@ -26,8 +27,8 @@ const QString kSongCell = QStringLiteral("Cell");
 constexpr int kThumbnailSide = 88;
 } // namespace
 
-SongTableController::SongTableController(QObject *parent)
-    : LibraryListController(parent)
+SongTableController::SongTableController(AppServices &services, QObject *parent)
+    : LibraryListController(services, parent)
 {
 }
 
@@ -152,5 +153,5 @@ PlayQueue SongTableController::queueForRow(int row)
 
 void SongTableController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
 {
-    libraryPlayback::play(*this, queueForRow(indexPath.row));
+    libraryPlayback::play(*this, services().playerControls(), queueForRow(indexPath.row));
 }

@@ -20,7 +20,7 @@ public:
     static constexpr double parallaxWindowHeight = 210;
     static constexpr double parallaxFactor = 0.55;
 
-    explicit SongTableController(QObject *parent = nullptr);
+    explicit SongTableController(AppServices &services, QObject *parent = nullptr);
     ~SongTableController() override;
 
     // The album to list; set before the list is shown. None lists every song.

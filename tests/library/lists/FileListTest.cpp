@@ -45,7 +45,7 @@ protected:
         song(QStringLiteral("B\u00e8ta"), first, 3);
         song("Lonely", second, 1);
         save();
-        files = std::make_unique<FileTableController>();
+        files = std::make_unique<FileTableController>(services);
         files->setManagedObjectContext(&context());
         files->view()->resize(320, 568);
         ui::DialogHook::instance().clear();

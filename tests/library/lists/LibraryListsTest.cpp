@@ -66,7 +66,7 @@ protected:
     template <typename List>
     std::unique_ptr<List> open(const std::function<void(List &)> &setUp = {})
     {
-        auto list = std::make_unique<List>();
+        auto list = std::make_unique<List>(services);
         list->setManagedObjectContext(&context());
         if (setUp)
             setUp(*list);
@@ -307,7 +307,7 @@ TEST_F(LibraryListsTest, aGenreOpensTheArtistsOfItsSongAndAGenreWithoutOneListsN
     dynamic_cast<Song *>(found->front())->setGenre(pop);
     save();
 
-    auto genres = std::make_unique<GenreTableController>();
+    auto genres = std::make_unique<GenreTableController>(services);
     genres->setManagedObjectContext(&context());
     ui::NavigationController navigation(genres.get());
     navigation.view()->resize(320, 568);

@@ -7,6 +7,7 @@
 #include "library/model/Song.h"
 
 #include "store/ManagedObjectContext.h"
+#include "support/FakeAppServices.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -78,6 +79,8 @@ protected:
     }
 
     testfiles::LibraryStore library;
+    // No application: the lists are given their context and reach no player.
+    testsupport::FakeAppServices services;
 
 private:
     int paths_ = 0;

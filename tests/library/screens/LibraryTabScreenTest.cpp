@@ -95,7 +95,7 @@ TEST_F(LibraryTabScreenTest, theNowPlayingButtonShowsOnlyWhileThePlayerPlays)
 
 TEST_F(LibraryTabScreenTest, thePadTabShellShowsItsOwnLibraryListsWithTheMenuButtonOnArtists)
 {
-    iPadTabController shell(*delegate->downloadQueue());
+    iPadTabController shell(delegate->services());
     shell.view()->resize(768, 1024);
     const QList<ui::ViewController *> tabs = shell.tabBarControllers()->viewControllers();
     ASSERT_EQ(tabs.size(), 7);

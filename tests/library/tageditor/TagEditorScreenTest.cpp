@@ -185,7 +185,7 @@ TEST_F(TagEditorScreen, escapeClosesAModalEditorWithoutSaving)
     ui::ViewController root;
     ui::Window window;
     window.setRootViewController(&root);
-    auto modal = std::make_unique<TagEditsViewController>();
+    auto modal = std::make_unique<TagEditsViewController>(delegate->services());
     QPointer<TagEditsViewController> watched = modal.get();
     modal->initWithSong(songAt(path));
     modal->setCurrentValue(TagField::Title, "Not Saved");

@@ -44,7 +44,7 @@ TEST_F(SearchContainersTest, ThePadTabShellAndTheSharedContainerDoNotShareScreen
         launch();
         auto *shared = qobject_cast<SearchSegmentedController *>(delegate->searchSegmented());
         ASSERT_NE(shared, nullptr);
-        iPadTabController shell(*delegate->downloadQueue());
+        iPadTabController shell(delegate->services());
         if (padFirst) {
             shell.view();
             shared->view();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class DownloadQueue;
+class MusicPlayerControls;
+class MusicPlayerViewController;
+class PlaybackController;
+class TagEditsViewController;
+namespace store {
+class ManagedObjectContext;
+}
+namespace ui {
+class ViewController;
+}
+
+// The application's services as its screens use them: the library store with its rescan and
+// import, the playback and the shared player, the downloads and the shared tag editor. The application
+// delegate builds one at launch and hands it by constructor to each screen that needs it; a
+// screen made by another screen gets it from its maker. Main thread only; everything it answers
+// outlives the screens.
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    // The store's main-thread context, opened on first use.
+    virtual store::ManagedObjectContext *managedObjectContext() = 0;
+    virtual void saveContext() = 0;
+    // Starts one background rescan of the music folder and returns at once.
+    virtual void rescanLibrary() = 0;
+    // Records one audio file where it lies, in the background.
+    virtual void importFile(const QString &path) = 0;
+    // What the lists hand their queues to and ask whether music plays: the shared player, unless
+    // other controls were put in its place. Null before the launch made the player.
+    virtual MusicPlayerControls *playerControls() const = 0;
+    // The playback of the whole application; null before the launch made it.
+    virtual PlaybackController *playbackController() const = 0;
+    // The one shared player screen; null before the launch made it.
+    virtual MusicPlayerViewController *musicPlayer() const = 0;
+    // The downloads of the process, which the download lists show and the searches fill; null
+    // before the launch made them.
+    virtual DownloadQueue *downloadQueue() const = 0;
+    // The one shared tag editor, set up with initWithSong before it is shown.
+    virtual TagEditsViewController *tagEditor() const = 0;
+    // A new album search in its tag-lookup mode, for the tag editor's "Set tags by Search"; none
+    // while the catalogue has no album search.
+    virtual std::unique_ptr<ui::ViewController> makeAlbumLookup() const = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/AppServices.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// The services of a screen under test without an application: what the test puts in, and the
+// rescans and imports the screen asked for.
+class FakeAppServices : public AppServices {
+public:
+    store::ManagedObjectContext *context = nullptr;
+    MusicPlayerControls *controls = nullptr;
+    PlaybackController *playback = nullptr;
+    MusicPlayerViewController *player = nullptr;
+    DownloadQueue *downloads = nullptr;
+    TagEditsViewController *editor = nullptr;
+    std::function<std::unique_ptr<ui::ViewController>()> albumLookup;
+
+    int rescans = 0;
+    int saves = 0;
+    QStringList imported;
+
+    store::ManagedObjectContext *managedObjectContext() override { return context; }
+    void saveContext() override { ++saves; }
+    void rescanLibrary() override { ++rescans; }
+    void importFile(const QString &path) override { imported << path; }
+    MusicPlayerControls *playerControls() const override { return controls; }
+    PlaybackController *playbackController() const override { return playback; }
+    MusicPlayerViewController *musicPlayer() const override { return player; }
+    DownloadQueue *downloadQueue() const override { return downloads; }
+    TagEditsViewController *tagEditor() const override { return editor; }
+    std::unique_ptr<ui::ViewController> makeAlbumLookup() const override
+    {
+        return albumLookup ? albumLookup() : nullptr;
+    }
+};
+
+} // namespace testsupport
