@@ -1,13 +1,10 @@
 #pragma once
 
+#include "ui/Label.h"
 #include "ui/TableViewCell.h"
 
 #include <QLineEdit>
 #include <QPointer>
-
-namespace ui {
-class Label;
-}
 
 // A field row of the import form: a key label on the left, right-aligned in the accent colour, and
 // beside it, where a detail text would stand, a text field that runs to the row's right edge
