@@ -3,9 +3,9 @@
 #include "common/AppServices.h"
 #include "library/SongRemoval.h"
 #include "library/TagEditsViewController.h"
-#include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/lists/PlayQueue.h"
+#include "library/lists/SongCell.h"
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
@@ -22,7 +22,6 @@ namespace {
 const QString kCellIdentifier = QStringLiteral("Cell");
 const QString kRowKey = QStringLiteral("row");
 const QString kSectionKey = QStringLiteral("section");
-constexpr int kThumbnailSide = 88;
 constexpr int kDeleteButton = 0;
 constexpr int kEditTagsButton = 1;
 } // namespace
@@ -119,12 +118,7 @@ void FileTableController::configureCell(ui::TableViewCell &cell, const ui::Index
     const Song *song = songAtRow(indexPath.row);
     if (!song)
         return;
-    const Artist *artist = song->artist();
-    Album *album = song->album();
-    cell.textLabel()->setText(song->name());
-    cell.detailTextLabel()->setText(
-        QStringLiteral("%1 - %2").arg(artist ? artist->name() : QString(), album ? album->name() : QString()));
-    cell.imageView()->setImage(albumThumbnails::forAlbum(album, kThumbnailSide));
+    fillSongCell(cell, *song);
     cell.setAccessoryType(ui::TableViewCellAccessoryType::DetailDisclosureButton);
 }
 

@@ -2,10 +2,10 @@
 
 #include "common/AppServices.h"
 #include "library/lists/AlbumHeaderView.h"
-#include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/lists/LibrarySongTwoCell.h"
 #include "library/lists/PlayQueue.h"
+#include "library/lists/SongCell.h"
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
@@ -24,7 +24,6 @@
 namespace {
 const QString kTrackCell = QStringLiteral("SongTwoCell");
 const QString kSongCell = QStringLiteral("Cell");
-constexpr int kThumbnailSide = 88;
 } // namespace
 
 SongTableController::SongTableController(AppServices &services, QObject *parent)
@@ -132,12 +131,7 @@ void SongTableController::configureCell(ui::TableViewCell &cell, const ui::Index
         trackCell->durationLabel()->setText(song->duration());
         return;
     }
-    const Artist *artist = song->artist();
-    Album *album = song->album();
-    cell.textLabel()->setText(song->name());
-    cell.detailTextLabel()->setText(
-        QStringLiteral("%1 - %2").arg(artist ? artist->name() : QString(), album ? album->name() : QString()));
-    cell.imageView()->setImage(albumThumbnails::forAlbum(album, kThumbnailSide));
+    fillSongCell(cell, *song);
 }
 
 PlayQueue SongTableController::queueForRow(int row)
