@@ -24,7 +24,7 @@ class AdBannerView;
 
 // Searches the catalogue for albums by a term and opens the album page of a chosen one. The
 // application keeps one as the "Album Search" child of the search screen; the tag editor pushes a
-// new one for its album lookup (AppDelegate::makeAlbumLookup) with "isSettingTags" on, and a track
+// new one for its album lookup (AppServices::makeAlbumLookup) with "isSettingTags" on, and a track
 // tapped on an album page opened from there goes back to the editor. The activity bar runs while a search is out.
 //
 // One search at a time: a new search stops the one before, so results never mix.

@@ -26,11 +26,11 @@ class NowPlayingService;
 // The application's one music player screen, a view on the playback controller it is given: its
 // texts, pictures, colours, bar and option sheet follow the playing song, and its buttons and the
 // methods below act on the controller. The application delegate makes the only instance at launch;
-// the library lists reach it through the delegate. Main thread only.
+// the library lists reach it through the application's services. Main thread only.
 //
 // Playing a list (what the library lists do on a tap):
 //
-//     MusicPlayerViewController *player = sharedAppDelegate->musicPlayerViewController();
+//     MusicPlayerViewController *player = services.musicPlayer();
 //     player->initWithArray(paths, songs, row);   // paths[i] is songs[i]->songPath()
 //     presenter->presentViewController(player, true);   // modal, over the whole window
 //
