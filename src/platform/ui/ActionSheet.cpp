@@ -15,21 +15,9 @@ namespace {
 constexpr qreal margin = 8;
 constexpr qreal widestSheet = 400;
 constexpr qreal buttonHeight = 57;
-constexpr qreal cornerRadius = 13;
 constexpr qreal titlePadding = 14;
-const QColor panelColor(247, 247, 247);
-const QColor lineColor(0, 0, 0, 40);
-const QColor tint(0, 122, 255);
 const QColor destructiveColor(255, 59, 48);
 const QColor titleColor(143, 142, 148);
-
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 class SheetPanel : public DialogOverlay {
 public:
@@ -81,7 +69,7 @@ protected:
         const QRectF group(panel.left(), panel.top(), panel.width(), groupHeight_);
         QPainterPath groupShape;
         groupShape.addRoundedRect(group, cornerRadius, cornerRadius);
-        painter.fillPath(groupShape, panelColor);
+        painter.fillPath(groupShape, panelColor());
         if (titleHeight_ > 0) {
             painter.setPen(titleColor);
             painter.setFont(pixelFont(13, false));
@@ -96,24 +84,18 @@ protected:
             QPainterPath shape;
             if (button.role == Role::Cancel) {
                 shape.addRoundedRect(button.rect, cornerRadius, cornerRadius);
-                painter.fillPath(shape, panelColor);
+                painter.fillPath(shape, panelColor());
             } else {
                 shape.addRect(button.rect);
                 shape = shape.intersected(groupShape);
                 if (button.rect.top() > group.top() + 0.5)
-                    painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor);
+                    painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor());
             }
-            if (index == pressedButton())
-                painter.fillPath(shape, QColor(0, 0, 0, 30));
-            else if (index == hoveredButton())
-                painter.fillPath(shape, QColor(0, 0, 0, 12));
+            if (const QColor shade = buttonShade(index); shade.isValid())
+                painter.fillPath(shape, shade);
             painter.setFont(pixelFont(20, button.role == Role::Cancel));
-            painter.setPen(button.role == Role::Destructive ? destructiveColor : tint);
-            painter.drawText(button.rect.adjusted(12, 0, -12, 0), Qt::AlignCenter,
-                             QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
-                                                                     static_cast<int>(button.rect.width()) - 24));
-            if (index == focusedButton())
-                paintFocusRing(painter, button.rect, cornerRadius - 3);
+            painter.setPen(button.role == Role::Destructive ? destructiveColor : tintColor());
+            paintButtonTitle(painter, index, 12, cornerRadius - 3);
         }
         painter.restore();
     }
@@ -157,9 +139,7 @@ ActionSheet::~ActionSheet() = default;
 
 ActionSheet *ActionSheet::showInView(std::unique_ptr<ActionSheet> sheet, QWidget *view)
 {
-    ActionSheet *shown = sheet.release();
-    keepAndPresent(shown, view);
-    return shown;
+    return keepAndPresent(std::move(sheet), view);
 }
 
 int ActionSheet::firstOtherButtonIndex() const

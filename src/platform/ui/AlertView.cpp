@@ -19,19 +19,6 @@ namespace {
 constexpr qreal panelWidth = 270;
 constexpr qreal padding = 16;
 constexpr qreal buttonHeight = 44;
-constexpr qreal cornerRadius = 13;
-const QColor panelColor(247, 247, 247);
-const QColor lineColor(0, 0, 0, 40);
-const QColor tint(0, 122, 255);
-
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 class AlertPanel : public DialogOverlay {
 public:
     AlertPanel(QWidget *host, std::vector<Button> buttons, QString title, QString message, QWidget *content)
@@ -101,7 +88,7 @@ protected:
 
         QPainterPath shape;
         shape.addRoundedRect(panel, cornerRadius, cornerRadius);
-        painter.fillPath(shape, panelColor);
+        painter.fillPath(shape, panelColor());
         painter.setClipPath(shape);
 
         const QRectF textArea = panel.adjusted(padding, padding, -padding, 0);
@@ -119,8 +106,9 @@ protected:
         if (messageOffset_ + messageShown_ < messageHeight_) {
             // More below: the text fades out at the foot of its area.
             QLinearGradient fade(0, messageTop + messageShown_ - 24, 0, messageTop + messageShown_);
-            fade.setColorAt(0, QColor(panelColor.red(), panelColor.green(), panelColor.blue(), 0));
-            fade.setColorAt(1, panelColor);
+            const QColor ground = panelColor();
+            fade.setColorAt(0, QColor(ground.red(), ground.green(), ground.blue(), 0));
+            fade.setColorAt(1, ground);
             painter.fillRect(QRectF(panel.left(), messageTop + messageShown_ - 24, panel.width(), 24), fade);
         }
 
@@ -128,20 +116,14 @@ protected:
         for (size_t i = 0; i < buttons.size(); ++i) {
             const Button &button = buttons[i];
             const int index = static_cast<int>(i);
-            if (index == pressedButton())
-                painter.fillRect(button.rect, QColor(0, 0, 0, 30));
-            else if (index == hoveredButton())
-                painter.fillRect(button.rect, QColor(0, 0, 0, 12));
-            painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor);
+            if (const QColor shade = buttonShade(index); shade.isValid())
+                painter.fillRect(button.rect, shade);
+            painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor());
             if (button.rect.left() > panel.left() + 1)
-                painter.fillRect(QRectF(button.rect.left(), button.rect.top(), 1, button.rect.height()), lineColor);
+                painter.fillRect(QRectF(button.rect.left(), button.rect.top(), 1, button.rect.height()), lineColor());
             painter.setFont(pixelFont(17, button.role == Role::Cancel));
-            painter.setPen(tint);
-            painter.drawText(button.rect.adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                             QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
-                                                                     static_cast<int>(button.rect.width()) - 12));
-            if (index == focusedButton())
-                paintFocusRing(painter, button.rect, 8);
+            painter.setPen(tintColor());
+            paintButtonTitle(painter, index, 6, 8);
         }
         painter.restore();
     }
@@ -236,9 +218,7 @@ void AlertView::setContentView(std::unique_ptr<QWidget> view)
 
 AlertView *AlertView::show(std::unique_ptr<AlertView> alert)
 {
-    AlertView *shown = alert.release();
-    keepAndPresent(shown, nullptr);
-    return shown;
+    return keepAndPresent(std::move(alert), nullptr);
 }
 
 AlertView *AlertView::show(const QString &title, const QString &message, AlertViewDelegate *delegate,

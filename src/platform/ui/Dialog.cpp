@@ -16,7 +16,7 @@ Dialog::~Dialog()
         overlay_->deleteLater();
 }
 
-void Dialog::keepAndPresent(Dialog *dialog, QWidget *view)
+void Dialog::keep(Dialog *dialog, QWidget *view)
 {
     // Kept by the application object until a button closes it.
     dialog->setParent(QCoreApplication::instance());

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 namespace ui {
 
 // What alerts and action sheets share: the button titles and indexes, the tag, showing the
@@ -46,8 +48,15 @@ signals:
 protected:
     Dialog(QString title, QStringList buttonTitles, int cancelIndex, int destructiveIndex);
 
-    // Takes ownership away from the caller and shows the dialog over the window of the view.
-    static void keepAndPresent(Dialog *dialog, QWidget *view);
+    // Takes ownership away from the caller and shows the dialog over the window of the view;
+    // answers the dialog for use while it is on screen.
+    template <typename Kind>
+    static Kind *keepAndPresent(std::unique_ptr<Kind> dialog, QWidget *view)
+    {
+        Kind *shown = dialog.release();
+        keep(shown, view);
+        return shown;
+    }
 
     virtual DialogOverlay *makeOverlay(QWidget *host, std::vector<DialogOverlay::Button> buttons) = 0;
     virtual DialogHook::Kind kind() const = 0;
@@ -57,6 +66,7 @@ protected:
     virtual void tellWillDismiss(int index);
 
 private:
+    static void keep(Dialog *dialog, QWidget *view);
     void present(QWidget *view);
     void close(int index, bool animated);
 

@@ -278,10 +278,37 @@ bool DialogOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QColor DialogOverlay::buttonShade(int index) const
+{
+    if (index == pressed_)
+        return {0, 0, 0, 30};
+    if (index == hovered_)
+        return {0, 0, 0, 12};
+    return {};
+}
+
+void DialogOverlay::paintButtonTitle(QPainter &painter, int index, qreal inset, qreal ringRadius) const
+{
+    const Button &button = buttons_.at(static_cast<size_t>(index));
+    painter.drawText(button.rect.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
+                     QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
+                                                             static_cast<int>(button.rect.width()) - static_cast<int>(2 * inset)));
+    if (index == focused_)
+        paintFocusRing(painter, button.rect, ringRadius);
+}
+
+QFont DialogOverlay::pixelFont(int pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
 void DialogOverlay::paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
 {
     painter.save();
-    QPen pen(QColor(0, 122, 255), 2);
+    QPen pen(tintColor(), 2);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(3, 3, -3, -3), radius, radius);

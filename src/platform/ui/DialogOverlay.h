@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <vector>
@@ -57,6 +59,18 @@ protected:
     int pressedButton() const { return pressed_; }
     // Draws the focus ring inside a button's rectangle; panels call it for the focused button.
     static void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
+    // The shade over a pressed or hovered button; invalid for a button in neither state.
+    QColor buttonShade(int index) const;
+    // Draws a button's title, shortened in the middle to fit between the insets, in the painter's
+    // font and pen, and the focus ring on it when it is the focused one.
+    void paintButtonTitle(QPainter &painter, int index, qreal inset, qreal ringRadius) const;
+
+    // The look alerts and action sheets share.
+    static constexpr qreal cornerRadius = 13;
+    static QFont pixelFont(int pixels, bool bold);
+    static QColor panelColor() { return {247, 247, 247}; }
+    static QColor lineColor() { return {0, 0, 0, 40}; }
+    static QColor tintColor() { return {0, 122, 255}; }
     std::vector<Button> &mutableButtons() { return buttons_; }
     QRectF panelRect() const { return panel_; }
     void setPanelRect(const QRectF &rect) { panel_ = rect; }
