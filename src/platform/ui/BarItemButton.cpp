@@ -1,5 +1,6 @@
 #include "ui/BarItemButton.h"
 
+#include "ui/BarButtonItem.h"
 #include "ui/Font.h"
 #include "ui/SystemColors.h"
 
@@ -97,6 +98,20 @@ void BarItemButton::setColor(const QColor &color)
 {
     color_ = color;
     update();
+}
+
+void BarItemButton::showItem(const BarButtonItem &item)
+{
+    const auto system = item.systemItem();
+    Glyph glyph = Glyph::None;
+    if (system == BarButtonItem::SystemItem::Add)
+        glyph = Glyph::Add;
+    else if (system == BarButtonItem::SystemItem::Action)
+        glyph = Glyph::Action;
+    setGlyph(glyph);
+    setText(item.displayedTitle());
+    setBold(item.style() == BarButtonItem::Style::Done);
+    setEnabled(item.isEnabled());
 }
 
 QFont BarItemButton::textFont() const

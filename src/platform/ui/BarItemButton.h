@@ -5,6 +5,8 @@
 
 namespace ui {
 
+class BarButtonItem;
+
 // The drawn button a bar shows for a text item, a system item or its back button: text or a
 // small glyph in the bar's tint colour, dimmed while pressed.
 class BarItemButton : public QAbstractButton {
@@ -21,6 +23,9 @@ public:
     QColor color() const;
     void setColor(const QColor &color);
     QSize sizeHint() const override;
+    // Takes the text, glyph, weight and enabled state of a text or system item; the colour stays
+    // the bar's to choose.
+    void showItem(const BarButtonItem &item);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

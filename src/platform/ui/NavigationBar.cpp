@@ -296,18 +296,9 @@ QWidget *NavigationBar::placeItem(NavigationItem *owner, bool left, BarItemButto
         host(custom);
         return custom;
     }
-    const auto system = item->systemItem();
-    BarItemButton::Glyph glyph = BarItemButton::Glyph::None;
-    if (system == BarButtonItem::SystemItem::Add)
-        glyph = BarItemButton::Glyph::Add;
-    else if (system == BarButtonItem::SystemItem::Action)
-        glyph = BarItemButton::Glyph::Action;
-    drawn->setGlyph(glyph);
-    drawn->setText(item->displayedTitle());
-    drawn->setBold(item->style() == BarButtonItem::Style::Done);
+    drawn->showItem(*item);
     drawn->setColor(
         graphics::readableTextColor(item->tintColor().isValid() ? item->tintColor() : tintColor(), drawnBarColor()));
-    drawn->setEnabled(item->isEnabled());
     drawn->show();
     return drawn;
 }
