@@ -13,11 +13,6 @@
 namespace {
 // The rows read before the first paint: a screenful of even a tall window; the rest follows at once.
 constexpr int kFirstRows = 100;
-
-ui::IndexPath tableIndex(const store::IndexPath &path)
-{
-    return ui::IndexPath::forRow(path.row, path.section);
-}
 } // namespace
 
 LibraryListController::LibraryListController(AppServices &services, QObject *parent)
@@ -102,19 +97,19 @@ void LibraryListController::controllerDidChangeObject(store::FetchedResultsContr
     constexpr auto fade = ui::TableViewRowAnimation::Fade;
     switch (type) {
     case store::FetchedResultsChangeType::Insert:
-        table->insertRowsAtIndexPaths({tableIndex(*newIndexPath)}, fade);
+        table->insertRowsAtIndexPaths({*newIndexPath}, fade);
         break;
     case store::FetchedResultsChangeType::Delete:
-        table->deleteRowsAtIndexPaths({tableIndex(*indexPath)}, fade);
+        table->deleteRowsAtIndexPaths({*indexPath}, fade);
         break;
     case store::FetchedResultsChangeType::Move:
-        table->deleteRowsAtIndexPaths({tableIndex(*indexPath)}, fade);
-        table->insertRowsAtIndexPaths({tableIndex(*newIndexPath)}, fade);
+        table->deleteRowsAtIndexPaths({*indexPath}, fade);
+        table->insertRowsAtIndexPaths({*newIndexPath}, fade);
         break;
     case store::FetchedResultsChangeType::Update:
         // The row keeps its cell; the cell shows the object's values as they are now.
-        if (ui::TableViewCell *cell = table->cellForRowAtIndexPath(tableIndex(*indexPath)))
-            configureCell(*cell, tableIndex(*newIndexPath));
+        if (ui::TableViewCell *cell = table->cellForRowAtIndexPath(*indexPath))
+            configureCell(*cell, *newIndexPath);
         break;
     }
 }

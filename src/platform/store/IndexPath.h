@@ -1,15 +1,9 @@
 #pragma once
 
-#include <compare>
+#include "foundation/IndexPath.h"
 
 namespace store {
 
-// A row of a live query's result: its section and its row within the section.
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-
-    constexpr auto operator<=>(const IndexPath &) const = default;
-};
+using IndexPath = foundation::IndexPath;
 
 } // namespace store

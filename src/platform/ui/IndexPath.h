@@ -1,24 +1,9 @@
 #pragma once
 
-#include <QHashFunctions>
-
-#include <compare>
+#include "foundation/IndexPath.h"
 
 namespace ui {
 
-// A row's address in a sectioned list.
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-
-    static constexpr IndexPath forRow(int row, int section) { return IndexPath{section, row}; }
-
-    friend constexpr auto operator<=>(const IndexPath &, const IndexPath &) = default;
-};
-
-inline size_t qHash(const IndexPath &path, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, path.section, path.row);
-}
+using IndexPath = foundation::IndexPath;
 
 } // namespace ui
