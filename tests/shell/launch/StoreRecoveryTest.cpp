@@ -1,5 +1,6 @@
 #include "support/LaunchFixture.h"
 #include "support/Mp3Fixture.h"
+#include "support/StoreDamage.h"
 #include "support/Wait.h"
 
 #include "library/LibraryScanner.h"
@@ -13,11 +14,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -53,27 +52,6 @@ TEST_F(StoreRecoveryTest, AfterADamagedStoreWasSetAsideTheLibraryFillsAgainFromT
     EXPECT_EQ(alertsTitled("Library Unavailable"), 0);
 }
 
-// Junk over pages in the middle of the store, its first pages and table list untouched: opening
-// it succeeds, and only reading those pages shows the damage.
-void damageTheMiddle(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const qint64 page = store::PersistentStoreCoordinator::kNewStorePageSize;
-    ASSERT_GE(file.size(), 8 * page);
-    const qint64 at = file.size() / 2 / page * page;
-    ASSERT_TRUE(file.seek(at));
-    QByteArray junk(std::min<qint64>(256 * 1024, file.size() - at), Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : junk)
-        byte = char(generator.generate());
-    file.write(junk);
-}
-
 TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryFillsAgainWithEverySongOnce)
 {
     constexpr int songs = 60;
@@ -94,7 +72,7 @@ TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryF
     delegate->libraryScanner();
     ASSERT_TRUE(testsupport::waitUntil([&] { return count() == songs && !LibraryScanner::isScanning(); }, 60000));
     quit();
-    damageTheMiddle(CoreDataStack::storePath());
+    testsupport::damageTheMiddleOfStore(CoreDataStack::storePath(), 8);
 
     const QDir documents(foundation::Paths::documentsDirectory());
     QSet<QString> paths;

@@ -13,6 +13,7 @@
 #include "store/ManagedObjectModel.h"
 #include "store/PersistentStoreCoordinator.h"
 
+#include "support/StoreDamage.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -314,27 +315,6 @@ TEST_F(CoreDataStackTest, ABackgroundContextsSaveReachesTheMainContextsLists)
     EXPECT_EQ(songs.numberOfObjectsInSection(0), 1);
 }
 
-namespace {
-
-// Puts the WAL into the file, as the last connection's close would, then writes junk over pages in
-// the middle of the file: the first pages and the table list stay readable.
-void damageTheMiddle(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const qint64 page = store::PersistentStoreCoordinator::kNewStorePageSize;
-    ASSERT_GE(file.size(), 12 * page);
-    const qint64 at = file.size() / 2 / page * page;
-    ASSERT_TRUE(file.seek(at));
-    file.write(QByteArray(std::min<qint64>(256 * 1024, file.size() - at), '\xa5'));
-}
-
-} // namespace
-
 TEST_F(CoreDataStackTest, DamageMetWhileTheStoreIsInUseSetsItAsideOnceAndEmptiesIt)
 {
     CoreDataStack stack;
@@ -352,7 +332,7 @@ TEST_F(CoreDataStackTest, DamageMetWhileTheStoreIsInUseSetsItAsideOnceAndEmpties
     ASSERT_EQ(openings, std::vector{CoreDataStack::Opening::Opened});
     ASSERT_TRUE(log.isEmpty());
 
-    damageTheMiddle(CoreDataStack::storePath());
+    testsupport::damageTheMiddleOfStore(CoreDataStack::storePath(), 12);
     // A scan's context reads what the main one has in memory: it meets the damage.
     QThreadPool reader;
     reader.start([&stack] {
