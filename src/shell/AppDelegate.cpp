@@ -240,7 +240,7 @@ void AppDelegate::createSharedObjects()
     });
     s.albumSearch = std::make_unique<AlbumSearchController>();
     s.searchSegmented = std::make_unique<SearchSegmentedController>();
-    auto settingsView = std::make_unique<SettingsViewController>([this] { libraryScanner(); });
+    auto settingsView = std::make_unique<SettingsViewController>(services);
     // A skin change ends the process: nothing may be left half downloaded.
     connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadQueue.get(),
             &DownloadQueue::cancelAll);

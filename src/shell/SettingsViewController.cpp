@@ -1,5 +1,6 @@
 #include "shell/SettingsViewController.h"
 
+#include "common/AppServices.h"
 #include "common/MenuButton.h"
 #include "common/SettingsKeys.h"
 #include "foundation/Settings.h"
@@ -96,9 +97,9 @@ SettingsViewController::MakerAccounts SettingsViewController::MakerAccounts::fro
     return maker;
 }
 
-SettingsViewController::SettingsViewController(LibraryScanner libraryScanner, QObject *parent)
+SettingsViewController::SettingsViewController(AppServices &services, QObject *parent)
     : SettingsTableScreen(parent)
-    , libraryScanner_(std::move(libraryScanner))
+    , services_(services)
 {
     view();
     tableView()->setTableFooterView(makeFooter());
@@ -181,14 +182,13 @@ void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &
     switch (indexPath.section) {
     case SkinsSection:
         if (ui::NavigationController *navigation = navigationController()) {
-            auto picker = std::make_unique<ThemeController>();
+            auto picker = std::make_unique<ThemeController>(services_);
             connect(picker.get(), &ThemeController::restarting, this, &SettingsViewController::skinRestarting);
             navigation->pushViewController(std::move(picker), true);
         }
         break;
     case LibrarySection:
-        if (libraryScanner_)
-            libraryScanner_();
+        services_.rescanLibrary();
         break;
     case ContactSection:
         showFeedbackForm();

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
+class AppServices;
 
 namespace foundation {
 class Settings;
@@ -52,10 +52,8 @@ public:
         QUrl onTheWeb;
     };
 
-    // Starts a background rescan of the music folder (the application delegate's libraryScanner).
-    using LibraryScanner = std::function<void()>;
-
-    explicit SettingsViewController(LibraryScanner libraryScanner, QObject *parent = nullptr);
+    // The services rescan the music folder for "Update Library" and are handed to the skin picker.
+    explicit SettingsViewController(AppServices &services, QObject *parent = nullptr);
     ~SettingsViewController() override;
 
     void viewDidLoad() override;
@@ -96,7 +94,7 @@ private:
     void showFeedbackForm();
     static void openAccount(const AccountAddresses &account);
 
-    LibraryScanner libraryScanner_;
+    AppServices &services_;
     QPointer<ui::Switch> assumeSwitch_;
     QPointer<services::FeedbackForm> feedbackViewController_;
 };

@@ -1,7 +1,7 @@
 #include "shell/ThemeController.h"
 
+#include "common/AppServices.h"
 #include "common/SkinSteps.h"
-#include "shell/AppDelegate.h"
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
@@ -24,8 +24,9 @@ constexpr std::array<SkinRow, 2> skinRows{{{"1. Quaverly (Default)", "Dark"}, {"
 
 } // namespace
 
-ThemeController::ThemeController(QObject *parent)
+ThemeController::ThemeController(AppServices &services, QObject *parent)
     : SettingsTableScreen(parent)
+    , services_(services)
 {
     view();
 }
@@ -101,8 +102,7 @@ void ThemeController::restart()
     // The process ends only once nothing would be lost: the settings on disk, the store saved, and
     // no download left half written.
     foundation::Settings::standard().synchronize();
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->saveContext();
+    services_.saveContext();
     emit restarting();
     if (isSignalConnected(QMetaMethod::fromSignal(&ThemeController::exitRequested)))
         emit exitRequested(0);

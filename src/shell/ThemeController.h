@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class AppServices;
+
 // The skin picker: lists the two skins and, once the user confirms a restart, makes the chosen
 // skin the one in force and ends the process, so that the next launch shows it. Made anew for each
 // visit and owned by the navigation controller that shows it.
@@ -15,7 +17,8 @@ public:
     // The name of the last skin row tapped, read only by the restart.
     inline static const QString themeKey = QStringLiteral("theme");
 
-    explicit ThemeController(QObject *parent = nullptr);
+    // The services save the library store before the restart ends the process.
+    explicit ThemeController(AppServices &services, QObject *parent = nullptr);
     ~ThemeController() override;
 
     void viewDidLoad() override;
@@ -41,5 +44,6 @@ signals:
 private:
     void restart();
 
+    AppServices &services_;
     int observerToken_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "shell/ThemeController.h"
 
 #include "common/SettingsKeys.h"
+#include "support/FakeAppServices.h"
 #include "foundation/Settings.h"
 #include "services/Analytics.h"
 #include "services/FeedbackForm.h"
@@ -92,8 +93,8 @@ private:
 // The settings screen in a navigation controller on screen, as the side menu shows it.
 struct OnScreen {
     ui::Application application;
-    int rescans = 0;
-    SettingsViewController settings{[this] { ++rescans; }};
+    testsupport::FakeAppServices services;
+    SettingsViewController settings{services};
     ui::NavigationController navigation{&settings};
     ui::Window window;
 
@@ -206,10 +207,10 @@ TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
     EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
     EXPECT_EQ(Settings::standard().value(settingsKeys::searchAssume), flagBefore);
     EXPECT_TRUE(desktop.opened.empty());
-    EXPECT_EQ(screen.rescans, 0);
+    EXPECT_EQ(screen.services.rescans, 0);
 
     screen.tap(1);
-    EXPECT_EQ(screen.rescans, 1);
+    EXPECT_EQ(screen.services.rescans, 1);
     EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
 
     screen.tap(0);
@@ -233,6 +234,19 @@ TEST_F(SettingsViewControllerTest, ARestartFromThePickerItOpenedIsAnnouncedBefor
     picker->didSelectRow(*picker->tableView(), {0, 0});
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(1)); // Restart
     EXPECT_EQ(steps, (QStringList{"restarting", "exit"}));
+}
+
+// The picker the screen opens is made with the screen's own services: its restart saves there.
+TEST_F(SettingsViewControllerTest, ThePickerItOpensSavesTheStoreThroughTheScreensServices)
+{
+    OnScreen screen;
+    screen.tap(0);
+    auto *picker = qobject_cast<ThemeController *>(screen.navigation.topViewController());
+    ASSERT_NE(picker, nullptr);
+    QObject::connect(picker, &ThemeController::exitRequested, [](int) {});
+    picker->didSelectRow(*picker->tableView(), {0, 0});
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(1)); // Restart
+    EXPECT_EQ(screen.services.saves, 1);
 }
 
 TEST_F(SettingsViewControllerTest, EachContactTapOpensANewFormToTheSupportAddress)
@@ -471,7 +485,8 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
 TEST_F(SettingsViewControllerTest, TheMenuButtonOpensTheSideMenu)
 {
     ui::Application application;
-    SettingsViewController settings{[] {}};
+    testsupport::FakeAppServices services;
+    SettingsViewController settings{services};
     auto navigation = std::make_unique<ui::NavigationController>(&settings);
     auto menu = std::make_unique<ui::ViewController>();
     ui::SideMenuContainer container(std::move(navigation), std::move(menu));

@@ -1,5 +1,6 @@
 #include "shell/ThemeController.h"
 
+#include "support/FakeAppServices.h"
 #include "support/LaunchFixture.h"
 
 #include "foundation/NotificationCenter.h"
@@ -42,11 +43,13 @@ const QString acknowledgement = QStringLiteral(
 // restart's hooks recording what they were asked, in order.
 struct OnScreen {
     ui::Application application;
+    testsupport::FakeAppServices services;
     ui::ViewController settings;
     ui::NavigationController navigation{&settings};
     ui::Window window;
     QPointer<ThemeController> picker;
     QStringList steps;
+    std::optional<int> savesAtRestarting;
     std::optional<int> exitStatus;
     std::optional<QString> themeOnDiskAtExit;
     std::optional<QString> skinOnDiskAtExit;
@@ -55,11 +58,14 @@ struct OnScreen {
     {
         window.setRootViewController(&navigation);
         window.makeKeyAndVisible();
-        auto owned = std::make_unique<ThemeController>();
+        auto owned = std::make_unique<ThemeController>(services);
         picker = owned.get();
         navigation.pushViewController(std::move(owned), false);
 
-        QObject::connect(picker, &ThemeController::restarting, [this] { steps << "cancelDownloads"; });
+        QObject::connect(picker, &ThemeController::restarting, [this] {
+            steps << "cancelDownloads";
+            savesAtRestarting = services.saves;
+        });
         QObject::connect(picker, &ThemeController::exitRequested, [this](int status) {
             steps << "exit";
             exitStatus = status;
@@ -171,6 +177,21 @@ TEST_F(ThemeControllerTest, RestartRecordsTheNewSkinForTheNextLaunchAndEndsThePr
     EXPECT_EQ(nextSkins.currentSkinName(), "iTunes");
 }
 
+// The picker saves the store through the services it was made with: never on a cancel, once on
+// a confirmed restart, and before the downloads are told to stop.
+TEST_F(ThemeControllerTest, OnlyAConfirmedRestartSavesTheStoreThroughItsServicesBeforeDownloadsStop)
+{
+    OnScreen screen;
+    screen.tap(1);
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(0)); // Cancel
+    EXPECT_EQ(screen.services.saves, 0);
+
+    screen.tap(1);
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(1)); // Restart
+    EXPECT_EQ(screen.services.saves, 1);
+    EXPECT_EQ(screen.savesAtRestarting, 1);
+}
+
 TEST_F(ThemeControllerTest, ConfirmingTheSkinInForceStillEndsTheProcess)
 {
     OnScreen screen;
@@ -242,7 +263,7 @@ TEST_F(ThemeControllerInTheApplication, RestartSavesTheStoreBeforeTheProcessEnds
 
     std::optional<qint64> savedArtistsAtCancel;
     bool exited = false;
-    ThemeController picker;
+    ThemeController picker(delegate->services());
     QObject::connect(&picker, &ThemeController::restarting, [&] {
         // A connection of its own sees only what was saved.
         savedArtistsAtCancel = delegate->coreDataStack().newBackgroundContext()->countForFetchRequest(
