@@ -1,19 +1,16 @@
 #pragma once
 
+#include "media/TagFile.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
-namespace TagLib {
-class FileRef;
-class Tag;
-}
-
-// The application's one door to the tags inside audio files: one TagLib file reference, opened by
-// path, whose common fields are read and written in place and written back by save(). Changes
-// stay in memory until then. A reader serves one thread at a time.
+// The application's one door to the tags inside audio files: one file opened by path (through the
+// platform's media::TagFile, the only code that opens files with TagLib), whose common fields are
+// read and written in place and written back by save(). Changes stay in memory until then. A
+// reader serves one thread at a time.
 //
 // Text fields answer "" when there is no tag at all (no path, or a file TagLib does not open), a
 // null QString when the tag lacks the field, and the field's text otherwise (an empty but present
@@ -65,6 +62,9 @@ public:
     std::optional<QByteArray> albumArt() const;
     // Whether the file has a tag that holds pictures (an MPEG file's ID3v2 tag).
     bool carriesAlbumArt() const;
+    // The file's first picture whatever its kind: albumArt() for an MPEG file, the first picture of
+    // a FLAC file, the first cover of an MP4 file. Shown to the user, never written.
+    std::optional<QByteArray> firstPicture() const;
     // Replaces every picture of an MPEG file's ID3v2 tag by one front cover holding the bytes,
     // labelled with their MIME type ("image/png", "image/jpeg", ...); empty bytes leave no picture.
     // Other files are left unchanged.
@@ -75,12 +75,8 @@ public:
     double lengthInSeconds() const;
 
 private:
-    enum class Field { Title, Artist, Album, Comment, Genre };
-    bool writeTags();
-    QString text(Field field) const;
-    void setText(Field field, const QString &value);
-    TagLib::Tag *tag() const;
+    QString text(media::TagFile::Field field) const;
 
     QString path_;
-    std::unique_ptr<TagLib::FileRef> file_;
+    media::TagFile file_;
 };

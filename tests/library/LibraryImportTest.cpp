@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "library/AlbumArtwork.h"
 #include "library/LibraryImport.h"
+#include "support/FileOpenCounter.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -196,4 +197,16 @@ TEST_F(LibraryImportTest, countForEntityCountsWhatMatches)
     EXPECT_FALSE(importer.countForEntity("NoSuchEntity", {}).has_value());
     foundation::Log::setSink(previous);
     EXPECT_TRUE(lines.contains("Couldn't get count for entity NoSuchEntity"));
+}
+
+TEST_F(LibraryImportTest, aFileIsOpenedOnceForItsTagsCoverAndLength)
+{
+    const QString path = folder.mp3("blue.mp3", blueSong);
+    testsupport::FileOpenCounter opens(folder.root());
+    ASSERT_TRUE(opens.isWatching());
+    const LibraryImport::FileTags file = LibraryImport::readFile(path);
+    EXPECT_EQ(file.title, "Blue Song");
+    EXPECT_EQ(file.duration, "3:05");
+    EXPECT_EQ(file.cover, Mp3Fixture::coverBytes(blueSong));
+    EXPECT_EQ(opens.takeOpens("blue.mp3"), 1);
 }

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "library/MusicMetadata.h"
 #include "library/TagReader.h"
+#include "support/FileOpenCounter.h"
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -103,4 +104,42 @@ TEST(MusicMetadata, noUrlOrNoFileGivesTheFallbacks)
     EXPECT_EQ(missing.getTitle(), "Lost Song");
     EXPECT_EQ(missing.getArtist(), "");
     EXPECT_EQ(missing.getArtwork(), placeholder());
+}
+
+// Every getter reads the file anew, and opens it once to do so, whatever kind of file it is.
+TEST(MusicMetadata, eachGetterOpensTheFileOnce)
+{
+    Folder folder;
+    const QString flac = folder.file("lossless.flac", testfiles::minimalFlac());
+    {
+        TagLib::FLAC::File file(flac.toUtf8().constData());
+        auto picture = std::make_unique<TagLib::FLAC::Picture>();
+        const QByteArray png = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(4, Qt::red), .coverFormat = "PNG"});
+        picture->setData(TagLib::ByteVector(png.constData(), static_cast<unsigned>(png.size())));
+        file.addPicture(picture.release());
+        ASSERT_TRUE(file.save());
+    }
+    const Mp3Spec covered{.title = "t", .artist = "a", .album = "b", .coverImage = Mp3Fixture::solidImage(4, Qt::blue)};
+    const std::pair<QString, bool> files[] = {
+        {folder.mp3("covered.mp3", covered), true},
+        {folder.mp3("bare.mp3", {}), false},
+        {flac, true},
+        {folder.file("notes.txt", "no audio at all\n"), false},
+    };
+    testsupport::FileOpenCounter opens(folder.root());
+    ASSERT_TRUE(opens.isWatching());
+    for (const auto &[path, hasPicture] : files) {
+        const QString name = QFileInfo(path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        const MusicMetadata metadata(QUrl::fromLocalFile(path));
+        EXPECT_EQ(opens.takeOpens(name), 0) << "nothing is read before it is asked for";
+        metadata.getTitle();
+        EXPECT_EQ(opens.takeOpens(name), 1);
+        metadata.getAlbum();
+        EXPECT_EQ(opens.takeOpens(name), 1);
+        metadata.getArtist();
+        EXPECT_EQ(opens.takeOpens(name), 1);
+        EXPECT_EQ(metadata.getArtwork() != placeholder(), hasPicture);
+        EXPECT_EQ(opens.takeOpens(name), 1);
+    }
 }

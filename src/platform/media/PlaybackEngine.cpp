@@ -1,13 +1,12 @@
 #include "media/PlaybackEngine.h"
 
+#include "media/TagFile.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
 
 #include <algorithm>
-
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
 
 namespace media {
 
@@ -17,10 +16,7 @@ namespace {
 // looked; 0 when they give none.
 qint64 headerMilliseconds(const QString &path)
 {
-    const TagLib::FileRef ref(path.toUtf8().constData(), true, TagLib::AudioProperties::Fast);
-    if (ref.isNull() || !ref.audioProperties())
-        return 0;
-    return ref.audioProperties()->lengthInMilliseconds();
+    return TagFile(path, TagFile::Length::Fast).lengthMilliseconds().value_or(0);
 }
 
 } // namespace
