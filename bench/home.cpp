@@ -8,7 +8,7 @@
 
 #include "foundation/Settings.h"
 #include "net/ImageLoader.h"
-#include "services/BackendService.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeBackendServer.h"
 #include "support/Wait.h"
 #include "ui/Button.h"
@@ -95,7 +95,7 @@ struct Run {
     double longestStallMs = 0;
 };
 
-Run measure(FakeBackendServer &server, bool coldCaches)
+Run measure(testsupport::FakeAppServices &appServices, FakeBackendServer &server, bool coldCaches)
 {
     if (coldCaches) {
         net::ImageLoader::shared().clearMemory();
@@ -119,7 +119,7 @@ Run measure(FakeBackendServer &server, bool coldCaches)
     });
 
     Run run;
-    MainViewController home;
+    MainViewController home(appServices);
     ui::NavigationController navigation(&home);
     bool completed = false;
     QObject::connect(&home, &MainViewController::pageCompleted, [&] {
@@ -181,7 +181,8 @@ int main(int argc, char **argv)
     foundation::Settings::standard().setBool(MainViewController::firstMessageKey, true);
 
     FakeBackendServer server;
-    server.configure(services::BackendService::shared());
+    testsupport::FakeAppServices appServices;
+    server.configure(appServices.backend);
     server.setObjects("FeaturedAlbums", albums(server, "featured", albumsPerStrip, 0, QSize(200, 200)));
     server.setObjects("MoreAlbums", albums(server, "more", albumsPerStrip, 100, QSize(200, 200)));
     server.setObjects("FeaturedTabs", albums(server, "tab", tabs, 200, QSize(284, 144)));
@@ -190,9 +191,9 @@ int main(int argc, char **argv)
     QList<Run> cold;
     QList<Run> warm;
     for (int i = 0; i < runs; ++i)
-        cold << measure(server, true);
+        cold << measure(appServices, server, true);
     for (int i = 0; i < runs; ++i)
-        warm << measure(server, false);
+        warm << measure(appServices, server, false);
     print("cold caches (every cover fetched)", cold);
     print("warm memory cache", warm);
     return 0;

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/RoundedAlbumStripView.h"
 
+#include "common/AppServices.h"
 #include "common/SkinSteps.h"
 
 #include "foundation/Log.h"
@@ -49,8 +50,9 @@ QString valueOr(const services::BackendObject &object, const char *key)
 
 } // namespace
 
-MainViewController::MainViewController(QObject *parent)
+MainViewController::MainViewController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
+    , services_(services)
 {
 }
 
@@ -204,7 +206,7 @@ void MainViewController::setupFeatured()
 
 void MainViewController::query(const QString &className, ObjectsHandler onObjects)
 {
-    services::BackendQuery query(className);
+    services::BackendQuery query(className, services_.backendService());
     query.orderByAscending(QStringLiteral("position"));
     queries_.append(query.findObjectsInBackground(
         this, [this, onObjects = std::move(onObjects)](const QList<services::BackendObject> &objects,

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AlbumStripView;
+class AppServices;
 class AlbumViewController;
 class RoundedAlbumStripView;
 
@@ -44,7 +45,7 @@ public:
     static inline const QString featuredTabsClass = QStringLiteral("FeaturedTabs");
     static inline const QString moreAlbumsClass = QStringLiteral("MoreAlbums");
 
-    explicit MainViewController(QObject *parent = nullptr);
+    explicit MainViewController(AppServices &services, QObject *parent = nullptr);
     ~MainViewController() override;
 
     void viewDidLoad() override;
@@ -92,6 +93,7 @@ private:
     void answered();
     void orderTabs();
 
+    AppServices &services_;
     QPointer<ui::ScrollView> scrollView_;
     QPointer<ui::Label> label_;
     QPointer<ui::ImageView> separator_;

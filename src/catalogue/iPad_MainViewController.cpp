@@ -3,6 +3,8 @@
 #include "catalogue/MiniPlayerBar.h"
 #include "catalogue/iPad_AlbumViewController.h"
 
+#include "common/AppServices.h"
+
 #include "library/PlaybackController.h"
 
 
@@ -14,9 +16,9 @@
 #include <QImage>
 #include <QtMath>
 
-iPad_MainViewController::iPad_MainViewController(PlaybackController *playback, QObject *parent)
-    : MainViewController(parent)
-    , playback_(playback)
+iPad_MainViewController::iPad_MainViewController(AppServices &services, QObject *parent)
+    : MainViewController(services, parent)
+    , playback_(services.playbackController())
 {
 }
 

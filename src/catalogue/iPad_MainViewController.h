@@ -19,8 +19,8 @@ class iPad_MainViewController : public MainViewController {
 public:
     static constexpr int navigationBarHeight = 130;
 
-    // The mini player drives the given controller; without one its controls do nothing.
-    explicit iPad_MainViewController(PlaybackController *playback = nullptr, QObject *parent = nullptr);
+    // The mini player drives the services' playback; without one its controls do nothing.
+    explicit iPad_MainViewController(AppServices &services, QObject *parent = nullptr);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

@@ -9,6 +9,9 @@ class MusicPlayerControls;
 class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
+namespace services {
+class BackendService;
+}
 namespace store {
 class ManagedObjectContext;
 }
@@ -47,4 +50,6 @@ public:
     // A new album search in its tag-lookup mode, for the tag editor's "Set tags by Search"; none
     // while the catalogue has no album search.
     virtual std::unique_ptr<ui::ViewController> makeAlbumLookup() const = 0;
+    // The backend service the home screens read their featured albums from, configured at launch.
+    virtual const services::BackendService &backendService() const = 0;
 };

@@ -66,6 +66,8 @@ foundation::Settings &settings()
 // Declared in launch order; destroyed in reverse, so the window (and the containers it holds, which
 // only borrow the screens) goes before the screens themselves.
 struct AppDelegate::Shared {
+    // The services the screens are handed, configured at launch before any screen exists.
+    services::BackendService backend;
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
@@ -103,6 +105,7 @@ public:
     DownloadQueue *downloadQueue() const override { return delegate_.downloadQueue(); }
     TagEditsViewController *tagEditor() const override { return delegate_.tagEdit(); }
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const override { return delegate_.makeAlbumLookup(); }
+    const services::BackendService &backendService() const override { return delegate_.shared_->backend; }
 
 private:
     AppDelegate &delegate_;
@@ -206,9 +209,8 @@ void AppDelegate::applyFirstLaunchDefaults()
 
 void AppDelegate::configureServices()
 {
-    services::BackendService::shared().configureFromSettings(settings(), serviceDefaults::backendApplicationId,
-                                                             serviceDefaults::backendClientKey,
-                                                             serviceDefaults::backendBaseURL);
+    shared_->backend.configureFromSettings(settings(), serviceDefaults::backendApplicationId,
+                                           serviceDefaults::backendClientKey, serviceDefaults::backendBaseURL);
     services::Analytics &analytics = services::Analytics::shared();
     analytics.configureFromSettings(settings(), serviceDefaults::analyticsTrackingId());
     analytics.setTrackUncaughtExceptions(true);
@@ -224,9 +226,9 @@ void AppDelegate::createSharedObjects()
     DownloadQueue::prunePartialFiles();
     s.playback = std::make_unique<PlaybackController>();
     AppServices &services = *services_;
-    s.iPadMainView = std::make_unique<iPad_MainViewController>(s.playback.get());
+    s.iPadMainView = std::make_unique<iPad_MainViewController>(services);
     if (homeAndLibrary)
-        s.mainView = std::make_unique<MainViewController>();
+        s.mainView = std::make_unique<MainViewController>(services);
     s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
     s.topSongsView = std::make_unique<TopSongsViewController>();
     s.mainSegment = std::make_unique<MainSegmentedView>();

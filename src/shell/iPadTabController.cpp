@@ -40,8 +40,7 @@ void iPadTabController::viewDidLoad()
     installMenuButton(*this);
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
-    tabs.push_back(
-        makeNavigationTab(std::make_unique<iPad_MainViewController>(services_.playbackController()), tr("Main")));
+    tabs.push_back(makeNavigationTab(std::make_unique<iPad_MainViewController>(services_), tr("Main")));
     auto search = std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own);
     search->setDownloadQueue(services_.downloadQueue());
     tabs.push_back(makeNavigationTab(std::move(search), tr("Search")));

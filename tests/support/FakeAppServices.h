@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppServices.h"
+#include "services/BackendService.h"
 
 #include <QStringList>
 
@@ -20,6 +21,7 @@ public:
     DownloadQueue *downloads = nullptr;
     TagEditsViewController *editor = nullptr;
     std::function<std::unique_ptr<ui::ViewController>()> albumLookup;
+    services::BackendService backend;
 
     int rescans = 0;
     int saves = 0;
@@ -38,6 +40,7 @@ public:
     {
         return albumLookup ? albumLookup() : nullptr;
     }
+    const services::BackendService &backendService() const override { return backend; }
 };
 
 } // namespace testsupport

@@ -31,7 +31,7 @@ public:
     static inline const QByteArray clientKeyHeader = QByteArrayLiteral("X-Parse-Client-Key");
 
     // Takes the service's configuration as it is now.
-    explicit BackendQuery(QString className, const BackendService &service = BackendService::shared());
+    BackendQuery(QString className, const BackendService &service);
 
     QString className() const { return className_; }
     void orderByAscending(const QString &key);

@@ -12,12 +12,6 @@ QString settingOrDefault(const foundation::Settings &settings, const QString &ke
 }
 } // namespace
 
-BackendService &BackendService::shared()
-{
-    static BackendService service;
-    return service;
-}
-
 void BackendService::setApplicationId(const QString &applicationId, const QString &clientKey)
 {
     applicationId_ = applicationId;

@@ -18,8 +18,6 @@ public:
     // The server's root, under which "classes/<name>" answers queries.
     inline static const QString baseURLSettingsKey = QStringLiteral("backendBaseURL");
 
-    static BackendService &shared();
-
     void setApplicationId(const QString &applicationId, const QString &clientKey);
     // The launch's form: each value is taken from its settings key, or is the given default while the
     // key holds no text, so a deployment can point the client at another backend.

@@ -12,6 +12,7 @@
 #include "services/AdBannerView.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeBackendServer.h"
 #include "support/Wait.h"
 #include "ui/Button.h"
@@ -54,7 +55,7 @@ class MainViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.configure(services::BackendService::shared());
+        server.configure(appServices.backend);
         foundation::Settings::standard().setBool(MainViewController::firstMessageKey, true);
         // The album pages that covers open ask a catalogue that is not there, on loopback.
         foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey,
@@ -90,7 +91,8 @@ protected:
 
     FakeBackendServer server;
     testsupport::LogCapture log;
-    MainViewController home;
+    testsupport::FakeAppServices appServices;
+    MainViewController home{appServices};
     ui::NavigationController navigation{&home};
 };
 
@@ -165,10 +167,11 @@ TEST_F(MainViewControllerTest, ASlideTapOpensTheAlbumShownOnceWhateverThePositio
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FakeBackendServer backend;
-        backend.configure(services::BackendService::shared());
+        testsupport::FakeAppServices caseServices;
+        backend.configure(caseServices.backend);
         backend.setObjects("FeaturedSlider", c.objects);
         testsupport::LogCapture taps;
-        MainViewController screen;
+        MainViewController screen(caseServices);
         ui::NavigationController stack(&screen);
         bool completed = false;
         QObject::connect(&screen, &MainViewController::pageCompleted, [&] { completed = true; });
@@ -210,7 +213,7 @@ TEST_F(MainViewControllerTest, AFailedQueryIsOnlyLoggedAndLeavesItsPieceOut)
 
 TEST_F(MainViewControllerTest, WrongKeysAreRefusedAndLogged)
 {
-    services::BackendService::shared().setApplicationId(QString::fromUtf8(server.applicationId()), "stale-key");
+    appServices.backend.setApplicationId(QString::fromUtf8(server.applicationId()), "stale-key");
     server.setObjects("FeaturedAlbums", {album(0, "11")});
     load();
     EXPECT_FALSE(home.featuredAlbumsStrip());
@@ -234,7 +237,7 @@ TEST_F(MainViewControllerTest, TheNoticeShowsOnTheFirstLoadOnly)
     settings.reload();
     EXPECT_TRUE(settings.boolForKey(MainViewController::firstMessageKey));
 
-    MainViewController second;
+    MainViewController second(appServices);
     ui::NavigationController stack(&second);
     stack.view();
     bool completed = false;
@@ -256,7 +259,7 @@ TEST_F(MainViewControllerTest, TheBannerNamesTheTestDeviceOnlyWhenOneIsSet)
     EXPECT_TRUE(home.bannerView()->loadedRequests().constFirst().testDevices.isEmpty());
 
     settings.setString("adTestDeviceID", "device-1");
-    MainViewController second;
+    MainViewController second(appServices);
     second.view();
     ASSERT_TRUE(second.bannerView());
     EXPECT_EQ(second.bannerView()->loadedRequests().constFirst().testDevices, QStringList({"device-1"}));

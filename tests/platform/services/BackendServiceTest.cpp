@@ -19,7 +19,6 @@ TEST(BackendServiceTest, RecordsWhatTheLaunchPasses)
     EXPECT_TRUE(service.isConfigured());
     EXPECT_EQ(service.applicationId(), "app-id");
     EXPECT_EQ(service.clientKey(), "client-key");
-    EXPECT_EQ(&BackendService::shared(), &BackendService::shared());
 }
 
 TEST(BackendServiceTest, SettingsOverrideTheBuiltInValues)

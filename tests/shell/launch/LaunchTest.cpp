@@ -3,7 +3,9 @@
 #include "shell/FrostedNavigationController.h"
 #include "library/TagFileWriter.h"
 
+#include "common/AppServices.h"
 #include "foundation/KeyedArchive.h"
+#include "services/BackendService.h"
 #include "services/SkinManager.h"
 #include "ui/Event.h"
 #include "ui/NavigationController.h"
@@ -49,6 +51,22 @@ TEST_F(LaunchTest, TheFirstLaunchWritesTheDefaultsAndDressesTheChromeDark)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->blurStyle(), ui::SideMenuBlurStyle::Dark);
     EXPECT_TRUE(delegate->window()->isVisible());
+}
+
+TEST_F(LaunchTest, TheServicesHandedToTheScreensCarryTheLaunchConfiguration)
+{
+    freshInstallation();
+    {
+        // Each delegate has its own: before a launch it is not configured, whatever ran before.
+        AppDelegate unlaunched;
+        EXPECT_FALSE(unlaunched.services().backendService().isConfigured());
+    }
+
+    launch();
+    const services::BackendService &configured = delegate->services().backendService();
+    EXPECT_EQ(configured.applicationId(), "pQ4mVb7LcR2nXw8KtH5jZs1YdF6gN3uE9aT0oWkB");
+    EXPECT_EQ(configured.clientKey(), "Rt8vLq2WmZ5cXn9BkP3sHd7JfG1yTe4UaQ6oVi0N");
+    EXPECT_EQ(configured.baseURL(), QUrl(settings().stringForKey(services::BackendService::baseURLSettingsKey)));
 }
 
 TEST_F(LaunchTest, ALaterLaunchKeepsTheUsersChoicesButRewritesTheFolder)
