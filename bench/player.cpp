@@ -13,7 +13,9 @@
 //
 // With a PulseAudio server to talk to and `parec` installed, it also measures the hand-off to
 // audible output at the sink: it plays short WAV files holding a tone and listens to the default
-// sink's monitor for the first sample that is not silence. bench/player-with-null-sink runs the
+// sink's monitor for the first sample that is not silence. Beside it, it prints the measuring
+// path's own delay (a tone written by `pacat` at 2 ms latency, heard the same way; not subtracted)
+// and the machine's load average. bench/player-with-null-sink runs the
 // bench under a private PulseAudio server with a null sink. Nothing is asserted.
 #include "library/AlbumArtwork.h"
 #include "library/MusicPlayerViewController.h"
@@ -192,6 +194,38 @@ void runFor(int ms)
     }
 }
 
+// The measuring path's own delay: a tone written straight to the sink by a stream of 2 ms latency
+// (pacat), heard through the same monitor. It is printed beside the hand-off, not subtracted.
+std::vector<double> measureSinkFloor(SinkListener &listener, const QString &tonePath)
+{
+    std::vector<double> heard;
+    QFile tone(tonePath);
+    if (QStandardPaths::findExecutable(QStringLiteral("pacat")).isEmpty() || !tone.open(QIODevice::ReadOnly))
+        return heard;
+    const QByteArray samples = tone.readAll().mid(44, 44100 / 5 * 2); // 200 ms past the header
+    for (int round = 0; round < 10; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                                               QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"),
+                                               QStringLiteral("--latency-msec=2")});
+        if (!writer.waitForStarted(3000))
+            return heard;
+        runFor(300); // connected, and the sink silent
+        listener.arm();
+        writer.write(samples);
+        QElapsedTimer clock;
+        clock.start();
+        while (!listener.heard() && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (listener.heard())
+            heard.push_back(listener.heardAfter());
+        writer.closeWriteChannel();
+        writer.waitForFinished(3000);
+        runFor(300);
+    }
+    return heard;
+}
+
 } // namespace
 
 // The hand-off to the first sound at the sink, over WAV files holding a tone.
@@ -230,14 +264,26 @@ void measureAudible(MusicPlayerViewController &player, const QTemporaryDir &dir)
         if (listener.heard())
             heard.push_back(listener.heardAfter());
     }
-    listener.stop();
     player.pause();
+    runFor(700);
+    const std::vector<double> floor = measureSinkFloor(listener, paths.first());
+    listener.stop();
     if (heard.empty()) {
         std::printf("hand-off to audible output at the sink: nothing was heard\n");
         return;
     }
     std::printf("hand-off to audible output at the sink: median %.1f ms, worst %.1f ms over %zu of 10 (goal <= 50 ms)\n",
                 median(heard), worst(heard), heard.size());
+    if (floor.empty())
+        std::printf("  measuring path (a 2 ms-latency write to the same sink, heard at its monitor): not measured\n");
+    else
+        std::printf("  measuring path (a 2 ms-latency write to the same sink, heard at its monitor): median %.1f ms, "
+                    "worst %.1f ms over %zu of 10; included above, not subtracted\n",
+                    median(floor), worst(floor), floor.size());
+    // Every figure above stretches with the machine's load: it is printed so that runs can be compared.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("  load average at the time: %s\n", load.readLine().split(' ').value(0).constData());
 }
 
 // A tap in a long list: the list's queue handed to the player, as the Songs and Files lists do.

@@ -1,10 +1,9 @@
 #include "media/PlaybackEngine.h"
 
+#include "media/AudioPipeline.h"
 #include "media/TagFile.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 
 #include <algorithm>
 
@@ -23,100 +22,146 @@ qint64 headerMilliseconds(const QString &path)
 
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
+    , positionTimer_(this)
 {
+    positionTimer_.setInterval(100);
+    connect(&positionTimer_, &QTimer::timeout, this, &PlaybackEngine::reportPosition);
 }
 
-PlaybackEngine::~PlaybackEngine()
+PlaybackEngine::~PlaybackEngine() = default;
+
+void PlaybackEngine::announce(int token)
 {
-    if (player_)
-        player_->setAudioOutput(nullptr);
+    newestToken_.store(token);
 }
 
-// Built on the engine's own thread at first use, so that the pipeline's objects live there.
-void PlaybackEngine::ensurePlayer()
+bool PlaybackEngine::isNewest(int token) const
 {
-    if (player_)
+    return token == token_ && token == newestToken_.load();
+}
+
+// Built on the engine's own thread at first use, so that the pipelines' messages come back there.
+void PlaybackEngine::ensurePipelines()
+{
+    if (pipeline_)
         return;
-    output_ = new QAudioOutput(this);
-    output_->setVolume(volume_);
-    player_ = new QMediaPlayer(this);
-    player_->setAudioOutput(output_);
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, &PlaybackEngine::mediaStatusChanged);
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        if (error != QMediaPlayer::NoError)
-            reportError(text.isEmpty() ? QStringLiteral("cannot play %1").arg(player_->source().toLocalFile()) : text);
+    pipeline_ = std::make_unique<AudioPipeline>();
+    spare_ = std::make_unique<AudioPipeline>();
+    for (AudioPipeline *pipeline : {pipeline_.get(), spare_.get()}) {
+        pipeline->setVolume(volume_);
+        listenTo(pipeline);
+    }
+}
+
+// Only the current pipeline is heard: the spare may still be letting its file go.
+void PlaybackEngine::listenTo(AudioPipeline *pipeline)
+{
+    connect(pipeline, &AudioPipeline::prerolled, this, [this, pipeline] {
+        if (pipeline == pipeline_.get())
+            prerolled();
     });
-    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
-        if (ms > 0)
+    connect(pipeline, &AudioPipeline::error, this, [this, pipeline](const QString &text) {
+        if (pipeline == pipeline_.get())
+            reportError(text.isEmpty() ? QStringLiteral("cannot play %1").arg(pipeline->url().toLocalFile()) : text);
+    });
+    connect(pipeline, &AudioPipeline::durationChanged, this, [this, pipeline](qint64 ms) {
+        if (pipeline != pipeline_.get() || ms <= 0)
+            return;
+        // The headers' length is told first; the decoder's follows it.
+        if (headerPending_)
+            decodedMs_ = ms;
+        else
             emit durationChanged(token_, ms);
     });
-    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (pendingMs_ < 0)
-            emit positionChanged(token_, ms, serial_);
+    connect(pipeline, &AudioPipeline::endOfStream, this, [this, pipeline] {
+        if (pipeline != pipeline_.get())
+            return;
+        positionTimer_.stop();
+        if (!wantsToPlay_)
+            return;
+        wantsToPlay_ = false;
+        emit ended(token_);
     });
 }
 
 void PlaybackEngine::takeOver(int token)
 {
-    const bool spoiled = failed_ || (player_ && player_->error() != QMediaPlayer::NoError);
+    const bool spoiled = failed_;
     token_ = token;
     serial_ = 0;
     pendingMs_ = -1;
+    lastPositionMs_ = -1;
     wantsToPlay_ = false;
     failed_ = false;
-    if (!player_)
+    opened_ = false;
+    headerPending_ = false;
+    positionTimer_.stop();
+    if (!pipeline_)
         return;
-    // GStreamer keeps a pipeline that reported an error in that error: the next file set on it
-    // fails as well ("Internal data stream error"), so the next owner gets a new one.
+    // A pipeline that reported an error lets its file go, so that the next owner starts clean.
     if (spoiled) {
-        discardPlayer();
+        pipeline_->stop();
         return;
     }
-    player_->pause();
-}
-
-void PlaybackEngine::discardPlayer()
-{
-    player_->disconnect(this);
-    player_->stop();
-    player_->setAudioOutput(nullptr);
-    delete player_;
-    delete output_;
-    player_ = nullptr;
-    output_ = nullptr;
+    pipeline_->pause();
 }
 
 void PlaybackEngine::open(int token, const QUrl &url)
 {
-    if (token != token_)
+    // An owner already replaced by a newer one on its way opens nothing: rapid skips cost one
+    // opening, the last.
+    if (!isNewest(token))
         return;
     const QFileInfo file(url.toLocalFile());
     if (!url.isLocalFile() || !file.isFile() || !file.isReadable()) {
         reportError(QStringLiteral("cannot open %1").arg(url.toLocalFile()));
         return;
     }
-    if (const qint64 ms = headerMilliseconds(file.filePath()); ms > 0)
-        emit durationChanged(token_, ms);
-    ensurePlayer();
-    if (player_->source() == url) {
-        // The same file again (a song restarted): the pipeline keeps it, from the start.
-        player_->setPosition(std::max<qint64>(pendingMs_, 0));
-        pendingMs_ = -1;
-    } else {
-        player_->setSource(url);
-        if (isLoaded() && pendingMs_ >= 0) {
-            player_->setPosition(pendingMs_);
-            pendingMs_ = -1;
-        }
+    ensurePipelines();
+    opened_ = true;
+    if (!pipeline_->isValid()) {
+        reportError(QStringLiteral("cannot play %1: no audio decoder").arg(url.toLocalFile()));
+        return;
     }
+    if (pipeline_->url() == url && pipeline_->isPrerolled()) {
+        // The same file again (a song restarted): the pipeline keeps it, from the start.
+        pipeline_->seek(std::max<qint64>(pendingMs_, 0));
+        pendingMs_ = -1;
+    } else if (pipeline_->url().isEmpty()) {
+        pipeline_->load(url);
+    } else {
+        // The spare pipeline, idle and connected to the output, takes the new file, and the
+        // previous one lets its file go only after the start queued behind this command: tearing
+        // a pipeline down takes milliseconds that the hand-off need not wait for.
+        std::swap(pipeline_, spare_);
+        pipeline_->load(url);
+        QMetaObject::invokeMethod(this, [this] { spare_->stop(); }, Qt::QueuedConnection);
+    }
+    // The length from the file's headers is read after the start queued behind this command, too.
+    headerPending_ = true;
+    decodedMs_ = -1;
+    QMetaObject::invokeMethod(
+        this,
+        [this, token, path = file.filePath()] {
+            if (token != token_ || !headerPending_)
+                return;
+            headerPending_ = false;
+            const qint64 ms = headerMilliseconds(path);
+            if (ms > 0)
+                emit durationChanged(token_, ms);
+            if (decodedMs_ > 0 && decodedMs_ != ms)
+                emit durationChanged(token_, decodedMs_);
+        },
+        Qt::QueuedConnection);
 }
 
 void PlaybackEngine::play(int token)
 {
-    if (token != token_ || failed_ || !player_)
+    if (!isNewest(token) || failed_ || !pipeline_)
         return;
     wantsToPlay_ = true;
-    player_->play();
+    pipeline_->play();
+    positionTimer_.start();
 }
 
 void PlaybackEngine::pause(int token)
@@ -124,8 +169,9 @@ void PlaybackEngine::pause(int token)
     if (token != token_)
         return;
     wantsToPlay_ = false;
-    if (player_)
-        player_->pause();
+    positionTimer_.stop();
+    if (pipeline_)
+        pipeline_->pause();
 }
 
 void PlaybackEngine::seek(int token, qint64 milliseconds, int serial)
@@ -133,9 +179,10 @@ void PlaybackEngine::seek(int token, qint64 milliseconds, int serial)
     if (token != token_)
         return;
     serial_ = serial;
-    if (player_ && isLoaded()) {
+    // Before this owner's file is open, the pipeline still holds the previous owner's.
+    if (opened_ && pipeline_->seek(milliseconds)) {
         pendingMs_ = -1;
-        player_->setPosition(milliseconds);
+        lastPositionMs_ = -1;
     } else {
         pendingMs_ = milliseconds;
     }
@@ -145,9 +192,11 @@ void PlaybackEngine::setVolume(int token, double volume)
 {
     if (token != token_)
         return;
-    volume_ = static_cast<float>(std::clamp(volume, 0.0, 1.0));
-    ensurePlayer();
-    output_->setVolume(volume_);
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    for (AudioPipeline *pipeline : {pipeline_.get(), spare_.get()}) {
+        if (pipeline)
+            pipeline->setVolume(volume_);
+    }
 }
 
 void PlaybackEngine::release(int token)
@@ -155,39 +204,32 @@ void PlaybackEngine::release(int token)
     if (token != token_)
         return;
     wantsToPlay_ = false;
-    if (player_)
-        player_->stop();
+    positionTimer_.stop();
+    if (pipeline_)
+        pipeline_->stop();
 }
 
-bool PlaybackEngine::isLoaded() const
+// The file (or a seek in it) is ready: a seek asked for before is applied now, and the position
+// is told at once, so that an owner sees where a seek landed even while paused.
+void PlaybackEngine::prerolled()
 {
-    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
-    return status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
-        && status != QMediaPlayer::InvalidMedia;
-}
-
-void PlaybackEngine::mediaStatusChanged()
-{
-    switch (player_->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-        if (pendingMs_ >= 0) {
-            player_->setPosition(pendingMs_);
-            pendingMs_ = -1;
-        }
-        break;
-    case QMediaPlayer::EndOfMedia:
-        if (!wantsToPlay_)
-            break;
-        wantsToPlay_ = false;
-        emit ended(token_);
-        break;
-    case QMediaPlayer::InvalidMedia:
-        reportError(QStringLiteral("%1 is not audio that can be played").arg(player_->source().toLocalFile()));
-        break;
-    default:
-        break;
+    if (pendingMs_ >= 0 && pipeline_->seek(pendingMs_)) {
+        pendingMs_ = -1;
+        return;
     }
+    reportPosition();
+}
+
+void PlaybackEngine::reportPosition()
+{
+    // Nothing while a seek is on its way: the pipeline would tell where it was before it.
+    if (pendingMs_ >= 0 || !pipeline_ || !pipeline_->isPrerolled())
+        return;
+    const qint64 ms = pipeline_->position();
+    if (ms < 0 || ms == lastPositionMs_)
+        return;
+    lastPositionMs_ = ms;
+    emit positionChanged(token_, ms, serial_);
 }
 
 void PlaybackEngine::reportError(const QString &reason)
@@ -196,6 +238,7 @@ void PlaybackEngine::reportError(const QString &reason)
         return;
     failed_ = true;
     wantsToPlay_ = false;
+    positionTimer_.stop();
     emit failed(token_, reason);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
-class QAudioOutput;
-class QMediaPlayer;
+#include <atomic>
+#include <memory>
 
 namespace media {
 
-// The decoding pipeline (Qt Multimedia's QMediaPlayer on a QAudioOutput, GStreamer underneath),
-// living on a worker thread of its own: opening a file, starting, pausing, seeking and tearing down
-// block that thread, never the main one.
+class AudioPipeline;
+
+// The decoding pipeline (GStreamer's playbin, see AudioPipeline), driven from a worker thread of
+// its own: opening a file, starting, pausing, seeking and tearing down block that thread at most,
+// never the main one.
 //
 // Every method runs on the engine's thread (callers queue them there); every signal is sent from
 // it. The pipeline serves one owner at a time, named by a token: takeOver() hands it to a new
@@ -23,6 +26,10 @@ public:
     explicit PlaybackEngine(QObject *parent = nullptr);
     ~PlaybackEngine() override;
 
+    // A new owner is on its way (its takeOver() is queued): the commands of older owners still
+    // waiting are dropped instead of opening files no one will hear. The one method that may be
+    // called from any thread.
+    void announce(int token);
     // The pipeline is the owner's from now on; whatever played is paused.
     void takeOver(int token);
     // Opens the file (or rewinds it, when it is the one already open) and reports its length,
@@ -45,21 +52,32 @@ signals:
     void failed(int token, const QString &reason);
 
 private:
-    void ensurePlayer();
-    void discardPlayer();
-    bool isLoaded() const;
-    void mediaStatusChanged();
+    bool isNewest(int token) const;
+    void ensurePipelines();
+    void listenTo(AudioPipeline *pipeline);
+    void prerolled();
+    void reportPosition();
     void reportError(const QString &reason);
 
-    QAudioOutput *output_ = nullptr;
-    QMediaPlayer *player_ = nullptr;
+    // Built on the engine's thread at first use. The spare is idle, or letting its last file go,
+    // and takes the next file, so that opening one never waits for the last one's teardown.
+    std::unique_ptr<AudioPipeline> pipeline_;
+    std::unique_ptr<AudioPipeline> spare_;
+    std::atomic<int> newestToken_ = 0;
+    // While meant to play, the position is reported every 100 ms.
+    QTimer positionTimer_;
+    qint64 lastPositionMs_ = -1;
     int token_ = 0;
     int serial_ = 0;
     qint64 pendingMs_ = -1;
     bool wantsToPlay_ = false;
     bool failed_ = false;
-    // Kept here as well as on the output, which a new pipeline replaces.
-    float volume_ = 1.0F;
+    // The owner's file was given to the pipeline.
+    bool opened_ = false;
+    // The headers' length is still to be told; a length the decoder measured meanwhile waits.
+    bool headerPending_ = false;
+    qint64 decodedMs_ = -1;
+    double volume_ = 1.0;
 };
 
 } // namespace media

@@ -53,6 +53,7 @@ QtAudioPlayer::QtAudioPlayer(const QUrl &url, QObject *parent)
 {
     // Take the pipeline over: the previous player's commands are ignored from now on.
     pipeline_->owner = this;
+    pipeline_->engine->announce(token_);
     listen();
     send([token = token_](PlaybackEngine &engine) { engine.takeOver(token); });
 }

@@ -8,10 +8,10 @@ namespace media {
 
 class PlaybackEngine;
 
-// The application's file player: Qt Multimedia (GStreamer underneath) on the default audio output,
-// run on a worker thread of its own (see PlaybackEngine), so that no call here waits for a file to
-// open, a pipeline to change state or a decoder to be torn down. Each call queues its command for
-// the worker and answers at once from what this player asked for and last heard: isPlaying() is
+// The application's file player: GStreamer on the default audio output, driven from a worker
+// thread of its own (see PlaybackEngine), so that no call here waits for a file to open, a
+// pipeline to change state or a decoder to be torn down. Each call queues its command for the
+// worker and answers at once from what this player asked for and last heard: isPlaying() is
 // what was asked, currentTime() the last position reported (or the seek asked for since).
 //
 // Building and tearing down a decoding pipeline takes tens of milliseconds, so the players of one

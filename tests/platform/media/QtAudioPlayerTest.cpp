@@ -82,4 +82,21 @@ TEST_F(QtAudioPlayerTest, ANewerPlayerTakesThePipelineOverFromTheOlderOne)
     EXPECT_TRUE(olderEnds.isEmpty());
 }
 
+// A seek asked of a new player before its file is open waits for that file: the previous player's
+// file, still held by the pipeline, must not take it (the new file then started from 0).
+TEST_F(QtAudioPlayerTest, ASeekOfANewPlayerBeforeItsFileIsOpenStartsItsOwnFileThere)
+{
+    QtAudioPlayer older(QUrl::fromLocalFile(writeSong(3.0)));
+    ASSERT_TRUE(older.play());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return older.currentTime() > 0.1; }, 10000));
+
+    QtAudioPlayer newer(QUrl::fromLocalFile(writeSong(3.0)));
+    QSignalSpy positions(&newer, &QtAudioPlayer::positionChanged);
+    newer.setCurrentTime(1.5);
+    ASSERT_TRUE(newer.play());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !positions.isEmpty(); }, 10000));
+    EXPECT_GE(positions.first().first().toDouble(), 1.4) << "the new file started from its beginning";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return newer.currentTime() > 1.7; }, 10000));
+}
+
 } // namespace
