@@ -61,9 +61,11 @@ void raiseWindow(const AppDelegate &delegate)
 
 void connectRemoteControls(media::NowPlayingService &nowPlaying, ui::Application &application)
 {
-    nowPlaying.setRemoteControlHandler([&application](media::RemoteControlSubtype subtype) {
-        application.sendRemoteControlEvent({ui::Event::Type::RemoteControl, static_cast<ui::Event::Subtype>(subtype)});
-    });
+    QObject::connect(&nowPlaying, &media::NowPlayingService::remoteControlReceived, &application,
+                     [&application](media::RemoteControlSubtype subtype) {
+                         application.sendRemoteControlEvent(
+                             {ui::Event::Type::RemoteControl, static_cast<ui::Event::Subtype>(subtype)});
+                     });
 }
 
 int applicationMain(int argc, char **argv)
@@ -76,7 +78,8 @@ int applicationMain(int argc, char **argv)
     const LaunchArguments arguments = parseArguments(QApplication::arguments());
     // A session logging out or Ctrl-C quits as the user's quit does: the scan stops, the store and
     // the settings are saved (see AppDelegate::willTerminate).
-    const foundation::TerminationSignals quitSignals([](int) { QCoreApplication::quit(); });
+    const foundation::TerminationSignals quitSignals;
+    QObject::connect(&quitSignals, &foundation::TerminationSignals::received, &qtApplication, &QCoreApplication::quit);
 
     // One process per home: a later launch hands its files to the running one and ends.
     foundation::InstanceChannel channel;
@@ -95,7 +98,8 @@ int applicationMain(int argc, char **argv)
 
     media::NowPlayingService &nowPlaying = media::NowPlayingService::shared();
     connectRemoteControls(nowPlaying, application);
-    nowPlaying.setRaiseHandler([&delegate] { raiseWindow(delegate); });
+    QObject::connect(&nowPlaying, &media::NowPlayingService::raiseRequested, &delegate,
+                     [&delegate] { raiseWindow(delegate); });
     nowPlaying.start();
 
     application.launch();

@@ -42,9 +42,8 @@ bool install(int signalNumber, struct sigaction *previous)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(Handler handler, QObject *parent)
+TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
-    , handler_(std::move(handler))
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -84,13 +83,11 @@ bool TerminationSignals::isWatching() const
 
 void TerminationSignals::readSignals()
 {
-    unsigned char received[16];
+    unsigned char numbers[16];
     ssize_t count;
-    while ((count = ::read(readEnd_, received, sizeof received)) > 0) {
-        for (ssize_t i = 0; i < count; ++i) {
-            if (handler_)
-                handler_(received[i]);
-        }
+    while ((count = ::read(readEnd_, numbers, sizeof numbers)) > 0) {
+        for (ssize_t i = 0; i < count; ++i)
+            emit received(numbers[i]);
     }
 }
 

@@ -3,23 +3,21 @@
 #include <QObject>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 
 class QSocketNotifier;
 
 namespace foundation {
 
-// Turns SIGTERM and SIGINT (a desktop session logging out, Ctrl-C in a terminal) into a call on the
-// thread that made the watcher, from its event loop, so that the process can end the way it ends
-// when the user quits. The signal handler only writes the signal's number to a pipe that the
-// event loop watches. One watcher at a time; the handlers it replaced come back when it goes.
+// Turns SIGTERM and SIGINT (a desktop session logging out, Ctrl-C in a terminal) into the signal
+// received, sent on the thread that made the watcher from its event loop, so that the process can
+// end the way it ends when the user quits. The signal handler only writes the signal's number to a
+// pipe that the event loop watches. One watcher at a time; the handlers it replaced come back when
+// it goes.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void(int signalNumber)>;
-
-    explicit TerminationSignals(Handler handler, QObject *parent = nullptr);
+    explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals &) = delete;
     TerminationSignals &operator=(const TerminationSignals &) = delete;
@@ -28,10 +26,13 @@ public:
     // their previous handling.
     bool isWatching() const;
 
+signals:
+    // One of the watched signals arrived; each arrival is told once, in order.
+    void received(int signalNumber);
+
 private:
     void readSignals();
 
-    Handler handler_;
     int readEnd_ = -1;
     int writeEnd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

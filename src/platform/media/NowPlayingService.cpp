@@ -15,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
@@ -112,16 +113,6 @@ bool NowPlayingService::start()
 bool NowPlayingService::isOnBus() const
 {
     return !connectionName_.isEmpty();
-}
-
-void NowPlayingService::setRemoteControlHandler(RemoteControlHandler handler)
-{
-    remoteControlHandler_ = std::move(handler);
-}
-
-void NowPlayingService::setRaiseHandler(RaiseHandler handler)
-{
-    raiseHandler_ = std::move(handler);
 }
 
 void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
@@ -257,7 +248,7 @@ qlonglong NowPlayingService::positionMicroseconds() const
 
 bool NowPlayingService::canRaise() const
 {
-    return static_cast<bool>(raiseHandler_);
+    return isSignalConnected(QMetaMethod::fromSignal(&NowPlayingService::raiseRequested));
 }
 
 QString NowPlayingService::artworkPath() const
@@ -267,14 +258,12 @@ QString NowPlayingService::artworkPath() const
 
 void NowPlayingService::receiveRemoteControl(RemoteControlSubtype subtype)
 {
-    if (remoteControlHandler_)
-        remoteControlHandler_(subtype);
+    emit remoteControlReceived(subtype);
 }
 
 void NowPlayingService::raise()
 {
-    if (raiseHandler_)
-        raiseHandler_();
+    emit raiseRequested();
 }
 
 void NowPlayingService::reportUnavailable(const QString &reason)

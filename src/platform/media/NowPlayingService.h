@@ -9,13 +9,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
-
 namespace media {
 
 // The now-playing information and the remote controls, offered to the desktop as an MPRIS 2 media
 // player on the session bus (the bus that DBUS_SESSION_BUS_ADDRESS names). Without a session bus the
-// service keeps its information to itself and no remote control ever arrives. Main thread only.
+// service keeps its information to itself and no remote control ever arrives. Main thread only: the
+// commands arrive as signals emitted on the main thread, from the bus's calls.
 class NowPlayingService : public QObject {
     Q_OBJECT
 
@@ -23,9 +22,6 @@ public:
     inline static const QString busName = QStringLiteral("org.mpris.MediaPlayer2.melodrift");
     inline static const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
     inline static const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-    using RemoteControlHandler = std::function<void(RemoteControlSubtype)>;
-    using RaiseHandler = std::function<void()>;
 
     // The application's service, owned by the application object.
     static NowPlayingService &shared();
@@ -37,10 +33,6 @@ public:
     // logged once.
     bool start();
     bool isOnBus() const;
-
-    void setRemoteControlHandler(RemoteControlHandler handler);
-    // With a handler the desktop may ask to bring the application's window forward.
-    void setRaiseHandler(RaiseHandler handler);
 
     // Publishes a new song: its texts, length, position, cover and whether it plays.
     void setNowPlayingInfo(const NowPlayingInfo &info);
@@ -64,13 +56,21 @@ public:
     QVariantMap metadata() const;
     QString playbackStatus() const;
     qlonglong positionMicroseconds() const;
+    // The desktop may ask to bring the application's window forward only while something is
+    // connected to raiseRequested.
     bool canRaise() const;
     // The cached cover file of the published song; empty while there is none.
     QString artworkPath() const;
 
-    // Commands arriving from the bus.
+    // Commands arriving from the bus; each is passed on by the signal below.
     void receiveRemoteControl(RemoteControlSubtype subtype);
     void raise();
+
+signals:
+    // A media key or the desktop's player controls: play, pause, toggle, stop, next or previous.
+    void remoteControlReceived(media::RemoteControlSubtype subtype);
+    // The desktop asks for the application's window to come forward.
+    void raiseRequested();
 
 private:
     void reportUnavailable(const QString &reason);
@@ -82,8 +82,6 @@ private:
     void sendSeeked();
 
     bool reportedUnavailable_ = false;
-    RemoteControlHandler remoteControlHandler_;
-    RaiseHandler raiseHandler_;
     NowPlayingInfo info_;
     bool stopped_ = false;
     int track_ = 0;

@@ -57,12 +57,13 @@ TEST(TerminationSignalsTest, EachSignalReachesTheEventLoopInOrderAndThePreviousH
     std::vector<int> heard;
     bool onTheWatchersThread = true;
     {
-        TerminationSignals watcher([&](int signalNumber) {
+        TerminationSignals watcher;
+        QObject::connect(&watcher, &TerminationSignals::received, [&](int signalNumber) {
             heard.push_back(signalNumber);
             onTheWatchersThread = onTheWatchersThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         });
         ASSERT_TRUE(watcher.isWatching());
-        TerminationSignals second([](int) {});
+        TerminationSignals second;
         EXPECT_FALSE(second.isWatching()) << "one watcher at a time";
 
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
@@ -77,6 +78,6 @@ TEST(TerminationSignalsTest, EachSignalReachesTheEventLoopInOrderAndThePreviousH
     EXPECT_EQ(previousHandlerCalls, 2) << "the handlers from before the watcher are back";
     EXPECT_EQ(heard.size(), 2u);
 
-    TerminationSignals later([&](int signalNumber) { heard.push_back(signalNumber); });
+    TerminationSignals later;
     EXPECT_TRUE(later.isWatching()) << "a new watcher may come once the last one has gone";
 }

@@ -91,7 +91,8 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
         service = std::make_unique<NowPlayingService>();
         player.service = service.get();
-        service->setRemoteControlHandler([this](RemoteControlSubtype subtype) { player.handle(subtype); });
+        QObject::connect(service.get(), &NowPlayingService::remoteControlReceived, service.get(),
+                         [this](RemoteControlSubtype subtype) { player.handle(subtype); });
         ASSERT_TRUE(service->start());
         client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address(), clientName));
         ASSERT_TRUE(client->isConnected());
@@ -263,12 +264,19 @@ TEST_F(NowPlayingServiceTest, MetadataDescribesThePublishedSong)
     EXPECT_FALSE(QFileInfo::exists(artUrl.toLocalFile()));
 }
 
-TEST_F(NowPlayingServiceTest, TheDesktopMayRaiseTheApplicationOnlyWithARaiseHandler)
+TEST_F(NowPlayingServiceTest, TheDesktopMayRaiseTheApplicationOnlyWhileSomeoneTakesTheRequest)
 {
+    EXPECT_FALSE(property(kRootInterface, "CanRaise").toBool());
     call(kRootInterface, "Raise");
     int raised = 0;
-    service->setRaiseHandler([&] { ++raised; });
+    auto window = std::make_unique<QObject>();
+    QObject::connect(service.get(), &NowPlayingService::raiseRequested, window.get(), [&] { ++raised; });
     EXPECT_TRUE(property(kRootInterface, "CanRaise").toBool());
+    call(kRootInterface, "Raise");
+    EXPECT_EQ(raised, 1);
+
+    window.reset();
+    EXPECT_FALSE(property(kRootInterface, "CanRaise").toBool()) << "the receiver went";
     call(kRootInterface, "Raise");
     EXPECT_EQ(raised, 1);
 }
@@ -301,7 +309,7 @@ TEST(NowPlayingServiceWithoutBusTest, StaysLocalAndLogsOnce)
         LogCapture log;
         NowPlayingService service;
         int received = 0;
-        service.setRemoteControlHandler([&](RemoteControlSubtype) { ++received; });
+        QObject::connect(&service, &NowPlayingService::remoteControlReceived, [&](RemoteControlSubtype) { ++received; });
         EXPECT_FALSE(service.start());
         EXPECT_FALSE(service.start());
         EXPECT_FALSE(service.isOnBus());
