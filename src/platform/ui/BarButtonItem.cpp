@@ -109,9 +109,9 @@ void BarButtonItem::setTintColor(const QColor &color)
 
 void BarButtonItem::setAction(QObject *target, Action action)
 {
-    target_ = target;
-    hasTarget_ = target != nullptr;
-    action_ = std::move(action);
+    disconnect(action_);
+    action_ = action ? connect(this, &BarButtonItem::triggered, target ? target : this, std::move(action))
+                     : QMetaObject::Connection();
 }
 
 void BarButtonItem::trigger()
@@ -119,8 +119,6 @@ void BarButtonItem::trigger()
     if (!enabled_)
         return;
     emit triggered();
-    if (action_ && (!hasTarget_ || target_))
-        action_();
 }
 
 } // namespace ui

@@ -42,7 +42,8 @@ public:
     QColor tintColor() const;
     void setTintColor(const QColor &color);
 
-    // The action runs on every tap while the target lives.
+    // The action runs on every tap, as a receiver of triggered, while the target lives (without a
+    // target, while the item does); it replaces the action set before.
     void setAction(QObject *target, Action action);
     // What a tap on a text or system item does.
     void trigger();
@@ -59,9 +60,7 @@ private:
     std::optional<SystemItem> systemItem_;
     bool enabled_ = true;
     QColor tintColor_;
-    QPointer<QObject> target_;
-    Action action_;
-    bool hasTarget_ = false;
+    QMetaObject::Connection action_;
 };
 
 } // namespace ui

@@ -13,7 +13,7 @@ ContainerController::~ContainerController()
 {
     // The base deletes the view; the children it hands back must not be laid out by a half-gone container.
     if (container_)
-        container_->setLayoutHandler({});
+        disconnect(container_, &ContainerView::resized, this, nullptr);
 }
 
 ContainerView *ContainerController::loadContainerView(bool whiteBackground)
@@ -28,7 +28,7 @@ ContainerView *ContainerController::loadContainerView(bool whiteBackground)
     container->resize(Window::mainScreenBounds().size());
     container_ = container;
     setView(container);
-    container->setLayoutHandler([this] { layoutChildren(); });
+    connect(container, &ContainerView::resized, this, &ContainerController::layoutChildren);
     return container;
 }
 

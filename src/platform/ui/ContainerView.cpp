@@ -9,7 +9,8 @@ ContainerView::ContainerView(QWidget *parent)
 
 ContainerView::~ContainerView()
 {
-    layoutHandler_ = nullptr;
+    // What is handed back must not be laid out by an owner that may be half gone.
+    disconnect(this, &ContainerView::resized, nullptr, nullptr);
     const auto hosted = hostedWidgets();
     for (QWidget *widget : hosted)
         release(widget);
@@ -54,16 +55,10 @@ QList<QWidget *> ContainerView::hostedWidgets() const
     return widgets;
 }
 
-void ContainerView::setLayoutHandler(std::function<void()> handler)
-{
-    layoutHandler_ = std::move(handler);
-}
-
 void ContainerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (layoutHandler_)
-        layoutHandler_();
+    emit resized();
 }
 
 void ContainerView::prune()

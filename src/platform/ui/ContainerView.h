@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace ui {
 
 // A view that shows widgets it does not own: the views of borrowed screens, the custom views of
@@ -24,8 +22,9 @@ public:
     bool isHosting(const QWidget *widget) const;
     QList<QWidget *> hostedWidgets() const;
 
-    // Runs after every resize, so the owner can lay out what it hosts.
-    void setLayoutHandler(std::function<void()> handler);
+signals:
+    // Sent after every resize, so the owner can lay out what it hosts.
+    void resized();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -34,7 +33,6 @@ private:
     void prune();
 
     QList<QPointer<QWidget>> hosted_;
-    std::function<void()> layoutHandler_;
 };
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include "graphics/DarkColor.h"
 
 #include <QFontMetricsF>
+#include <QMetaMethod>
 #include <QPainter>
 
 namespace ui {
@@ -56,10 +57,13 @@ NavigationBar::NavigationBar(QWidget *parent)
     backButton_->setGlyph(BarItemButton::Glyph::Back);
     for (BarItemButton *button : {backButton_, leftButton_, rightButton_})
         button->hide();
-    backHandler_ = [this] { popNavigationItem(true); };
     connect(backButton_, &QAbstractButton::clicked, this, [this] {
-        if (backHandler_)
-            backHandler_();
+        // A bar on its own goes back itself; an owner that listens (a navigation controller) goes
+        // back its own way, popping the item with its screen.
+        if (isSignalConnected(QMetaMethod::fromSignal(&NavigationBar::backRequested)))
+            emit backRequested();
+        else
+            popNavigationItem(true);
     });
     const auto triggerItem = [this](bool left) {
         NavigationItem *top = topItem();
@@ -69,13 +73,15 @@ NavigationBar::NavigationBar(QWidget *parent)
     };
     connect(leftButton_, &QAbstractButton::clicked, this, [triggerItem] { triggerItem(true); });
     connect(rightButton_, &QAbstractButton::clicked, this, [triggerItem] { triggerItem(false); });
-    setLayoutHandler([this] { relayout(); });
     resize(320, standardHeight);
 }
 
-NavigationBar::~NavigationBar()
+NavigationBar::~NavigationBar() = default;
+
+void NavigationBar::resizeEvent(QResizeEvent *event)
 {
-    setLayoutHandler(nullptr);
+    ContainerView::resizeEvent(event);
+    relayout();
 }
 
 NavigationBarAppearance &NavigationBar::appearance()
@@ -239,11 +245,6 @@ QString NavigationBar::backButtonTitle() const
     if (!below || below->title().isEmpty())
         return tr("Back");
     return below->title();
-}
-
-void NavigationBar::setBackHandler(std::function<void()> handler)
-{
-    backHandler_ = std::move(handler);
 }
 
 QWidget *NavigationBar::leftItemWidget() const

@@ -9,8 +9,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
-
 namespace ui {
 
 class BarItemButton;
@@ -60,11 +58,10 @@ public:
     NavigationItem *backItem() const;
 
     // The back button shows when there is an item below the top one and the top item has no
-    // left item and does not hide it. Its tap runs the back handler, which by default pops the
-    // top item.
+    // left item and does not hide it. Its tap sends backRequested; while nothing is connected to
+    // that, the bar pops its top item itself.
     bool showsBackButton() const;
     QString backButtonTitle() const;
-    void setBackHandler(std::function<void()> handler);
 
     // The widgets at the sides, for whoever needs to press them: the left item's custom view or
     // drawn button, or the back button; null when nothing shows there.
@@ -79,9 +76,12 @@ public:
 
 signals:
     void barHeightChanged(int height);
+    // The back button was tapped (see showsBackButton).
+    void backRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void itemsChanged();
@@ -98,7 +98,6 @@ private:
     QColor tintColor_;
     TextAttributes titleAttributes_;
     QList<QPointer<NavigationItem>> items_;
-    std::function<void()> backHandler_;
     BarItemButton *backButton_;
     BarItemButton *leftButton_;
     BarItemButton *rightButton_;

@@ -13,7 +13,7 @@ NavigationController::NavigationController(QObject *parent)
     : ContainerController(parent)
     , bar_(new NavigationBar)
 {
-    bar_->setBackHandler([this] { popViewController(true); });
+    connect(bar_, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     connect(bar_, &NavigationBar::barHeightChanged, this, [this] { layoutChildren(); });
 }
 

@@ -29,6 +29,7 @@ constexpr int outsideDimAlpha = 50;
 // The layer over the content while the menu shows: the frosted panel at the left, the menu's view
 // on it, and a lightly dimmed rest of the screen that closes the menu when clicked.
 class MenuLayer : public ContainerView {
+    Q_OBJECT
 public:
     struct Look {
         QImage background;
@@ -37,12 +38,17 @@ public:
         qreal shown = 0;
     };
 
-    MenuLayer(QWidget *parent, std::function<Look()> look, std::function<void()> close)
-        : ContainerView(parent), look_(std::move(look)), close_(std::move(close))
+    // The look is asked for at each paint, so the layer always draws the container's present state.
+    MenuLayer(QWidget *parent, std::function<Look()> look)
+        : ContainerView(parent), look_(std::move(look))
     {
         setObjectName(QStringLiteral("SideMenu"));
         setFocusPolicy(Qt::StrongFocus);
     }
+
+signals:
+    // A click beside the panel or Escape.
+    void closeRequested();
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -64,13 +70,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         if (!look_().panel.contains(event->position().toPoint()))
-            close_();
+            emit closeRequested();
     }
 
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Escape)
-            close_();
+            emit closeRequested();
         else
             ContainerView::keyPressEvent(event);
     }
@@ -99,7 +105,6 @@ protected:
 
 private:
     std::function<Look()> look_;
-    std::function<void()> close_;
 };
 
 } // namespace
@@ -209,19 +214,18 @@ void SideMenuContainer::childRemoved(ViewController *child)
 void SideMenuContainer::loadView()
 {
     ContainerView *container = loadContainerView(false);
-    menuLayer_ = new MenuLayer(
-        container,
-        [this] {
-            MenuLayer::Look look;
-            look.background = background_;
-            look.frosting = frostingColor();
-            const int width = menuWidth();
-            look.panel = QRect(static_cast<int>(std::lround((menuOffset_ - 1.0) * width)), 0, width,
-                               containerView() ? containerView()->height() : 0);
-            look.shown = menuOffset_;
-            return look;
-        },
-        [this] { hideMenuViewController(); });
+    auto *layer = new MenuLayer(container, [this] {
+        MenuLayer::Look look;
+        look.background = background_;
+        look.frosting = frostingColor();
+        const int width = menuWidth();
+        look.panel = QRect(static_cast<int>(std::lround((menuOffset_ - 1.0) * width)), 0, width,
+                           containerView() ? containerView()->height() : 0);
+        look.shown = menuOffset_;
+        return look;
+    });
+    connect(layer, &MenuLayer::closeRequested, this, &SideMenuContainer::hideMenuViewController);
+    menuLayer_ = layer;
     menuLayer_->hide();
     if (content_)
         container->host(content_->view());
@@ -353,3 +357,5 @@ void SideMenuContainer::animateMenu(bool opening)
 }
 
 } // namespace ui
+
+#include "SideMenuContainer.moc"

@@ -39,11 +39,13 @@ TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdent
     : QWidget(parent),
       style_(style),
       reuseIdentifier_(reuseIdentifier),
-      textLabel_(pixelFont(17), Qt::black, [this] { update(); }),
-      detailTextLabel_(pixelFont(12), QColor(110, 110, 115), [this] { update(); }),
-      imageView_([this] { update(); }),
+      textLabel_(pixelFont(17), Qt::black),
+      detailTextLabel_(pixelFont(12), QColor(110, 110, 115)),
       contentView_(new QWidget(this))
 {
+    for (TableViewCellLabel *label : {&textLabel_, &detailTextLabel_})
+        connect(label, &TableViewCellLabel::changed, this, qOverload<>(&QWidget::update));
+    connect(&imageView_, &TableViewCellImageView::changed, this, qOverload<>(&QWidget::update));
     contentView_->setObjectName(QStringLiteral("contentView"));
     setAttribute(Qt::WA_NoSystemBackground);
     resize(320, 44);

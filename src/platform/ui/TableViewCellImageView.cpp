@@ -1,11 +1,10 @@
 #include "ui/TableViewCellImageView.h"
 
 #include <cmath>
-#include <utility>
 
 namespace ui {
 
-TableViewCellImageView::TableViewCellImageView(std::function<void()> changed) : changed_(std::move(changed)) {}
+TableViewCellImageView::TableViewCellImageView(QObject *parent) : QObject(parent) {}
 
 void TableViewCellImageView::setImage(const QImage &image)
 {
@@ -14,7 +13,7 @@ void TableViewCellImageView::setImage(const QImage &image)
     image_ = image;
     scaled_ = {};
     scaledSide_ = -1;
-    changed_();
+    emit changed();
 }
 
 const QPixmap &TableViewCellImageView::pixmapForSide(int side, qreal devicePixelRatio) const

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QPixmap>
-
-#include <functional>
 
 namespace ui {
 
-// A cell's built-in picture at the start of the row. The cell draws it scaled to fit the row.
-class TableViewCellImageView {
+// A cell's built-in picture at the start of the row. The cell draws it scaled to fit the row, and
+// repaints on changed.
+class TableViewCellImageView : public QObject {
+    Q_OBJECT
 public:
-    explicit TableViewCellImageView(std::function<void()> changed);
+    explicit TableViewCellImageView(QObject *parent = nullptr);
 
     const QImage &image() const { return image_; }
     void setImage(const QImage &image);
@@ -19,9 +20,11 @@ public:
     // side changes.
     const QPixmap &pixmapForSide(int side, qreal devicePixelRatio) const;
 
+signals:
+    void changed();
+
 private:
     QImage image_;
-    std::function<void()> changed_;
     mutable QPixmap scaled_;
     mutable int scaledSide_ = -1;
     mutable qreal scaledRatio_ = 0;

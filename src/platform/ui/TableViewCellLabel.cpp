@@ -4,8 +4,8 @@
 
 namespace ui {
 
-TableViewCellLabel::TableViewCellLabel(QFont font, QColor textColor, std::function<void()> changed)
-    : font_(std::move(font)), textColor_(std::move(textColor)), changed_(std::move(changed))
+TableViewCellLabel::TableViewCellLabel(QFont font, QColor textColor, QObject *parent)
+    : QObject(parent), font_(std::move(font)), textColor_(std::move(textColor))
 {
 }
 
@@ -14,25 +14,25 @@ void TableViewCellLabel::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
-    changed_();
+    emit changed();
 }
 
 void TableViewCellLabel::setFont(const QFont &font)
 {
     font_ = font;
-    changed_();
+    emit changed();
 }
 
 void TableViewCellLabel::setTextColor(const QColor &color)
 {
     textColor_ = color;
-    changed_();
+    emit changed();
 }
 
 void TableViewCellLabel::setTextAlignment(Qt::Alignment alignment)
 {
     alignment_ = alignment & Qt::AlignHorizontal_Mask;
-    changed_();
+    emit changed();
 }
 
 } // namespace ui

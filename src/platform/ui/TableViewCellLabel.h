@@ -2,17 +2,17 @@
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
 #include <QString>
-
-#include <functional>
 
 namespace ui {
 
 // One of a cell's built-in texts (the title or the detail line). The cell draws it; changing a
-// property repaints the cell.
-class TableViewCellLabel {
+// property sends changed, on which the cell repaints.
+class TableViewCellLabel : public QObject {
+    Q_OBJECT
 public:
-    TableViewCellLabel(QFont font, QColor textColor, std::function<void()> changed);
+    TableViewCellLabel(QFont font, QColor textColor, QObject *parent = nullptr);
 
     const QString &text() const { return text_; }
     void setText(const QString &text);
@@ -24,12 +24,14 @@ public:
     Qt::Alignment textAlignment() const { return alignment_; }
     void setTextAlignment(Qt::Alignment alignment);
 
+signals:
+    void changed();
+
 private:
     QString text_;
     QFont font_;
     QColor textColor_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
-    std::function<void()> changed_;
 };
 
 } // namespace ui

@@ -32,15 +32,18 @@ public:
     {
         setGeometry(window->rect());
         window->installEventFilter(this);
-        setLayoutHandler([this] {
-            for (QWidget *hostedWidget : hostedWidgets())
-                hostedWidget->setGeometry(rect());
-        });
         raise();
         show();
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ContainerView::resizeEvent(event);
+        for (QWidget *hostedWidget : hostedWidgets())
+            hostedWidget->setGeometry(rect());
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)

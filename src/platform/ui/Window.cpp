@@ -39,7 +39,6 @@ Window::Window(QWidget *parent)
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this] { layoutRoot(); });
     }
-    setLayoutHandler([this] { layoutRoot(); });
 }
 
 QSize Window::layoutMinimum() const
@@ -77,7 +76,6 @@ void Window::fitIntoAvailableScreenArea()
 
 Window::~Window()
 {
-    setLayoutHandler(nullptr);
     if (root_ && root_->isViewLoaded())
         release(root_->view());
     if (root_ && root_->appearanceState() != ViewController::AppearanceState::Disappeared) {
@@ -206,6 +204,12 @@ void Window::wheelEvent(QWheelEvent *event)
         QCoreApplication::sendEvent(bar, event);
     else
         ContainerView::wheelEvent(event);
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    ContainerView::resizeEvent(event);
+    layoutRoot();
 }
 
 void Window::layoutRoot()

@@ -60,6 +60,25 @@ TEST(BarButtonItem, ATapOnTheBarRunsTheActionWhileTheTargetLives)
     EXPECT_EQ(runs, 1) << "the action goes with its target";
 }
 
+TEST(BarButtonItem, ALaterActionReplacesTheOneBeforeAndAnActionWithoutTargetRunsWhileTheItemLives)
+{
+    BarButtonItem item(BarButtonItem::SystemItem::Done);
+    QObject target;
+    QStringList runs;
+    item.setAction(&target, [&runs] { runs << "first"; });
+    item.setAction(&target, [&runs] { runs << "second"; });
+    item.trigger();
+    EXPECT_EQ(runs, QStringList{"second"});
+
+    item.setAction(nullptr, [&runs] { runs << "untargeted"; });
+    item.trigger();
+    EXPECT_EQ(runs, (QStringList{"second", "untargeted"}));
+
+    item.setAction(&target, {});
+    item.trigger();
+    EXPECT_EQ(runs, (QStringList{"second", "untargeted"})) << "an empty action runs nothing";
+}
+
 TEST(BarButtonItem, TitleChangesReachTheBar)
 {
     ui::NavigationBar bar;
