@@ -161,7 +161,8 @@ int main(int argc, char **argv)
     CoreDataStack stack;
     stack.managedObjectContext();
     auto recorded = std::make_shared<std::atomic_int>(0);
-    DownloadQueue queue([&stack, recorded](const QString &path) {
+    DownloadQueue queue;
+    QObject::connect(&queue, &DownloadQueue::fileFinished, [&stack, recorded](const QString &path) {
         auto context = std::shared_ptr<store::ManagedObjectContext>(stack.newBackgroundContext());
         foundation::Dispatch::toBackground([context, path, recorded] {
             LibraryImport(*context).preformFileImportWithFile(path);

@@ -10,9 +10,8 @@
 
 const QString DownloadQueue::partialFilesLimitKey = QStringLiteral("partialDownloadsLimit");
 
-DownloadQueue::DownloadQueue(FileRecorder recordFinishedFile, QObject *parent)
+DownloadQueue::DownloadQueue(QObject *parent)
     : QObject(parent)
-    , recordFinishedFile_(std::move(recordFinishedFile))
 {
 }
 
@@ -74,8 +73,8 @@ int DownloadQueue::activeCount() const
 void DownloadQueue::downloadFinished(DownloadObject &download, const QString &path)
 {
     // The finished file goes straight into the library: no rescan of the whole music folder.
-    if (download.isFinished() && !path.isEmpty() && QFileInfo::exists(path) && recordFinishedFile_)
-        recordFinishedFile_(path);
+    if (download.isFinished() && !path.isEmpty() && QFileInfo::exists(path))
+        emit fileFinished(path);
     emit downloadEnded(&download, path);
 }
 

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,22 +13,19 @@
 class DownloadObject;
 
 // The downloads of the process, in the order added, apart from any screen: it owns every
-// DownloadObject, hears each one's end, records each finished file in the library and says what
-// happens with signals, so that any number of download lists can show it. Handed to whoever needs
+// DownloadObject, hears each one's end, hands each finished file to the library (fileFinished) and
+// says what happens with signals, so that any number of download lists can show it. Handed to whoever needs
 // it by the application delegate. Main thread only; every signal arrives there, synchronously.
 class DownloadQueue : public QObject, public DownloadObjectDelegate {
     Q_OBJECT
 public:
-    // Records one finished file in the library and returns at once.
-    using FileRecorder = std::function<void(const QString &path)>;
-
     // The settings key of the room the partial files of abandoned transfers may take, in bytes
     // (1 GB unless set); at launch they are pruned to it, and any older than a week go.
     static const QString partialFilesLimitKey;
     static constexpr qint64 defaultPartialFilesLimit = 1024LL * 1024 * 1024;
     static constexpr qint64 partialFilesMaximumAgeSeconds = 7 * 24 * 3600;
 
-    explicit DownloadQueue(FileRecorder recordFinishedFile, QObject *parent = nullptr);
+    explicit DownloadQueue(QObject *parent = nullptr);
     ~DownloadQueue() override;
 
     // Starts a download and appends it; the height and width are those of the row that shows it.
@@ -56,12 +52,14 @@ public:
 
 signals:
     void downloadAdded(DownloadObject *download);
+    // A download finished with its file in the music folder: the receiver records it in the library
+    // and returns at once. Sent before that download's downloadEnded.
+    void fileFinished(const QString &path);
     // Sent once the download has left the list, while it still exists; it is gone afterwards.
     void downloadRemoved(DownloadObject *download, int row);
     // Every end, successful or not, after a finished file was handed to the library.
     void downloadEnded(DownloadObject *download, const QString &path);
 
 private:
-    FileRecorder recordFinishedFile_;
     std::vector<std::unique_ptr<DownloadObject>> downloadObjects_;
 };

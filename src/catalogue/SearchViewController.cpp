@@ -283,19 +283,17 @@ void SearchViewController::preview(int row)
     const QString artistName = rows_.artist[row];
     // A new preview replaces the one before.
     preview_.reset();
-    QPointer<SearchViewController> self(this);
-    preview_ = std::make_unique<SongPreview>(url, title, artistName, [self, url, title, artistName] {
-        if (!self)
-            return;
+    preview_ = std::make_unique<SongPreview>(url, title, artistName);
+    connect(preview_.get(), &SongPreview::downloadRequested, this, [this, url, title, artistName] {
         // Only a preview of a screen opened with a track's tags carries them, and only once.
         const QString name = QStringLiteral("%1 - %2").arg(title, artistName);
-        if (!self->downloads_)
+        if (!downloads_)
             return;
-        if (foundation::Settings::standard().value(settingsKeys::searchAssume) && self->metaData_) {
-            self->handOver(url, name, self->metaData_);
-            self->metaData_.reset();
+        if (foundation::Settings::standard().value(settingsKeys::searchAssume) && metaData_) {
+            handOver(url, name, metaData_);
+            metaData_.reset();
         } else {
-            self->handOver(url, name, std::nullopt);
+            handOver(url, name, std::nullopt);
         }
     });
 }

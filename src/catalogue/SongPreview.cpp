@@ -41,10 +41,8 @@ protected:
 
 } // namespace
 
-SongPreview::SongPreview(const QString &url, const QString &title, const QString &artist, DownloadRequest onDownload,
-                         QObject *parent)
+SongPreview::SongPreview(const QString &url, const QString &title, const QString &artist, QObject *parent)
     : QObject(parent)
-    , onDownload_(std::move(onDownload))
 {
     playselectedsong(url);
     auto alert = std::make_unique<ui::AlertView>(tr("Preview"), QString(), this, tr("Close"), QStringList{tr("Download")});
@@ -112,8 +110,8 @@ void SongPreview::alertViewClickedButton(ui::AlertView &alertView, int buttonInd
                                .arg(buttonIndex));
     // The alert closes by itself after this call.
     stopPlayer();
-    if (buttonIndex == 1 && onDownload_)
-        onDownload_();
+    if (buttonIndex == 1)
+        emit downloadRequested();
     emit finished();
 }
 

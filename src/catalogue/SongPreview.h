@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace media {
@@ -17,15 +16,13 @@ class StreamPlayer;
 
 // One preview of a search hit: the file streamed from its URL while an alert titled "Preview"
 // shows the song's title and artist and how much of the file has arrived (a ring filled with the
-// part received). The alert's "Close" stops it; its "Download" stops it and asks for the download.
+// part received). The alert's "Close" stops it; its "Download" stops it and asks for the download
+// (downloadRequested).
 // Only http and https addresses are streamed; for anything else the alert shows without a player.
 class SongPreview : public QObject, public ui::AlertViewDelegate {
     Q_OBJECT
 public:
-    using DownloadRequest = std::function<void()>;
-
-    SongPreview(const QString &url, const QString &title, const QString &artist, DownloadRequest onDownload,
-                QObject *parent = nullptr);
+    SongPreview(const QString &url, const QString &title, const QString &artist, QObject *parent = nullptr);
     ~SongPreview() override;
 
     media::StreamPlayer *songPlayer() const { return songPlayer_.get(); }
@@ -40,6 +37,8 @@ public:
     void stop();
 
 signals:
+    // The alert's "Download" was clicked; sent before finished.
+    void downloadRequested();
     void finished();
 
 private:
@@ -51,6 +50,5 @@ private:
     std::unique_ptr<media::StreamPlayer> songPlayer_;
     QPointer<ui::CircularProgressView> songProgress_;
     QPointer<ui::AlertView> alert_;
-    DownloadRequest onDownload_;
     bool active_ = true;
 };

@@ -222,7 +222,8 @@ void AppDelegate::createSharedObjects()
     Shared &s = *shared_;
     const bool homeAndLibrary = createsHomeAndLibrary();
     // A finished download is recorded as a handed-over file is, so it is in the lists at once.
-    s.downloadQueue = std::make_unique<DownloadQueue>([this](const QString &path) { importHandedOverFile(path); });
+    s.downloadQueue = std::make_unique<DownloadQueue>();
+    connect(s.downloadQueue.get(), &DownloadQueue::fileFinished, this, &AppDelegate::importHandedOverFile);
     DownloadQueue::prunePartialFiles();
     s.playback = std::make_unique<PlaybackController>();
     AppServices &services = *services_;

@@ -57,7 +57,8 @@ protected:
         settings().setString("installDirectory", musicFolder);
         settings().remove(DownloadObject::maximumSizeKey);
         server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
-        queue = std::make_unique<DownloadQueue>([this](const QString &path) { recorded << path; });
+        queue = std::make_unique<DownloadQueue>();
+        QObject::connect(queue.get(), &DownloadQueue::fileFinished, [this](const QString &path) { recorded << path; });
         manager = std::make_unique<DownloadManager>(*queue);
         manager->view()->resize(320, 568);
     }
@@ -266,7 +267,8 @@ TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeItIsRecorded)
     track.albumArt = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(8, Qt::red), .coverFormat = "PNG"});
     QString taggedTitleAtRecording;
     manager.reset();
-    queue = std::make_unique<DownloadQueue>([&](const QString &path) {
+    queue = std::make_unique<DownloadQueue>();
+    QObject::connect(queue.get(), &DownloadQueue::fileFinished, [&](const QString &path) {
         recorded << path;
         if (path == row(0).destinationPath())
             taggedTitleAtRecording = TagReader(path).title();
