@@ -11,6 +11,7 @@
 
 #include "foundation/Settings.h"
 #include "net/ImageLoader.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 #include "ui/NavigationController.h"
@@ -120,7 +121,8 @@ Figures searchRun(FakeHttpServer &server, int run)
 {
     net::ImageLoader::shared().clearMemory();
     QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
-    AlbumSearchController screen;
+    testsupport::FakeAppServices services;
+    AlbumSearchController screen(services);
     ui::NavigationController navigation(&screen);
     ui::Window window;
     window.setRootViewController(&navigation);
@@ -150,6 +152,7 @@ Figures searchRun(FakeHttpServer &server, int run)
 
 Figures albumRun(FakeHttpServer &server, int run)
 {
+    testsupport::FakeAppServices services;
     net::ImageLoader::shared().clearMemory();
     QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     const QString coverPath = QStringLiteral("/covers/album-%1.jpg").arg(run);
@@ -180,7 +183,7 @@ Figures albumRun(FakeHttpServer &server, int run)
         if (line.contains(coverPath.toUtf8()))
             coverSentAt = clock.ms();
     });
-    auto page = std::make_unique<AlbumViewController>();
+    auto page = std::make_unique<AlbumViewController>(services);
     page->setSentAlbumID(QString::number(run));
     AlbumViewController *shown = page.get();
     std::unique_ptr<PaintWatch> header;

@@ -32,8 +32,9 @@ QString AlbumSearchController::failureAlertTitle()
     return QStringLiteral("Could not find 'Top Albums'");
 }
 
-AlbumSearchController::AlbumSearchController(QObject *parent)
+AlbumSearchController::AlbumSearchController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
+    , services_(services)
     , albums_(CatalogueAPI::keysOf(CatalogueRequest::AlbumSearch))
 {
     setTitle(tr("Album Search"));
@@ -231,5 +232,5 @@ void AlbumSearchController::didSelectRow(ui::TableView &tableView, const ui::Ind
 {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row >= 0 && indexPath.row < albums_.count())
-        catalogueNavigation::openAlbumPage(*this, albums_.value(QStringLiteral("albumId"), indexPath.row));
+        catalogueNavigation::openAlbumPage(*this, services_, albums_.value(QStringLiteral("albumId"), indexPath.row));
 }

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class AppServices;
 namespace services {
 class AdBannerView;
 }
@@ -38,7 +39,8 @@ public:
     // The title of the alert shown when a search fails.
     static QString failureAlertTitle();
 
-    explicit AlbumSearchController(QObject *parent = nullptr);
+    // The services go on to the album pages the search opens.
+    explicit AlbumSearchController(AppServices &services, QObject *parent = nullptr);
     ~AlbumSearchController() override;
 
     // Escapes the term, keeps it and sends the search.
@@ -84,6 +86,7 @@ private:
     void clearResults();
     void stopSearching();
 
+    AppServices &services_;
     QPointer<ui::SearchBar> search_;
     QPointer<ui::TableView> table_;
     QPointer<FPActivityView> activityView_;

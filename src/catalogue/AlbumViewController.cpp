@@ -53,13 +53,14 @@ QString AlbumViewController::failureAlertTitle()
     return tr("Could not load the album");
 }
 
-AlbumViewController::AlbumViewController(QObject *parent)
-    : AlbumViewController(AlbumPageGeometry::phone(), parent)
+AlbumViewController::AlbumViewController(AppServices &services, QObject *parent)
+    : AlbumViewController(services, AlbumPageGeometry::phone(), parent)
 {
 }
 
-AlbumViewController::AlbumViewController(const AlbumPageGeometry &geometry, QObject *parent)
+AlbumViewController::AlbumViewController(AppServices &services, const AlbumPageGeometry &geometry, QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Plain, parent)
+    , services_(services)
     , geometry_(geometry)
     , tracks_(CatalogueAPI::keysOf(CatalogueRequest::AlbumTracks))
 {
@@ -349,13 +350,13 @@ void AlbumViewController::openSearchForRow(int row)
     const QString term = QStringLiteral("%1 - %2").arg(tracks_.value(QStringLiteral("trackName"), row),
                                                          tracks_.value(QStringLiteral("artistName"), row));
     if (!settings().value(settingsKeys::searchAssume)) {
-        catalogueNavigation::openSongSearch(*this, term, std::nullopt);
+        catalogueNavigation::openSongSearch(*this, services_, term, std::nullopt);
         return;
     }
     CoverFetch::pngBytes(QUrl(entry0(QStringLiteral("img400x400"))), coverWaitMs, beginTap(),
                          [this, row, term](const QByteArray &cover) {
                              endTap();
-                             catalogueNavigation::openSongSearch(*this, term, metadataForRow(row, cover));
+                             catalogueNavigation::openSongSearch(*this, services_, term, metadataForRow(row, cover));
                          });
 }
 
@@ -404,7 +405,7 @@ void AlbumViewController::actionSheetClickedButton(ui::ActionSheet &actionSheet,
         share();
         break;
     case moreByArtistButton:
-        catalogueNavigation::openArtistPage(*this, entry0(QStringLiteral("artistName")));
+        catalogueNavigation::openArtistPage(*this, services_, entry0(QStringLiteral("artistName")));
         break;
     default:
         break;

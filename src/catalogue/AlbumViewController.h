@@ -17,6 +17,7 @@
 #include <optional>
 
 class AlbumPageHeaderView;
+class AppServices;
 struct TagHandOff;
 struct TrackMetadata;
 
@@ -48,9 +49,9 @@ public:
     // The title of the alert shown when the album's tracks cannot be had.
     static QString failureAlertTitle();
 
-    // The phone page.
-    explicit AlbumViewController(QObject *parent = nullptr);
-    explicit AlbumViewController(const AlbumPageGeometry &geometry, QObject *parent = nullptr);
+    // The phone page. The services take the downloads of the searches the page opens.
+    explicit AlbumViewController(AppServices &services, QObject *parent = nullptr);
+    AlbumViewController(AppServices &services, const AlbumPageGeometry &geometry, QObject *parent = nullptr);
     ~AlbumViewController() override;
 
     // The catalogue album id, sent unchanged in the album-tracks request; set before the page shows.
@@ -122,6 +123,7 @@ private:
     void openSearchForRow(int row);
     void share();
 
+    AppServices &services_;
     AlbumPageGeometry geometry_;
     QString sentAlbumID_;
     CatalogueLists tracks_;

@@ -38,8 +38,8 @@ QImage placeholderPicture()
 
 } // namespace
 
-ArtistViewController::ArtistViewController(QObject *parent)
-    : ui::ViewController(parent), client_(std::make_unique<net::HttpClient>())
+ArtistViewController::ArtistViewController(AppServices &services, QObject *parent)
+    : ui::ViewController(parent), services_(services), client_(std::make_unique<net::HttpClient>())
 {
     client_->setTransferTimeout(defaultRequestTimeoutMs);
 }
@@ -337,5 +337,5 @@ void ArtistViewController::followOnSocialNetwork()
 
 void ArtistViewController::openAlbum(const QString &albumId)
 {
-    catalogueNavigation::openAlbumPage(*this, albumId);
+    catalogueNavigation::openAlbumPage(*this, services_, albumId);
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AppServices;
 namespace net {
 class HttpClient;
 class Error;
@@ -33,7 +34,8 @@ class ArtistViewController : public ui::ViewController, public ui::TableDataSour
 public:
     enum Section { FollowSection = 0, AlbumsSection = 1, SectionCount = 2 };
 
-    explicit ArtistViewController(QObject *parent = nullptr);
+    // The services go on to the album pages the page opens.
+    explicit ArtistViewController(AppServices &services, QObject *parent = nullptr);
     ~ArtistViewController() override;
 
     void setArtistString(const QString &artistString);
@@ -92,6 +94,7 @@ private:
     void request(const QUrl &url, const QString &what, Answer onAnswer, std::function<void()> onFailure = {});
     void requestEnded();
 
+    AppServices &services_;
     QString artistString_;
     QString artistID_;
     QString artistBio_;

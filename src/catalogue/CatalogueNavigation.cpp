@@ -2,12 +2,10 @@
 
 #include "catalogue/AlbumViewController.h"
 #include "catalogue/ArtistViewController.h"
-#include "catalogue/ArtistViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TrackMetadata.h"
 #include "catalogue/iPad_AlbumViewController.h"
-
-#include "shell/AppDelegate.h"
+#include "common/AppServices.h"
 
 #include "foundation/Log.h"
 #include "ui/Application.h"
@@ -25,40 +23,39 @@ bool runsAsPad()
 
 } // namespace
 
-void openAlbumPage(ui::ViewController &from, const QString &albumId)
+void openAlbumPage(ui::ViewController &from, AppServices &services, const QString &albumId)
 {
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
     std::unique_ptr<AlbumViewController> page;
     if (runsAsPad())
-        page = std::make_unique<iPad_AlbumViewController>();
+        page = std::make_unique<iPad_AlbumViewController>(services);
     else
-        page = std::make_unique<AlbumViewController>();
+        page = std::make_unique<AlbumViewController>(services);
     page->setSentAlbumID(albumId);
     foundation::Log::write(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(page->sentAlbumID()));
     navigation->pushViewController(std::move(page), true);
 }
 
-void openSongSearch(ui::ViewController &from, const QString &term, const std::optional<TrackMetadata> &metadata)
+void openSongSearch(ui::ViewController &from, AppServices &services, const QString &term,
+                    const std::optional<TrackMetadata> &metadata)
 {
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
-    // The one place a pushed search learns where its downloads go.
-    const AppDelegate *delegate = AppDelegate::current();
-    DownloadQueue *downloads = delegate ? delegate->downloadQueue() : nullptr;
+    DownloadQueue *downloads = services.downloadQueue();
     navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata, downloads)
                                             : SearchViewController::initWithSearch(term, downloads),
                                    true);
 }
 
-void openArtistPage(ui::ViewController &from, const QString &artist)
+void openArtistPage(ui::ViewController &from, AppServices &services, const QString &artist)
 {
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
-    auto page = std::make_unique<ArtistViewController>();
+    auto page = std::make_unique<ArtistViewController>(services);
     page->setArtistString(artist);
     navigation->pushViewController(std::move(page), true);
 }

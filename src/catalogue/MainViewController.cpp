@@ -304,7 +304,7 @@ HomeLayout MainViewController::layoutFor(const QSize &view) const
 
 std::unique_ptr<AlbumViewController> MainViewController::makeAlbumPage(const QString &albumID) const
 {
-    auto page = std::make_unique<AlbumViewController>();
+    auto page = std::make_unique<AlbumViewController>(services_);
     page->setSentAlbumID(albumID);
     return page;
 }

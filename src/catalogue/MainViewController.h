@@ -45,6 +45,8 @@ public:
     static inline const QString featuredTabsClass = QStringLiteral("FeaturedTabs");
     static inline const QString moreAlbumsClass = QStringLiteral("MoreAlbums");
 
+    // The home reads its featured albums from the services' backend and hands the services on to the
+    // album pages it opens.
     explicit MainViewController(AppServices &services, QObject *parent = nullptr);
     ~MainViewController() override;
 
@@ -77,6 +79,7 @@ signals:
     void pageCompleted();
 
 protected:
+    AppServices &appServices() const { return services_; }
     virtual HomeLayout layoutFor(const QSize &view) const;
     // The album page for a catalogue album id; the pad makes its own kind.
     virtual std::unique_ptr<AlbumViewController> makeAlbumPage(const QString &albumID) const;

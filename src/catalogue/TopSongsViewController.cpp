@@ -79,8 +79,9 @@ QString TopSongsViewController::failureAlertTitle(Chart chart)
                                  : QStringLiteral("Could not find 'Top Albums'");
 }
 
-TopSongsViewController::TopSongsViewController(QObject *parent)
+TopSongsViewController::TopSongsViewController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
+    , services_(services)
 {
     songs_.lists = CatalogueLists(CatalogueAPI::keysOf(CatalogueRequest::SongChart));
     albums_.lists = CatalogueLists(CatalogueAPI::keysOf(CatalogueRequest::AlbumChart));
@@ -332,7 +333,7 @@ void TopSongsViewController::didSelectRow(ui::TableView &tableView, const ui::In
     if (row < 0 || row >= state(shownChart()).lists.count())
         return;
     if (shownChart() == Chart::Albums)
-        catalogueNavigation::openAlbumPage(*this, albums_.lists.value(key("albumId"), row));
+        catalogueNavigation::openAlbumPage(*this, services_, albums_.lists.value(key("albumId"), row));
     else
         openSongSearch(row);
 }
@@ -342,7 +343,7 @@ void TopSongsViewController::openSongSearch(int row)
     const QString term =
         QStringLiteral("%1 - %2").arg(songs_.lists.value(key("title"), row), songs_.lists.value(key("artist"), row));
     if (!foundation::Settings::standard().value(settingsKeys::searchAssume)) {
-        catalogueNavigation::openSongSearch(*this, term, std::nullopt);
+        catalogueNavigation::openSongSearch(*this, services_, term, std::nullopt);
         return;
     }
     delete pendingTap_;
@@ -356,7 +357,7 @@ void TopSongsViewController::openSongSearch(int row)
                              pendingTap_->deleteLater();
                              pendingTap_ = nullptr;
                              metadata.albumArt = cover;
-                             catalogueNavigation::openSongSearch(*this, term, metadata);
+                             catalogueNavigation::openSongSearch(*this, services_, term, metadata);
                          });
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <optional>
 
+class AppServices;
 struct TrackMetadata;
 
 namespace services {
@@ -54,7 +55,8 @@ public:
     static std::optional<int> genreIndexOfId(qint64 id);
     static QString failureAlertTitle(Chart chart);
 
-    explicit TopSongsViewController(QObject *parent = nullptr);
+    // The services take the downloads of the searches the charts open.
+    explicit TopSongsViewController(AppServices &services, QObject *parent = nullptr);
     ~TopSongsViewController() override;
 
     Chart shownChart() const;
@@ -125,6 +127,7 @@ private:
     void openSongSearch(int row);
     void styleSwitch();
 
+    AppServices &services_;
     ChartState songs_;
     ChartState albums_;
     QPointer<ui::TableView> tableView_;

@@ -7,8 +7,8 @@
 class iPad_AlbumViewController : public AlbumViewController {
     Q_OBJECT
 public:
-    explicit iPad_AlbumViewController(QObject *parent = nullptr)
-        : AlbumViewController(AlbumPageGeometry::pad(), parent)
+    explicit iPad_AlbumViewController(AppServices &services, QObject *parent = nullptr)
+        : AlbumViewController(services, AlbumPageGeometry::pad(), parent)
     {
     }
 };

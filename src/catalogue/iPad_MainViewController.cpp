@@ -5,9 +5,6 @@
 
 #include "common/AppServices.h"
 
-#include "library/PlaybackController.h"
-
-
 #include "foundation/Log.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
@@ -18,7 +15,6 @@
 
 iPad_MainViewController::iPad_MainViewController(AppServices &services, QObject *parent)
     : MainViewController(services, parent)
-    , playback_(services.playbackController())
 {
 }
 
@@ -47,7 +43,8 @@ MiniPlayerBar *iPad_MainViewController::makePlayerView()
 {
     ui::NavigationBar *bar = navigationController() ? navigationController()->navigationBar() : nullptr;
     const QSize size = bar ? QSize(bar->width(), bar->barHeight()) : QSize(view()->width(), navigationBarHeight);
-    return new MiniPlayerBar(size, bar ? bar->tintColor() : QColor(), playback_.data());
+    return new MiniPlayerBar(size, bar ? bar->tintColor() : QColor(),
+                             appServices().playbackController());
 }
 
 ui::Image iPad_MainViewController::emptyImageWithSize(const QSizeF &size, const QColor &backgroundColor)
@@ -71,7 +68,7 @@ bool iPad_MainViewController::eventFilter(QObject *watched, QEvent *event)
 
 std::unique_ptr<AlbumViewController> iPad_MainViewController::makeAlbumPage(const QString &albumID) const
 {
-    auto page = std::make_unique<iPad_AlbumViewController>();
+    auto page = std::make_unique<iPad_AlbumViewController>(appServices());
     page->setSentAlbumID(albumID);
     return page;
 }

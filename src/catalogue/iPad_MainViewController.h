@@ -9,7 +9,6 @@
 #include <QSizeF>
 
 class MiniPlayerBar;
-class PlaybackController;
 
 // The pad's home screen: the same featured page laid out for the larger screen, under a navigation
 // bar 130 points high that carries the mini player of the shared music player. It restyles nothing
@@ -19,7 +18,7 @@ class iPad_MainViewController : public MainViewController {
 public:
     static constexpr int navigationBarHeight = 130;
 
-    // The mini player drives the services' playback; without one its controls do nothing.
+    // The mini player drives the services' playback controller; without one its controls do nothing.
     explicit iPad_MainViewController(AppServices &services, QObject *parent = nullptr);
 
     void viewDidLoad() override;
@@ -39,5 +38,4 @@ protected:
 
 private:
     QPointer<MiniPlayerBar> playerBar_;
-    QPointer<PlaybackController> playback_;
 };

@@ -64,26 +64,11 @@ bool isInside(const QString &path, const QString &folder)
         || QFileInfo(parent).canonicalFilePath() == QFileInfo(folder).canonicalFilePath();
 }
 
-TagEditsViewController::Services editorServices(AppServices &application)
-{
-    TagEditsViewController::Services services;
-    services.context = [&application] { return application.managedObjectContext(); };
-    services.rescan = [&application] { application.rescanLibrary(); };
-    services.importFile = [&application](const QString &path) { application.importFile(path); };
-    services.makeAlbumLookup = [&application] { return application.makeAlbumLookup(); };
-    return services;
-}
-
 } // namespace
 
 TagEditsViewController::TagEditsViewController(AppServices &services, QObject *parent)
-    : TagEditsViewController(editorServices(services), parent)
-{
-}
-
-TagEditsViewController::TagEditsViewController(Services services, QObject *parent)
     : ui::ViewController(parent)
-    , services_(std::move(services))
+    , services_(services)
 {
 }
 
@@ -236,13 +221,13 @@ bool TagEditsViewController::hasReadFile() const { return readFile_; }
 
 QString TagEditsViewController::getSongCount(Artist *artist) const
 {
-    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    store::ManagedObjectContext *context = services_.managedObjectContext();
     return context ? SongRemoval::getSongCount(*context, artist) : QString();
 }
 
 QString TagEditsViewController::getAlbumCount(Album *album) const
 {
-    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    store::ManagedObjectContext *context = services_.managedObjectContext();
     return context ? SongRemoval::getAlbumCount(*context, album) : QString();
 }
 
@@ -312,7 +297,7 @@ void TagEditsViewController::finishSave(const SaveJob &job, const TagFileWriter:
 // pointers may name another song by now, and the record may have gone meanwhile.
 void TagEditsViewController::removeFromLibrary(const SaveJob &job)
 {
-    store::ManagedObjectContext *context = services_.context ? services_.context() : nullptr;
+    store::ManagedObjectContext *context = services_.managedObjectContext();
     if (!context || job.song.isNull())
         return;
     const auto existing = [context](const store::ObjectId &id) {
@@ -337,9 +322,8 @@ void TagEditsViewController::recordAgain(const QString &path)
 {
     const QString musicFolder = settings().value(settingsKeys::installDirectory);
     if (isInside(path, musicFolder)) {
-        if (services_.rescan)
-            services_.rescan();
-    } else if (services_.importFile) {
+        services_.rescanLibrary();
+    } else {
         services_.importFile(path);
     }
 }
@@ -357,7 +341,7 @@ void TagEditsViewController::closeViewController()
 void TagEditsViewController::setTagsBySearch()
 {
     ui::NavigationController *navigation = navigationController();
-    if (!navigation || !services_.makeAlbumLookup)
+    if (!navigation)
         return;
     std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup();
     if (!lookup)

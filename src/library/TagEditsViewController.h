@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -49,23 +48,10 @@ class TagEditsViewController : public ui::ViewController,
                                public TagHandOffReceiver {
     Q_OBJECT
 public:
-    // What the editor asks of the application. The application's services provide all of it;
-    // tests may give their own.
-    struct Services {
-        // The main context; the library records of the edited song live there.
-        std::function<store::ManagedObjectContext *()> context;
-        // Starts a background rescan of the music folder.
-        std::function<void()> rescan;
-        // Records one file where it lies, in the background.
-        std::function<void(const QString &path)> importFile;
-        // A new album search in its tag-lookup mode, pushed by "Set tags by Search"; none while the
-        // catalogue offers no such screen.
-        std::function<std::unique_ptr<ui::ViewController>()> makeAlbumLookup;
-    };
-
-    // An editor that reaches the application through its services.
+    // An editor that reaches the application through its services: the main context, where the
+    // library records of the edited song live, the rescan and the import that record the file
+    // again, and the album search that "Set tags by Search" pushes.
     explicit TagEditsViewController(AppServices &services, QObject *parent = nullptr);
-    TagEditsViewController(Services services, QObject *parent = nullptr);
     ~TagEditsViewController() override;
 
     // Sets the editor up for the song, replacing whatever it held, and answers it. The rows show the
@@ -167,7 +153,7 @@ private:
     QString barTitle() const;
     QWidget *makeHeader();
 
-    Services services_;
+    AppServices &services_;
     Song *selectedSong_ = nullptr;
     Artist *selectedArtist_ = nullptr;
     Album *selectedAlbum_ = nullptr;

@@ -123,12 +123,6 @@ AppDelegate::~AppDelegate()
         sharedAppDelegate = nullptr;
 }
 
-AppDelegate *AppDelegate::current()
-{
-    ui::Application *application = ui::Application::shared();
-    return application ? dynamic_cast<AppDelegate *>(application->delegate()) : nullptr;
-}
-
 void AppDelegate::registerSharedInstance()
 {
     sharedAppDelegate = this;
@@ -231,8 +225,8 @@ void AppDelegate::createSharedObjects()
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>(services);
     s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
-    s.topSongsView = std::make_unique<TopSongsViewController>();
-    s.mainSegment = std::make_unique<MainSegmentedView>();
+    s.topSongsView = std::make_unique<TopSongsViewController>(services);
+    s.mainSegment = std::make_unique<MainSegmentedView>(s.mainView.get(), s.topSongsView.get());
     s.musicManageViewController = std::make_unique<MusicManageViewController>(services);
     s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue);
     s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>(*s.playback);
@@ -241,8 +235,8 @@ void AppDelegate::createSharedObjects()
         editor->initWithSong(&song);
         return editor;
     });
-    s.albumSearch = std::make_unique<AlbumSearchController>();
-    s.searchSegmented = std::make_unique<SearchSegmentedController>();
+    s.albumSearch = std::make_unique<AlbumSearchController>(services);
+    s.searchSegmented = std::make_unique<SearchSegmentedController>(s.searchView.get(), s.albumSearch.get());
     auto settingsView = std::make_unique<SettingsViewController>(services);
     // A skin change ends the process: nothing may be left half downloaded.
     connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadQueue.get(),
@@ -259,7 +253,14 @@ void AppDelegate::createSharedObjects()
 void AppDelegate::buildSideMenu()
 {
     auto content = makeFirstMenuContent();
-    auto menu = std::make_unique<FrostedMenuViewController>();
+    const Shared &s = *shared_;
+    auto menu = std::make_unique<FrostedMenuViewController>(FrostedMenuViewController::Destinations{
+        .featured = s.mainSegment.get(),
+        .search = s.searchSegmented.get(),
+        .downloads = s.downloadManager.get(),
+        .library = s.libraryTab.get(),
+        .settings = s.settingsView.get(),
+    });
     auto container = std::make_unique<ui::SideMenuContainer>(std::move(content), std::move(menu));
     container->setBlurStyle(skin::isCurrent(skin::dark) ? ui::SideMenuBlurStyle::Dark : ui::SideMenuBlurStyle::Light);
     container->setDelegate(this);
@@ -378,7 +379,7 @@ void AppDelegate::importHandedOverFile(const QString &path)
 
 std::unique_ptr<ui::ViewController> AppDelegate::makeAlbumLookup() const
 {
-    return std::make_unique<AlbumSearchController>();
+    return std::make_unique<AlbumSearchController>(*services_);
 }
 
 QString AppDelegate::applicationDocumentsDirectory() const

@@ -97,9 +97,6 @@ public:
     // delegate.
     AppServices &services() const;
 
-    // The application object's delegate, when it is an application delegate of ours.
-    static AppDelegate *current();
-
 protected:
     // Where the pad shell differs from this delegate.
     virtual void registerSharedInstance();

@@ -1,8 +1,5 @@
 #include "shell/FrostedMenuViewController.h"
 
-#include "shell/AppDelegate.h"
-
-#include "catalogue/DownloadManager.h"
 #include "common/SkinSteps.h"
 #include "shell/FrostedNavigationController.h"
 
@@ -23,37 +20,6 @@ constexpr qreal kRowHeight = 54;
 constexpr int kBarHeight = 34;
 const QColor kBarColor(167, 167, 167, qRound(0.6 * 255));
 const QColor kLightSkinRowText(62, 68, 75);
-
-struct Destination {
-    ui::ViewController *screen = nullptr;
-    bool hidesBar = false;
-};
-
-Destination destinationFor(const ui::IndexPath &indexPath)
-{
-    const AppDelegate *delegate = AppDelegate::current();
-    if (!delegate)
-        return {};
-    if (indexPath.section == 0) {
-        switch (indexPath.row) {
-        case 0:
-            return {delegate->mainSegment()};
-        case 1:
-            return {delegate->searchSegmented()};
-        case 2:
-            return {delegate->downloadManager()};
-        default:
-            return {};
-        }
-    }
-    if (indexPath.row != 0)
-        return {};
-    if (indexPath.section == 1)
-        return {delegate->libraryTab(), true};
-    if (indexPath.section == 2)
-        return {delegate->settingsView()};
-    return {};
-}
 
 QLabel *headerLabel(const QString &text, QWidget *parent, QPoint origin)
 {
@@ -94,9 +60,37 @@ QWidget *makeBadge(const QString &text)
 }
 } // namespace
 
-FrostedMenuViewController::FrostedMenuViewController(QObject *parent)
+FrostedMenuViewController::FrostedMenuViewController(const Destinations &destinations, QObject *parent)
     : ui::ViewController(parent)
+    , featured_(destinations.featured)
+    , search_(destinations.search)
+    , downloads_(destinations.downloads)
+    , library_(destinations.library)
+    , settings_(destinations.settings)
 {
+}
+
+FrostedMenuViewController::Destination FrostedMenuViewController::destinationFor(const ui::IndexPath &indexPath) const
+{
+    if (indexPath.section == 0) {
+        switch (indexPath.row) {
+        case 0:
+            return {featured_};
+        case 1:
+            return {search_};
+        case 2:
+            return {downloads_};
+        default:
+            return {};
+        }
+    }
+    if (indexPath.row != 0)
+        return {};
+    if (indexPath.section == 1)
+        return {library_, true};
+    if (indexPath.section == 2)
+        return {settings_};
+    return {};
 }
 
 void FrostedMenuViewController::loadView()
@@ -119,8 +113,8 @@ void FrostedMenuViewController::viewDidLoad()
     table->setAttribute(Qt::WA_OpaquePaintEvent, false);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     // The running downloads are counted on the Downloads row, where the desktop shows the badge.
-    if (const AppDelegate *delegate = AppDelegate::current(); delegate && delegate->downloadManager()) {
-        connect(ui::TabBarItem::of(delegate->downloadManager()), &ui::TabBarItem::changed, this, [this] {
+    if (downloads_) {
+        connect(ui::TabBarItem::of(downloads_), &ui::TabBarItem::changed, this, [this] {
             tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(2, 0)}, ui::TableViewRowAnimation::None);
         });
     }
@@ -167,9 +161,8 @@ std::unique_ptr<ui::TableViewCell> FrostedMenuViewController::cellForRow(ui::Tab
         cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->textLabel()->setText(rowText(indexPath));
     cell->setAccessoryView(nullptr);
-    const AppDelegate *delegate = AppDelegate::current();
-    if (indexPath == ui::IndexPath::forRow(2, 0) && delegate && delegate->downloadManager()) {
-        const QString badge = ui::TabBarItem::of(delegate->downloadManager())->badgeValue();
+    if (indexPath == ui::IndexPath::forRow(2, 0) && downloads_) {
+        const QString badge = ui::TabBarItem::of(downloads_)->badgeValue();
         if (!badge.isEmpty())
             cell->setAccessoryView(makeBadge(badge));
     }

@@ -4,16 +4,30 @@
 #include "ui/TableDelegate.h"
 #include "ui/ViewController.h"
 
+#include <QPointer>
+
 namespace ui {
 class TableView;
 }
 
-// The side menu: three sections of fixed rows, each row leading to one of the application
-// delegate's shared screens.
+// The side menu: three sections of fixed rows, each row leading to one of the application's
+// shared screens.
 class FrostedMenuViewController : public ui::ViewController, public ui::TableDataSource, public ui::TableDelegate {
     Q_OBJECT
 public:
-    explicit FrostedMenuViewController(QObject *parent = nullptr);
+    // Where the rows lead: screens that outlive the menu, which shows each in a navigation
+    // controller of its own. A row without a screen only closes the menu.
+    struct Destinations {
+        ui::ViewController *featured = nullptr;
+        ui::ViewController *search = nullptr;
+        // Its tab item's badge, the running downloads, is shown on its row.
+        ui::ViewController *downloads = nullptr;
+        // Shown with the navigation bar hidden.
+        ui::ViewController *library = nullptr;
+        ui::ViewController *settings = nullptr;
+    };
+
+    explicit FrostedMenuViewController(const Destinations &destinations, QObject *parent = nullptr);
 
     ui::TableView *tableView() const;
 
@@ -34,4 +48,17 @@ public:
 
 protected:
     void loadView() override;
+
+private:
+    struct Destination {
+        ui::ViewController *screen = nullptr;
+        bool hidesBar = false;
+    };
+    Destination destinationFor(const ui::IndexPath &indexPath) const;
+
+    QPointer<ui::ViewController> featured_;
+    QPointer<ui::ViewController> search_;
+    QPointer<ui::ViewController> downloads_;
+    QPointer<ui::ViewController> library_;
+    QPointer<ui::ViewController> settings_;
 };

@@ -1,18 +1,16 @@
 #include "shell/MainSegmentedView.h"
 
-#include "shell/AppDelegate.h"
 #include "shell/SegmentedSetup.h"
 
-MainSegmentedView::MainSegmentedView(QObject *parent)
+MainSegmentedView::MainSegmentedView(ui::ViewController *featured, ui::ViewController *topCharts, QObject *parent)
     : ui::SegmentedContainer(parent)
+    , featured_(featured)
+    , topCharts_(topCharts)
 {
 }
 
 void MainSegmentedView::viewDidLoad()
 {
     ui::SegmentedContainer::viewDidLoad();
-    const AppDelegate *delegate = AppDelegate::current();
-    if (!delegate)
-        return;
-    setUpSegments(*this, {delegate->mainView(), delegate->topSongsView()}, {tr("Featured"), tr("Top Charts")});
+    setUpSegments(*this, {featured_.data(), topCharts_.data()}, {tr("Featured"), tr("Top Charts")});
 }

@@ -2,11 +2,18 @@
 
 #include "ui/SegmentedContainer.h"
 
-// The "Featured"/"Top Charts" screen: the home screen and the charts, one at a time.
+#include <QPointer>
+
+// The "Featured"/"Top Charts" screen: the home screen and the charts, one at a time. It borrows
+// both screens, which outlive it.
 class MainSegmentedView : public ui::SegmentedContainer {
     Q_OBJECT
 public:
-    explicit MainSegmentedView(QObject *parent = nullptr);
+    MainSegmentedView(ui::ViewController *featured, ui::ViewController *topCharts, QObject *parent = nullptr);
 
     void viewDidLoad() override;
+
+private:
+    QPointer<ui::ViewController> featured_;
+    QPointer<ui::ViewController> topCharts_;
 };

@@ -1,7 +1,7 @@
 #include "shell/SearchSegmentedController.h"
 
+#include "common/AppServices.h"
 #include "common/SkinSteps.h"
-#include "shell/AppDelegate.h"
 #include "shell/SegmentedSetup.h"
 
 #include "catalogue/AlbumSearchController.h"
@@ -10,8 +10,17 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 
-SearchSegmentedController::SearchSegmentedController(Children children, QObject *parent)
-    : ui::SegmentedContainer(parent), children_(children)
+SearchSegmentedController::SearchSegmentedController(ui::ViewController *search, ui::ViewController *albumSearch,
+                                                     QObject *parent)
+    : ui::SegmentedContainer(parent)
+    , search_(search)
+    , albumSearch_(albumSearch)
+{
+}
+
+SearchSegmentedController::SearchSegmentedController(AppServices &services, QObject *parent)
+    : ui::SegmentedContainer(parent)
+    , services_(&services)
 {
 }
 
@@ -24,17 +33,13 @@ SearchSegmentedController::~SearchSegmentedController()
 void SearchSegmentedController::viewDidLoad()
 {
     ui::SegmentedContainer::viewDidLoad();
-    QList<ui::ViewController *> screens;
-    if (children_ == Children::Own) {
-        ownSearch_ = std::make_unique<SearchViewController>(downloads_);
-        ownAlbumSearch_ = std::make_unique<AlbumSearchController>();
-        screens = {ownSearch_.get(), ownAlbumSearch_.get()};
-    } else if (const AppDelegate *delegate = AppDelegate::current()) {
-        screens = {delegate->searchView(), delegate->albumSearch()};
-    } else {
-        return;
+    if (services_) {
+        ownSearch_ = std::make_unique<SearchViewController>(services_->downloadQueue());
+        ownAlbumSearch_ = std::make_unique<AlbumSearchController>(*services_);
+        search_ = ownSearch_.get();
+        albumSearch_ = ownAlbumSearch_.get();
     }
-    setUpSegments(*this, screens, {tr("Title"), tr("Album Search")});
+    setUpSegments(*this, {search_.data(), albumSearch_.data()}, {tr("Title"), tr("Album Search")});
     // Only the bar that holds the screen when it first loads turns black; later holders keep theirs.
     ui::NavigationController *navigation = navigationController();
     if (navigation && !skin::isCurrent(skin::iTunes)) {

@@ -2,30 +2,30 @@
 
 #include "ui/SegmentedContainer.h"
 
+#include <QPointer>
+
 #include <memory>
 
-class DownloadQueue;
+class AppServices;
 
 // The "Title"/"Album Search" screen: the song search and the album search, one at a time.
 class SearchSegmentedController : public ui::SegmentedContainer {
     Q_OBJECT
 public:
-    // Whose two screens the container shows. A screen's view lives in one container at a time, so
-    // only the application delegate's shared container borrows the shared screens; any other
-    // container (the pad tab shell's) makes and owns screens of its own.
-    enum class Children { Shared, Own };
-
-    explicit SearchSegmentedController(Children children = Children::Shared, QObject *parent = nullptr);
+    // Borrows the two screens, which outlive it. A screen's view lives in one container at a time,
+    // so only the application's shared container borrows the shared screens.
+    SearchSegmentedController(ui::ViewController *search, ui::ViewController *albumSearch, QObject *parent = nullptr);
+    // Makes and owns two screens of its own when its view loads (the pad tab shell's), which reach
+    // the application through the services.
+    explicit SearchSegmentedController(AppServices &services, QObject *parent = nullptr);
     ~SearchSegmentedController() override;
-
-    // Where the song search of its own screens hands its downloads.
-    void setDownloadQueue(DownloadQueue *downloads) { downloads_ = downloads; }
 
     void viewDidLoad() override;
 
 private:
-    Children children_;
-    DownloadQueue *downloads_ = nullptr;
+    AppServices *services_ = nullptr; // set when the container makes its own screens
+    QPointer<ui::ViewController> search_;
+    QPointer<ui::ViewController> albumSearch_;
     std::unique_ptr<ui::ViewController> ownSearch_;
     std::unique_ptr<ui::ViewController> ownAlbumSearch_;
 };

@@ -41,9 +41,7 @@ void iPadTabController::viewDidLoad()
 
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     tabs.push_back(makeNavigationTab(std::make_unique<iPad_MainViewController>(services_), tr("Main")));
-    auto search = std::make_unique<SearchSegmentedController>(SearchSegmentedController::Children::Own);
-    search->setDownloadQueue(services_.downloadQueue());
-    tabs.push_back(makeNavigationTab(std::move(search), tr("Search")));
+    tabs.push_back(makeNavigationTab(std::make_unique<SearchSegmentedController>(services_), tr("Search")));
     // A list of its own on the shared downloads.
     tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(*services_.downloadQueue()), tr("Downloads")));
     LibraryTabs lists = LibraryTabs::make(services_);

@@ -152,7 +152,7 @@ void padScreens(AppDelegate &delegate, const Grabber &grab)
     if (!home || !home->navigationController())
         return;
     grab.save(QStringLiteral("home"));
-    catalogueNavigation::openAlbumPage(*home, QStringLiteral("900103"));
+    catalogueNavigation::openAlbumPage(*home, delegate.services(), QStringLiteral("900103"));
     auto *page = qobject_cast<AlbumViewController *>(home->navigationController()->topViewController());
     if (!page)
         return;

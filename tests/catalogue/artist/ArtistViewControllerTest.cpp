@@ -6,6 +6,7 @@
 #include "foundation/Settings.h"
 #include "services/ArtistServiceSettings.h"
 #include "services/UrlOpener.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeArtistServices.h"
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
@@ -84,7 +85,7 @@ protected:
     // A page for the artist, loaded, once every request has ended.
     std::unique_ptr<ArtistViewController> openPage(const QString &name)
     {
-        auto page = std::make_unique<ArtistViewController>();
+        auto page = std::make_unique<ArtistViewController>(appServices);
         page->setArtistString(name);
         QSignalSpy finished(page.get(), &ArtistViewController::lookupsFinished);
         page->view()->resize(320, 568);
@@ -101,6 +102,7 @@ protected:
     }
 
     FakeArtistServices services;
+    testsupport::FakeAppServices appServices;
 };
 
 } // namespace
@@ -201,7 +203,7 @@ TEST_F(ArtistViewControllerTest, ServicesThatNeverAnswerEndAtTheTimeOutAndLeaveT
     server().route("/app/zEziroz.php", silent);
     server().route("/2.0/", silent);
 
-    auto page = std::make_unique<ArtistViewController>();
+    auto page = std::make_unique<ArtistViewController>(appServices);
     page->setArtistString("Daft Punk");
     page->setRequestTimeout(300);
     QSignalSpy finished(page.get(), &ArtistViewController::lookupsFinished);
@@ -221,7 +223,7 @@ TEST_F(ArtistViewControllerTest, APageClosedWhileItsRequestsRunHearsNothingMore)
     QObject::connect(&server(), &testsupport::FakeHttpServer::requestReceived, [&answered] { ++answered; });
 
     testsupport::LogCapture log;
-    auto page = std::make_unique<ArtistViewController>();
+    auto page = std::make_unique<ArtistViewController>(appServices);
     page->setArtistString("Daft Punk");
     page->view();
     ASSERT_TRUE(waitUntil([&] { return answered >= 2; }));

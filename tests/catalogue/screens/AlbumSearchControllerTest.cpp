@@ -3,6 +3,7 @@
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/AlbumViewController.h"
 #include "catalogue/CatalogueAPI.h"
+#include "catalogue/SearchViewController.h"
 #include "library/TagEditsViewController.h"
 
 #include "net/HttpClient.h"
@@ -48,7 +49,7 @@ protected:
         return terms;
     }
 
-    AlbumSearchController albumSearch;
+    AlbumSearchController albumSearch{services};
 };
 
 } // namespace
@@ -79,6 +80,22 @@ TEST_F(AlbumSearchControllerTest, AnswersBecomeRowsWithCoversAndATapOpensTheAlbu
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Sending the link you asked of me -------> %1 ").arg(id)));
         navigation->popViewController(false);
     }
+}
+
+// The album page the search opens goes on with the search's services: a track's search there
+// hands its downloads to their queue.
+TEST_F(AlbumSearchControllerTest, AnAlbumsTrackSearchDownloadsToTheSearchsQueue)
+{
+    show(albumSearch);
+    searchFor("Bookends");
+    albumSearch.didSelectRow(*albumSearch.table(), ui::IndexPath::forRow(0, 0));
+    auto *page = qobject_cast<AlbumViewController *>(top());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->trackName().isEmpty(); }));
+    page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(0, 0));
+    auto *search = waitForTop<SearchViewController>(AlbumViewController::coverWaitMs + 4000);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->downloadQueue(), &downloads);
 }
 
 TEST_F(AlbumSearchControllerTest, ComingBackShowsTheTermAsTyped)
@@ -192,11 +209,7 @@ TEST_F(AlbumSearchControllerTest, AFailedSearchSaysSoAndStopsTheActivityBar)
 // hands a track back, and the editor is on top again with the track's tags in its rows.
 TEST_F(AlbumSearchControllerTest, TheTagEditorsLookupEndsBackInTheEditorWithTheTrack)
 {
-    TagEditsViewController::Services services;
-    services.context = [] { return nullptr; };
-    services.rescan = [] {};
-    services.importFile = [](const QString &) {};
-    services.makeAlbumLookup = [] { return std::make_unique<AlbumSearchController>(); };
+    services.albumLookup = [this] { return std::make_unique<AlbumSearchController>(services); };
     TagEditsViewController editor(services);
     show(editor);
     editor.setTagsBySearch();

@@ -63,11 +63,11 @@ protected:
         server.http().route("/app/albumTracks.php", catalogueAnswer(tracks));
     }
 
-    std::unique_ptr<AlbumViewController> makePage() const
+    std::unique_ptr<AlbumViewController> makePage()
     {
         if (GetParam() == Page::Pad)
-            return std::make_unique<iPad_AlbumViewController>();
-        return std::make_unique<AlbumViewController>();
+            return std::make_unique<iPad_AlbumViewController>(services);
+        return std::make_unique<AlbumViewController>(services);
     }
 
     // Pushes a new page for the album id above the opener and waits for its tracks (and, when
@@ -184,6 +184,22 @@ TEST_P(AlbumPageTest, ATrackOpensItsSearchWithSevenTagsNumberedFromOne)
         EXPECT_EQ(metadata.genre, "Rock");
         EXPECT_EQ(metadata.year, "2014");
         EXPECT_FALSE(graphics::ImageData::decode(metadata.albumArt).isNull());
+    }
+}
+
+// Whether or not it carries the track's tags, the search a track opens hands its downloads to the
+// queue of the services the page was made with.
+TEST_P(AlbumPageTest, ATracksSearchDownloadsToThePagesQueue)
+{
+    for (const bool assume : {true, false}) {
+        SCOPED_TRACE(assume ? "with tags" : "plain");
+        foundation::Settings::standard().setValue(settingsKeys::searchAssume, assume);
+        AlbumViewController *page = open();
+        tap(*page, 0);
+        auto *search = waitForTop<SearchViewController>();
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->metaData().has_value(), assume);
+        EXPECT_EQ(search->downloadQueue(), &downloads);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalogue/CatalogueSettings.h"
+#include "catalogue/DownloadQueue.h"
 #include "common/SettingsKeys.h"
 
 #include "foundation/Settings.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeCatalogueServer.h"
 #include "support/Wait.h"
 #include "ui/Application.h"
@@ -44,11 +46,13 @@ inline testsupport::FakeResponse catalogueAnswer(const QJsonArray &results)
 }
 
 // The screens under test sit in a navigation controller shown in a window, over a fake catalogue
-// whose cover host knows a dark cover, a light one, a missing one and one that never answers.
+// whose cover host knows a dark cover, a light one, a missing one and one that never answers. They
+// are made with services of their own whose download queue records nothing.
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        services.downloads = &downloads;
         foundation::Settings &settings = foundation::Settings::standard();
         settings.remove(CatalogueSettings::genreKey);
         settings.setValue(settingsKeys::isSettingTags, false);
@@ -96,6 +100,8 @@ protected:
     }
 
     testsupport::FakeCatalogueServer server;
+    DownloadQueue downloads{[](const QString &) {}};
+    testsupport::FakeAppServices services;
     std::unique_ptr<ui::NavigationController> navigation;
     std::unique_ptr<ui::Window> window;
 };

@@ -48,7 +48,7 @@ protected:
 
     void tapRow(int row) { charts.didSelectRow(*charts.tableView(), ui::IndexPath::forRow(row, 0)); }
 
-    TopSongsViewController charts;
+    TopSongsViewController charts{services};
 };
 
 } // namespace
@@ -136,7 +136,7 @@ TEST_F(TopSongsViewControllerTest, AChosenGenreIsStoredAskedForAndSelectedAgainA
     ASSERT_TRUE(waitUntil([&] { return !charts.isLoading(Chart::Albums); }));
     EXPECT_EQ(requestedGenres("albums"), QStringList({"0", "50"}));
 
-    TopSongsViewController afterRestart;
+    TopSongsViewController afterRestart(services);
     afterRestart.view();
     EXPECT_EQ(afterRestart.genreSegment()->selectedSegmentIndex(), 7);
 }
@@ -210,7 +210,7 @@ TEST_F(TopSongsViewControllerTest, ACoverThatFailsOrNeverComesStillOpensTheSearc
                                            {"albumName", "Odd"},
                                            {"genre", "Pop"}}};
         server.http().route("/app/charts.php", catalogueAnswer(songs));
-        TopSongsViewController screen;
+        TopSongsViewController screen(services);
         show(screen);
         ASSERT_TRUE(waitUntil([&] { return screen.albums().size() == 1; }));
         screen.didSelectRow(*screen.tableView(), ui::IndexPath::forRow(0, 0));
@@ -251,6 +251,29 @@ TEST_F(TopSongsViewControllerTest, AnAlbumOpensItsPageWithTheIdAsTheChartGaveIt)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->sentAlbumID(), "1440859123");
     EXPECT_TRUE(log.lines().contains("Sending the link you asked of me -------> 1440859123 "));
+}
+
+// What the charts open reaches the downloads through the charts' own services: a song's search,
+// and the search of a track on an album page that the charts opened.
+TEST_F(TopSongsViewControllerTest, SearchesOpenedFromTheChartsDownloadToTheChartsQueue)
+{
+    load();
+    tapRow(1);
+    auto *search = waitForTop<SearchViewController>(TopSongsViewController::coverWaitMs + 4000);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->downloadQueue(), &downloads);
+    navigation->popViewController(false);
+
+    charts.segmentControl()->setSelectedSegmentIndex(1);
+    charts.segmentedControlValueDidChange(1);
+    tapRow(0);
+    auto *page = qobject_cast<AlbumViewController *>(top());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->trackName().isEmpty(); }));
+    page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(0, 0));
+    auto *pageSearch = waitForTop<SearchViewController>(AlbumViewController::coverWaitMs + 4000);
+    ASSERT_TRUE(pageSearch);
+    EXPECT_EQ(pageSearch->downloadQueue(), &downloads);
 }
 
 TEST_F(TopSongsViewControllerTest, ASongStillWaitingForItsCoverOpensNothingOnceTheUserHasGoneElsewhere)

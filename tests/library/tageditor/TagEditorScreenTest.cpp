@@ -1,6 +1,7 @@
 #include "TagEditorFixture.h"
 
 #include "common/SettingsKeys.h"
+#include "support/FakeAppServices.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/TagReader.h"
 #include "media/MediaPreviewController.h"
@@ -91,8 +92,8 @@ TEST_F(TagEditorScreen, aHandOffWithoutACoverKeepsTheFilesPictures)
 TEST_F(TagEditorScreen, leavingTheAlbumLookupWithoutAPickTurnsTheFlagOff)
 {
     ui::ViewController *lookup = nullptr;
-    TagEditsViewController::Services services;
-    services.makeAlbumLookup = [&lookup] {
+    testsupport::FakeAppServices services;
+    services.albumLookup = [&lookup] {
         auto screen = std::make_unique<ui::ViewController>();
         lookup = screen.get();
         return screen;
@@ -122,8 +123,8 @@ TEST_F(TagEditorScreen, leavingTheAlbumLookupWithoutAPickTurnsTheFlagOff)
 TEST_F(TagEditorScreen, anEditorWithoutANavigationControllerOpensNoLookup)
 {
     bool asked = false;
-    TagEditsViewController::Services services;
-    services.makeAlbumLookup = [&asked] {
+    testsupport::FakeAppServices services;
+    services.albumLookup = [&asked] {
         asked = true;
         return std::make_unique<ui::ViewController>();
     };
