@@ -47,7 +47,7 @@ inline testsupport::FakeResponse catalogueAnswer(const QJsonArray &results)
 
 // The screens under test sit in a navigation controller shown in a window, over a fake catalogue
 // whose cover host knows a dark cover, a light one, a missing one and one that never answers. They
-// are made with services of their own whose download queue records nothing.
+// are made with services of their own, whose download queue hands its files to no library.
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,7 +100,7 @@ protected:
     }
 
     testsupport::FakeCatalogueServer server;
-    DownloadQueue downloads{[](const QString &) {}};
+    DownloadQueue downloads;
     testsupport::FakeAppServices services;
     std::unique_ptr<ui::NavigationController> navigation;
     std::unique_ptr<ui::Window> window;

@@ -132,7 +132,7 @@ TEST(HandedScreensTest, TheSearchContainerBorrowsTheScreensItWasHandedOrMakesIts
     borrowing.view();
     EXPECT_EQ(borrowing.viewControllers(), (QList<ui::ViewController *>{&songs, &albums}));
 
-    DownloadQueue downloads([](const QString &) {});
+    DownloadQueue downloads;
     testsupport::FakeAppServices services;
     services.downloads = &downloads;
     SearchSegmentedController owning(services);
