@@ -4,10 +4,11 @@
 //
 // Builds (or reuses) a folder of N fixture MP3 files, 10 songs per album, each album with its own
 // 600x600 JPEG cover, then prints: files per second of a single-threaded TagLib loop reading tags,
-// length and first picture; the first scan into an empty store; a second scan with nothing new;
-// the peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan
-// (the longest main-thread stall) and the most the main thread ran between two ticks; the ratios to
-// the TagLib loop; what the damage check of the store the scans left costs, on its own and at a
+// length and first picture; the first scan into an empty store, with its pace over each fifth of
+// the files and the store it leaves (size, page size, log); a second scan with nothing new; the
+// peak resident memory; the longest gap of a 1 ms timer on the main thread during each scan (the
+// longest main-thread stall) and the most the main thread ran between two ticks; the ratios to the
+// TagLib loop; what the damage check of the store the scans left costs, on its own and at a
 // launch; and how long a scan takes to stop when asked halfway. Nothing is asserted.
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -257,6 +258,24 @@ void timedDamageCheck(const QString &storePath)
                 firstReadMs, static_cast<double>(checking.nsecsElapsed()) / 1e6, longestStallMs);
 }
 
+// The store file's size, its page size (from the file's header) and its log's size: what the
+// saves of a scan wrote through, to compare runs of builds that lay the store out differently.
+void printStoreShape(const QString &storePath)
+{
+    QFile store(storePath);
+    int pageSize = 0;
+    if (store.open(QIODevice::ReadOnly)) {
+        const QByteArray header = store.read(18);
+        if (header.size() == 18)
+            pageSize = (static_cast<uchar>(header[16]) << 8) | static_cast<uchar>(header[17]);
+        if (pageSize == 1)
+            pageSize = 65536;
+    }
+    std::printf("  store: %.1f MB in pages of %d KB, log %.1f MB\n",
+                static_cast<double>(QFileInfo(storePath).size()) / (1024.0 * 1024.0), pageSize / 1024,
+                static_cast<double>(QFileInfo(storePath + QStringLiteral("-wal")).size()) / (1024.0 * 1024.0));
+}
+
 long peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -333,6 +352,7 @@ int main(int argc, char **argv)
         std::printf(" %.0f", rate);
     std::printf("\n  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
+    printStoreShape(CoreDataStack::storePath());
     const ScanFigures second = timedScan(stack, songs, 0);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",

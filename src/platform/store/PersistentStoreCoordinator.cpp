@@ -10,10 +10,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace store {
 
 namespace {
 const QString kMetadataTable = QStringLiteral("store_metadata");
+// How much the log holds before a save copies it back into the file, whatever the page size.
+constexpr qint64 kCheckpointBytes = 32 * 1024 * 1024;
 
 QString columnType(AttributeType type)
 {
@@ -212,6 +216,19 @@ std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error
     database->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
     if (!database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
         return nullptr;
+    // A save that finds the log past a number of pages copies it back into the file and waits
+    // for the disk twice; counted in bytes, so that smaller pages do not mean more checkpoints
+    // and more waits, and pages changed by many saves are copied once. (A connection that cannot
+    // read its page size keeps the engine's own 1,000 pages.)
+    qint64 pageBytes = 0;
+    {
+        SqliteStatement pageSize = database->prepare(QStringLiteral("PRAGMA page_size"), nullptr);
+        if (pageSize.isValid() && pageSize.step() == SqliteStatement::Step::Row)
+            pageBytes = pageSize.int64(0);
+    }
+    if (pageBytes > 0)
+        database->exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(std::max<qint64>(1, kCheckpointBytes / pageBytes)),
+                       nullptr);
     return database;
 }
 

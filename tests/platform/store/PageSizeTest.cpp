@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <QFileInfo>
+
 using store::ManagedObject;
 using store::PersistentStoreCoordinator;
 using storetest::StoreTest;
@@ -69,4 +71,38 @@ TEST_F(StoreTest, AnOlderStoreKeepsItsPageSizeAndItsData)
     ASSERT_EQ(authors->size(), 1u);
     EXPECT_EQ(authors->front()->valueForKey("name").toString(), "Ann");
     EXPECT_EQ(pageSizeOf(path), 4096);
+}
+
+TEST_F(StoreTest, TheLogIsCopiedBackIntoTheFileOnceItHoldsTheCheckpointSizeWhateverThePageSize)
+{
+    struct Case {
+        const char *store;
+        int pageSize;
+    };
+    const Case cases[] = {{"a new store", PersistentStoreCoordinator::kNewStorePageSize}, {"a store of 4 KB pages", 4096}};
+    const qint64 checkpoint = 32 * 1024 * 1024; // the store's checkpoint size
+    const QByteArray cover(1024 * 1024, 'c');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.store);
+        context.reset();
+        coordinator.reset();
+        path = dir.filePath(QStringLiteral("%1.sqlite").arg(c.pageSize));
+        open();
+        if (c.pageSize != PersistentStoreCoordinator::kNewStorePageSize) {
+            context.reset();
+            coordinator.reset();
+            ASSERT_TRUE(rewriteWithPageSize(path, c.pageSize));
+            open();
+        }
+        ASSERT_EQ(pageSizeOf(path), c.pageSize);
+        // One and a half checkpoints' worth of saves: the log file keeps the size of the most it held.
+        for (qint64 written = 0; written < checkpoint * 3 / 2; written += cover.size()) {
+            book(QStringLiteral("Dunes"))->setValueForKey(cover, "cover");
+            ASSERT_TRUE(context->save());
+        }
+        const qint64 log = QFileInfo(path + QStringLiteral("-wal")).size();
+        // Copied back at the checkpoint size: not at the engine's own 1,000 pages, nor never.
+        EXPECT_GT(log, checkpoint * 3 / 4);
+        EXPECT_LE(log, checkpoint + 2 * cover.size());
+    }
 }
