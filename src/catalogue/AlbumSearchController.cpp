@@ -1,5 +1,7 @@
 #include "catalogue/AlbumSearchController.h"
 
+#include "common/AppServices.h"
+
 #include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
@@ -112,7 +114,7 @@ void AlbumSearchController::searchWithTerm(const QString &term)
     request_.cancel();
     term_ = term;
     text_ = CatalogueAPI::escapeTerm(term);
-    services::Analytics::shared().sendScreenView(text_);
+    services_.analytics().sendScreenView(text_);
     searching_ = true;
     if (activityView_)
         activityView_->start();

@@ -1,5 +1,7 @@
 #include "catalogue/AlbumViewController.h"
 
+#include "common/AppServices.h"
+
 #include "catalogue/AlbumPageHeaderView.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
@@ -139,7 +141,7 @@ QString AlbumViewController::pageName() const
 
 void AlbumViewController::setupTheController()
 {
-    services::Analytics::shared().sendScreenView(pageName());
+    services_.analytics().sendScreenView(pageName());
 
     auto *action = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Action, this);
     action->setAction(this, [this] { searchArtist(); });

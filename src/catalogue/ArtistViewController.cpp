@@ -1,5 +1,7 @@
 #include "catalogue/ArtistViewController.h"
 
+#include "common/AppServices.h"
+
 #include "catalogue/ArtistHeaderView.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
@@ -74,7 +76,7 @@ void ArtistViewController::viewDidLoad()
     layout->addWidget(artistTableView_);
 
     setTitle(artistString_);
-    services::Analytics::shared().sendScreenView(artistString_);
+    services_.analytics().sendScreenView(artistString_);
 
     auto header = std::make_unique<ArtistHeaderView>();
     header_ = header.get();

@@ -44,9 +44,8 @@ void openSongSearch(ui::ViewController &from, AppServices &services, const QStri
     ui::NavigationController *navigation = from.navigationController();
     if (!navigation)
         return;
-    DownloadQueue *downloads = services.downloadQueue();
-    navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata, downloads)
-                                            : SearchViewController::initWithSearch(term, downloads),
+    navigation->pushViewController(metadata ? SearchViewController::initWithSearch(term, *metadata, services)
+                                            : SearchViewController::initWithSearch(term, services),
                                    true);
 }
 

@@ -104,7 +104,7 @@ void MainViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     applySkinSteps(*this, SkinStep::BarTint | SkinStep::TitleColor);
-    services::Analytics::shared().sendScreenView(QStringLiteral("Featured"));
+    services_.analytics().sendScreenView(QStringLiteral("Featured"));
 }
 
 QString MainViewController::noticeMessage()

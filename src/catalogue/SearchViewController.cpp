@@ -1,5 +1,7 @@
 #include "catalogue/SearchViewController.h"
 
+#include "common/AppServices.h"
+
 #include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/DownloadQueue.h"
@@ -86,30 +88,30 @@ SearchViewController::SearchViewController(DownloadQueue *downloads, QObject *pa
 SearchViewController::~SearchViewController() = default;
 
 std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term,
-                                                                          DownloadQueue *downloads)
+                                                                          AppServices &services)
 {
-    return open(term, std::nullopt, downloads);
+    return open(term, std::nullopt, services);
 }
 
 std::unique_ptr<SearchViewController> SearchViewController::initWithSearch(const QString &term,
                                                                           const TrackMetadata &metadata,
-                                                                          DownloadQueue *downloads)
+                                                                          AppServices &services)
 {
-    return open(term, metadata, downloads);
+    return open(term, metadata, services);
 }
 
 std::unique_ptr<SearchViewController> SearchViewController::open(const QString &term,
                                                                 std::optional<TrackMetadata> metadata,
-                                                                DownloadQueue *downloads)
+                                                                AppServices &services)
 {
-    auto screen = std::make_unique<SearchViewController>(downloads);
+    auto screen = std::make_unique<SearchViewController>(services.downloadQueue());
     screen->metaData_ = std::move(metadata);
     screen->view();
     screen->placeActivityBelowSearchBar();
     const QString readable = QString(term).replace(QLatin1String("%20"), QLatin1String(" "));
     screen->search_->setText(readable);
     screen->searchWithTerm(readable);
-    services::Analytics::shared().sendScreenView(readable);
+    services.analytics().sendScreenView(readable);
     return screen;
 }
 

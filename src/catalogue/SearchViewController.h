@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class AppServices;
 class CatalogueLists;
 class SongPreview;
 
@@ -44,11 +45,12 @@ public:
     explicit SearchViewController(DownloadQueue *downloads = nullptr, QObject *parent = nullptr);
     ~SearchViewController() override;
 
-    // A new screen that searches for the term at once ("%20" read as a space).
-    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, DownloadQueue *downloads = nullptr);
+    // A new screen that searches for the term at once ("%20" read as a space), reports the term as a
+    // screen view to the services' analytics and hands its downloads to their download queue.
+    static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, AppServices &services);
     // The same, and a download from it carries the track's tags while "searchAssume" is on.
     static std::unique_ptr<SearchViewController> initWithSearch(const QString &term, const TrackMetadata &metadata,
-                                                                DownloadQueue *downloads = nullptr);
+                                                                AppServices &services);
 
     const std::optional<TrackMetadata> &metaData() const { return metaData_; }
     DownloadQueue *downloadQueue() const { return downloads_; }
@@ -89,7 +91,7 @@ private:
     class SiteSearch;
 
     static std::unique_ptr<SearchViewController> open(const QString &term, std::optional<TrackMetadata> metadata,
-                                                      DownloadQueue *downloads);
+                                                      AppServices &services);
     void handOver(const QString &url, const QString &name, const std::optional<TrackMetadata> &metadata);
 
     void placeActivityBelowSearchBar();

@@ -1,5 +1,7 @@
 #include "catalogue/TopSongsViewController.h"
 
+#include "common/AppServices.h"
+
 #include "catalogue/AdvertisingBanner.h"
 #include "catalogue/CatalogueAPI.h"
 #include "catalogue/CatalogueNavigation.h"
@@ -188,7 +190,7 @@ void TopSongsViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
-    services::Analytics::shared().sendScreenView(QStringLiteral("Top Charts"));
+    services_.analytics().sendScreenView(QStringLiteral("Top Charts"));
 }
 
 void TopSongsViewController::viewWillDisappear(bool animated)

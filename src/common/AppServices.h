@@ -10,8 +10,9 @@ class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
 namespace services {
+class Analytics;
 class BackendService;
-}
+} // namespace services
 namespace store {
 class ManagedObjectContext;
 }
@@ -52,4 +53,6 @@ public:
     virtual std::unique_ptr<ui::ViewController> makeAlbumLookup() const = 0;
     // The backend service the home screens read their featured albums from, configured at launch.
     virtual const services::BackendService &backendService() const = 0;
+    // The usage analytics the screens report their views to, configured at launch.
+    virtual services::Analytics &analytics() const = 0;
 };

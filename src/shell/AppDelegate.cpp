@@ -68,6 +68,7 @@ foundation::Settings &settings()
 struct AppDelegate::Shared {
     // The services the screens are handed, configured at launch before any screen exists.
     services::BackendService backend;
+    services::Analytics analytics;
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
@@ -106,6 +107,7 @@ public:
     TagEditsViewController *tagEditor() const override { return delegate_.tagEdit(); }
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const override { return delegate_.makeAlbumLookup(); }
     const services::BackendService &backendService() const override { return delegate_.shared_->backend; }
+    services::Analytics &analytics() const override { return delegate_.shared_->analytics; }
 
 private:
     AppDelegate &delegate_;
@@ -205,7 +207,7 @@ void AppDelegate::configureServices()
 {
     shared_->backend.configureFromSettings(settings(), serviceDefaults::backendApplicationId,
                                            serviceDefaults::backendClientKey, serviceDefaults::backendBaseURL);
-    services::Analytics &analytics = services::Analytics::shared();
+    services::Analytics &analytics = shared_->analytics;
     analytics.configureFromSettings(settings(), serviceDefaults::analyticsTrackingId());
     analytics.setTrackUncaughtExceptions(true);
     analytics.setDispatchInterval(1.0);

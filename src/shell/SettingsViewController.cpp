@@ -120,7 +120,7 @@ void SettingsViewController::viewDidLoad()
 void SettingsViewController::viewDidAppear(bool animated)
 {
     SettingsTableScreen::viewDidAppear(animated);
-    services::Analytics::shared().sendScreenView(QStringLiteral("Settings"));
+    services_.analytics().sendScreenView(QStringLiteral("Settings"));
     applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
     setLightStatusBar();
     applySkinSteps(*this, SkinStep::TitleColor);

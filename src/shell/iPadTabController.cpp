@@ -60,5 +60,5 @@ void iPadTabController::viewDidAppear(bool animated)
     ui::ViewController::viewDidAppear(animated);
     if (ui::Application *application = ui::Application::shared())
         application->setStatusBarStyle(ui::Application::StatusBarStyle::Default);
-    services::Analytics::shared().sendScreenView(QStringLiteral("iPad Tabs"));
+    services_.analytics().sendScreenView(QStringLiteral("iPad Tabs"));
 }

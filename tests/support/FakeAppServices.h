@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppServices.h"
+#include "services/Analytics.h"
 #include "services/BackendService.h"
 
 #include <QStringList>
@@ -22,6 +23,8 @@ public:
     TagEditsViewController *editor = nullptr;
     std::function<std::unique_ptr<ui::ViewController>()> albumLookup;
     services::BackendService backend;
+    // The screen views the screens reported.
+    mutable services::Analytics tracker;
 
     int rescans = 0;
     int saves = 0;
@@ -41,6 +44,7 @@ public:
         return albumLookup ? albumLookup() : nullptr;
     }
     const services::BackendService &backendService() const override { return backend; }
+    services::Analytics &analytics() const override { return tracker; }
 };
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "library/lists/LibraryTabBarController.h"
 
+#include "common/AppServices.h"
 #include "common/MenuButton.h"
 #include "common/TabBarSetup.h"
 #include "library/lists/ArtistTableController.h"
@@ -42,5 +43,5 @@ void LibraryTabBarController::viewDidAppear(bool animated)
     ui::ViewController::viewDidAppear(animated);
     if (ui::Application *application = ui::Application::shared())
         application->setStatusBarStyle(ui::Application::StatusBarStyle::Default);
-    services::Analytics::shared().sendScreenView(QStringLiteral("Library"));
+    services_.analytics().sendScreenView(QStringLiteral("Library"));
 }

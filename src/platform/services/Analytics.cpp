@@ -4,12 +4,6 @@
 
 namespace services {
 
-Analytics &Analytics::shared()
-{
-    static Analytics analytics;
-    return analytics;
-}
-
 void Analytics::setTrackingId(const QString &trackingId)
 {
     trackingId_ = trackingId;

@@ -18,8 +18,6 @@ public:
     // How many of the latest screen views are kept.
     static constexpr int recordedScreenViewLimit = 100;
 
-    static Analytics &shared();
-
     void setTrackingId(const QString &trackingId);
     // The launch's form: the tracking id from its settings key, or the default while the key holds no text.
     void configureFromSettings(const foundation::Settings &settings, const QString &defaultTrackingId);

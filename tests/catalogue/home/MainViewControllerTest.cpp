@@ -269,10 +269,10 @@ TEST_F(MainViewControllerTest, TheBannerNamesTheTestDeviceOnlyWhenOneIsSet)
 TEST_F(MainViewControllerTest, AppearingRecordsAScreenView)
 {
     load();
-    const qsizetype before = services::Analytics::shared().recordedScreenViews().size();
+    const qsizetype before = appServices.tracker.recordedScreenViews().size();
     home.beginAppearanceTransition(true, false);
     home.endAppearanceTransition();
-    const QStringList views = services::Analytics::shared().recordedScreenViews();
+    const QStringList views = appServices.tracker.recordedScreenViews();
     ASSERT_EQ(views.size(), before + 1);
     EXPECT_EQ(views.constLast(), "Featured");
 }

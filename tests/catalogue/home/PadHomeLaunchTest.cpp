@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/iPad_AlbumViewController.h"
 
+#include "common/AppServices.h"
 #include "library/MusicPlayerViewController.h"
 
 #include "services/Analytics.h"
@@ -68,13 +69,14 @@ TEST_F(PadHomeLaunchTest, ThePadOpensOnItsHomeWithTheMiniPlayerOverTheSharedPlay
     EXPECT_DOUBLE_EQ(shared->volume(), 0.4);
 
     // No screen view on the pad, and an album opens on the pad's own stack, under the same bar.
-    const qsizetype views = services::Analytics::shared().recordedScreenViews().size();
+    const services::Analytics &analytics = delegate->services().analytics();
+    const qsizetype views = analytics.recordedScreenViews().size();
     home->featuredAlbumsStrip()->itemButtons().constFirst()->click();
     ASSERT_EQ(navigation->viewControllers().size(), 2);
     auto *page = dynamic_cast<iPad_AlbumViewController *>(navigation->topViewController());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->sentAlbumID(), "900101");
-    EXPECT_EQ(services::Analytics::shared().recordedScreenViews().size(), views);
+    EXPECT_EQ(analytics.recordedScreenViews().size(), views);
     EXPECT_EQ(navigation->navigationBar()->barHeight(), 130);
     QWidget *back = navigation->navigationBar()->leftItemWidget();
     ASSERT_NE(back, nullptr);

@@ -112,7 +112,7 @@ TEST_P(AlbumPageTest, ShowsTheTracksUnderAHeaderMadeFromTheCover)
     const bool pad = GetParam() == Page::Pad;
     EXPECT_EQ(page->sentAlbumID(), "900102");
     EXPECT_EQ(page->title(), "Concrete Bloom - Static Orchard");
-    EXPECT_TRUE(services::Analytics::shared().recordedScreenViews().contains("Concrete Bloom - Static Orchard"));
+    EXPECT_TRUE(services.tracker.recordedScreenViews().contains("Concrete Bloom - Static Orchard"));
 
     ui::TableView &table = *page->tableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 12);

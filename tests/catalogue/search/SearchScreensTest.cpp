@@ -1,4 +1,5 @@
 #include "catalogue/DownloadManager.h"
+#include "support/FakeAppServices.h"
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadProgressView.h"
 #include "catalogue/SearchViewController.h"
@@ -141,9 +142,11 @@ TEST_F(SearchScreensTest, OnThePadRowsAreTallerAndStillFit)
     catalogue.useAsCatalogue();
     auto *navigation = qobject_cast<ui::NavigationController *>(delegate->window()->rootViewController());
     ASSERT_NE(navigation, nullptr);
+    // Screens with no download queue, as before.
+    testsupport::FakeAppServices noDownloads;
     for (const QSize size : {QSize(768, 1024), QSize(1280, 760)}) {
         delegate->window()->resize(size);
-        auto owned = SearchViewController::initWithSearch("Simon");
+        auto owned = SearchViewController::initWithSearch("Simon", noDownloads);
         SearchViewController *search = owned.get();
         navigation->pushViewController(std::move(owned), false);
         ASSERT_TRUE(waitUntil([&] { return search->rows().count() == 3; }));

@@ -12,7 +12,9 @@
 #include "common/SettingsKeys.h"
 #include "foundation/Paths.h"
 #include "media/StreamPlayer.h"
+#include "common/AppServices.h"
 #include "services/Analytics.h"
+#include "support/FakeAppServices.h"
 #include "ui/DialogHook.h"
 
 using testsupport::FakeCatalogueServer;
@@ -71,9 +73,10 @@ protected:
 
 TEST_F(SearchViewControllerTest, AScreenOpenedWithATermSearchesOnceWithTheTermEscapedOnce)
 {
-    auto screen = SearchViewController::initWithSearch("Sound%20of Silence - Simon & Garfunkel");
+    testsupport::FakeAppServices appServices;
+    auto screen = SearchViewController::initWithSearch("Sound%20of Silence - Simon & Garfunkel", appServices);
     EXPECT_EQ(screen->search()->text(), "Sound of Silence - Simon & Garfunkel");
-    EXPECT_EQ(services::Analytics::shared().recordedScreenViews().constLast(), "Sound of Silence - Simon & Garfunkel");
+    EXPECT_EQ(appServices.tracker.recordedScreenViews().constLast(), "Sound of Silence - Simon & Garfunkel");
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     ASSERT_EQ(catalogue.requestCount(Endpoint::SongSearch), 1);
     const QByteArray line = catalogue.requestLines().constFirst();
@@ -162,7 +165,7 @@ TEST_F(SearchViewControllerTest, DownloadsCarryTheTracksTagsOnlyWithTheSwitchOn)
     TrackMetadata track;
     track.trackName = "The Sound of Silence";
     track.artist = "Simon & Garfunkel";
-    auto screen = SearchViewController::initWithSearch("The Sound of Silence - Simon & Garfunkel", track, delegate->downloadQueue());
+    auto screen = SearchViewController::initWithSearch("The Sound of Silence - Simon & Garfunkel", track, delegate->services());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
 
     choose(*screen, 0, "Download");
@@ -188,7 +191,7 @@ TEST_F(SearchViewControllerTest, ThePreviewStreamsAndItsDownloadCarriesTheTagsOn
 {
     TrackMetadata track;
     track.trackName = "Mrs. Robinson";
-    auto screen = SearchViewController::initWithSearch("Mrs. Robinson", track, delegate->downloadQueue());
+    auto screen = SearchViewController::initWithSearch("Mrs. Robinson", track, delegate->services());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
 
     QStringList log = captureLog([&] {
@@ -218,7 +221,7 @@ TEST_F(SearchViewControllerTest, APreviewClosedBeforeItIsReadyStopsEverything)
     FakeResponse hanging = FakeResponse::text(QByteArray(100000, 'x'), "audio/mpeg");
     hanging.hang = true;
     catalogue.http().route("/files/joga.mp3", hanging);
-    auto screen = SearchViewController::initWithSearch("Jóga", delegate->downloadQueue());
+    auto screen = SearchViewController::initWithSearch("Jóga", delegate->services());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     const QStringList log = captureLog([&] {
         choose(*screen, 2, "Preview");
@@ -239,7 +242,7 @@ TEST_F(SearchViewControllerTest, RowsThatAreNoWebAddressesAreNeitherStreamedNorD
     catalogue.http().route("/app/mp3Search.php",
                            FakeResponse::text(R"({"response":[{"title":"Local","artist":"File","url":"file:///etc/passwd","duration":"1:00"}]})",
                                               "text/html"));
-    auto screen = SearchViewController::initWithSearch("Local", delegate->downloadQueue());
+    auto screen = SearchViewController::initWithSearch("Local", delegate->services());
     ASSERT_TRUE(waitUntil([&] { return answered(*screen); }));
     choose(*screen, 0, "Preview");
     EXPECT_FALSE(screen->preview()->songPlayer());

@@ -2,6 +2,7 @@
 #include "support/Wait.h"
 
 #include "catalogue/DownloadManager.h"
+#include "common/AppServices.h"
 #include "library/LibraryScanner.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
@@ -9,6 +10,7 @@
 #include "library/model/Album.h"
 #include "library/model/Artist.h"
 #include "library/model/Song.h"
+#include "services/Analytics.h"
 #include "store/ManagedObjectContext.h"
 #include "library/lists/AlbumTableController.h"
 #include "library/lists/SongTableController.h"
@@ -68,6 +70,8 @@ TEST_F(LibraryTabScreenTest, opensOnTheArtistsTabOfFourAndOnlyArtistsCarriesTheM
     EXPECT_EQ(titles, QStringList({"Artists", "Albums", "Songs", "Files"}));
     EXPECT_EQ(library->artistList()->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(library->artistList()->view()->isVisible());
+    // Its appearance was reported to the analytics of the services it was handed.
+    EXPECT_EQ(delegate->services().analytics().recordedScreenViews().count("Library"), 1);
 }
 
 TEST_F(LibraryTabScreenTest, theArtistsMenuButtonLeadsBackToTheSideMenu)

@@ -38,7 +38,6 @@ TEST(AnalyticsTest, RecordsTheConfigurationTheLaunchPasses)
     settings.setString(Analytics::trackingIdSettingsKey, "UA-from-settings");
     analytics.configureFromSettings(settings, "UA-built-in");
     EXPECT_EQ(analytics.trackingId(), "UA-from-settings");
-    EXPECT_EQ(&Analytics::shared(), &Analytics::shared());
 }
 
 TEST(AnalyticsTest, KeepsTheLatestScreenViewsInOrder)

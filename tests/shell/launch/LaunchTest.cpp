@@ -5,6 +5,7 @@
 
 #include "common/AppServices.h"
 #include "foundation/KeyedArchive.h"
+#include "services/Analytics.h"
 #include "services/BackendService.h"
 #include "services/SkinManager.h"
 #include "ui/Event.h"
@@ -67,6 +68,10 @@ TEST_F(LaunchTest, TheServicesHandedToTheScreensCarryTheLaunchConfiguration)
     EXPECT_EQ(configured.applicationId(), "pQ4mVb7LcR2nXw8KtH5jZs1YdF6gN3uE9aT0oWkB");
     EXPECT_EQ(configured.clientKey(), "Rt8vLq2WmZ5cXn9BkP3sHd7JfG1yTe4UaQ6oVi0N");
     EXPECT_EQ(configured.baseURL(), QUrl(settings().stringForKey(services::BackendService::baseURLSettingsKey)));
+    const services::Analytics &analytics = delegate->services().analytics();
+    EXPECT_EQ(analytics.trackingId(), "UA-30582047-2");
+    EXPECT_TRUE(analytics.tracksUncaughtExceptions());
+    EXPECT_DOUBLE_EQ(analytics.dispatchInterval(), 1.0);
 }
 
 TEST_F(LaunchTest, ALaterLaunchKeepsTheUsersChoicesButRewritesTheFolder)

@@ -470,7 +470,6 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
         SCOPED_TRACE(c.skin.toStdString());
         services::SkinManager &skins = services::SkinManager::sharedManager();
         skins.switchToTheme(c.skin);
-        const int viewsBefore = static_cast<int>(services::Analytics::shared().recordedScreenViews().count("Settings"));
         OnScreen screen;
         screen.application.setStatusBarStyle(ui::Application::StatusBarStyle::Default);
         screen.reappear();
@@ -478,7 +477,8 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
         EXPECT_EQ(bar->barStyle(), c.barStyle);
         EXPECT_EQ(bar->titleTextAttributes().foregroundColor, skins.colorForKey("navigationText"));
         EXPECT_EQ(screen.application.statusBarStyle(), ui::Application::StatusBarStyle::LightContent);
-        EXPECT_EQ(services::Analytics::shared().recordedScreenViews().count("Settings"), viewsBefore + 2);
+        // Each screen's own services count from nothing.
+        EXPECT_EQ(screen.services.tracker.recordedScreenViews().count("Settings"), 2);
     }
 }
 
