@@ -7,8 +7,10 @@
 // report (the sound starting), the synchronous part of a song start, the longest gap of a 1 ms
 // timer on the main thread in the second after each of ten hand-offs (the longest main-thread
 // stall), the main thread's own (CPU) time per song start and per skip, and the time of 100 rapid
-// forward() calls with the number of tick timers and file players left afterwards. Then it taps a
-// song in a list of LIST_SONGS songs and prints the main thread's time for the tap, its longest
+// forward() calls with the number of tick timers and file players left afterwards. Then it records
+// LIST_SONGS songs in a fresh store, lets the list's context take in that save (timed on its own, as
+// the one save stands for the scan's many small ones) and taps the list once, then five more times:
+// for the first tap and for the later ones it prints the main thread's time for the tap, its longest
 // stall in the second after, and the time to the first position report.
 //
 // With a PulseAudio server to talk to and `parec` installed, it also measures the hand-off to
@@ -286,6 +288,38 @@ void measureAudible(MusicPlayerViewController &player, const QTemporaryDir &dir)
         std::printf("  load average at the time: %s\n", load.readLine().split(' ').value(0).constData());
 }
 
+struct TapFigures {
+    double mainMs = 0;    // the tap itself, wall-clock
+    double ownMs = 0;     // the tap itself, the main thread's own time
+    double toSoundMs = 0; // to the file player's first position report; -1 when none came
+    qint64 stallMs = 0;   // the longest main-thread stall from the tap to a second after the sound
+};
+
+// Taps row `row` of the list as the Songs and Files lists do, and waits a second past the sound.
+TapFigures tapAndWait(MusicPlayerViewController &player, store::FetchedResultsController &results, int row)
+{
+    TapFigures figures;
+    StallMeter meter;
+    meter.start();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadMilliseconds();
+    player.initWithQueue(PlayQueue::fromResults(results, row));
+    figures.ownMs = threadMilliseconds() - cpuBefore;
+    figures.mainMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    bool sounded = false;
+    QObject::connect(player.audioPlayer(), &media::AudioPlayer::positionChanged, player.audioPlayer(),
+                     [&sounded](double seconds) { sounded = sounded || seconds > 0; });
+    while (!sounded && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    figures.toSoundMs = sounded ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
+    runFor(1000);
+    figures.stallMs = meter.stop();
+    player.pause();
+    runFor(200);
+    return figures;
+}
+
 // A tap in a long list: the list's queue handed to the player, as the Songs and Files lists do.
 void measureListTap(MusicPlayerViewController &player, const QTemporaryDir &dir, int listCount,
                     const QByteArray &audio, const AlbumArtwork::Set &artwork, store::ManagedObjectContext &context,
@@ -323,33 +357,46 @@ void measureListTap(MusicPlayerViewController &player, const QTemporaryDir &dir,
         }
         context.save();
     }
-    // The list as the Songs tab shows it, in its own context.
-    store::FetchedResultsController results(
-        store::FetchRequest(QStringLiteral("Song"), {}, {store::SortDescriptor{QStringLiteral("name"), true}}),
-        &listContext);
+    // The list as the Songs tab shows it, in its own context: its first rows read at once, the
+    // rest on the event loop, as the library lists read theirs.
+    store::FetchRequest request(QStringLiteral("Song"), {}, {store::SortDescriptor{QStringLiteral("name"), true}});
+    request.fetchBatchSize = 100;
+    store::FetchedResultsController results(request, &listContext);
     results.performFetch();
+    // The list is on screen before anyone taps it: its context has taken in the save (which a
+    // running event loop does as soon as it is made) and the list has read the rest of its rows.
+    // The library's scan saves 48 songs at a time; one save of them all is this bench's shortcut,
+    // timed here so that it is not counted as part of a tap.
+    {
+        QElapsedTimer clock;
+        clock.start();
+        listContext.mergePendingChanges();
+        std::printf("the list's context taking in the save of %d songs at once: %.1f ms (not part of a tap)\n",
+                    listCount, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    runFor(200);
     results.fetchedObjectIds(); // the list has been scrolled through
 
-    StallMeter meter;
-    meter.start();
-    QElapsedTimer clock;
-    clock.start();
-    const double cpuBefore = threadMilliseconds();
-    player.initWithQueue(PlayQueue::fromResults(results, listCount / 2 + 1));
-    const double tapCpu = threadMilliseconds() - cpuBefore;
-    const double tapMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    bool sounded = false;
-    QObject::connect(player.audioPlayer(), &media::AudioPlayer::positionChanged, player.audioPlayer(),
-                     [&sounded](double seconds) { sounded = sounded || seconds > 0; });
-    while (!sounded && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double toSound = sounded ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
-    runFor(1000);
-    const qint64 stall = meter.stop();
+    const TapFigures first = tapAndWait(player, results, listCount / 2 + 1);
     std::printf("tap in a %d-song list: main thread %.1f ms (own time %.1f ms), to first position report %.1f ms, "
                 "longest main-thread stall in the second after %lld ms (goal <= 16 ms)\n",
-                listCount, tapMs, tapCpu, toSound, static_cast<long long>(stall));
-    player.pause();
+                listCount, first.mainMs, first.ownMs, first.toSoundMs, static_cast<long long>(first.stallMs));
+    std::vector<double> mainMs;
+    std::vector<double> ownMs;
+    std::vector<double> toSound;
+    std::vector<qint64> stalls;
+    for (int tap = 1; tap <= 5; ++tap) {
+        const TapFigures later = tapAndWait(player, results, (listCount / 2 + 1 + tap * 1001) % listCount);
+        mainMs.push_back(later.mainMs);
+        ownMs.push_back(later.ownMs);
+        toSound.push_back(later.toSoundMs);
+        stalls.push_back(later.stallMs);
+    }
+    std::printf("later taps in the same list (5): main thread median %.1f ms, worst %.1f ms (own time median %.1f ms, "
+                "worst %.1f ms), to first position report median %.1f ms, longest main-thread stall in the second "
+                "after median %lld ms, worst %lld ms (goal <= 16 ms)\n",
+                median(mainMs), worst(mainMs), median(ownMs), worst(ownMs), median(toSound),
+                static_cast<long long>(median(stalls)), static_cast<long long>(worst(stalls)));
 }
 
 int main(int argc, char **argv)
