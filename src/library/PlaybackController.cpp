@@ -23,7 +23,9 @@
 struct PlaybackController::State {
     media::AudioPlayerFactory factory;
     PlayerQueue queue;
+    // The records' context, which a list may let go before the player: used only while it lives.
     store::ManagedObjectContext *context = nullptr;
+    std::weak_ptr<const void> contextLifetime;
     int changeListener = -1;
     std::unique_ptr<media::AudioPlayer> audioPlayer;
     std::unique_ptr<MusicMetadata> song;
@@ -52,7 +54,43 @@ struct PlaybackController::State {
     // One worker reads the files of a list's queue; a later hand-off supersedes its answer.
     QThreadPool queueReads;
     int queueGeneration = 0;
+
+    store::ManagedObjectContext *liveContext()
+    {
+        if (context && contextLifetime.expired()) {
+            context = nullptr;
+            changeListener = -1;
+        }
+        return context;
+    }
 };
+
+namespace {
+
+// The files of the songs `ids`, in that order, read by a context of the calling thread's own with
+// the request of the list that queued them. An id the request no longer finds gets no file.
+std::vector<QString> readFiles(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator,
+                               const store::FetchRequest &request, const std::vector<store::ObjectId> &ids)
+{
+    std::vector<QString> files(ids.size());
+    store::ManagedObjectContext context(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
+    const auto found = context.executeFetchRequest(request);
+    if (!found)
+        return files;
+    std::unordered_map<store::ObjectId, QString> fileOf;
+    fileOf.reserve(found->size());
+    for (store::ManagedObject *object : *found) {
+        if (const auto *song = dynamic_cast<const Song *>(object))
+            fileOf.emplace(song->objectId(), song->songPath());
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (const auto file = fileOf.find(ids[i]); file != fileOf.end())
+            files[i] = std::move(file->second);
+    }
+    return files;
+}
+
+} // namespace
 
 PlaybackController::PlaybackController(QObject *parent)
     : PlaybackController(&media::QtAudioPlayer::create, parent)
@@ -70,7 +108,7 @@ PlaybackController::PlaybackController(media::AudioPlayerFactory factory, QObjec
 
 PlaybackController::~PlaybackController()
 {
-    if (d_->context && d_->changeListener >= 0)
+    if (d_->liveContext() && d_->changeListener >= 0)
         d_->context->removeChangeListener(d_->changeListener);
     d_->timer.reset();
     d_->audioPlayer.reset();
@@ -106,7 +144,7 @@ void PlaybackController::initWithEntries(std::vector<PlayerQueue::Entry> entries
         return; // the song already playing: queue, position and playback stay
     if (d_->audioPlayer)
         d_->audioPlayer->pause();
-    d_->queue.replace(std::move(entries), index);
+    letGo(std::make_shared<std::vector<PlayerQueue::Entry>>(d_->queue.replace(std::move(entries), index)));
     ++d_->queueGeneration;
     d_->path.clear();
     watchContext(context);
@@ -130,7 +168,8 @@ void PlaybackController::initWithQueue(const PlayQueue &queue)
 }
 
 // A list of a hundred thousand songs takes a while to read: its files are read by a context of the
-// worker's own, with the list's request, and filled into the queue on the main thread.
+// worker's own, with the list's request, put in the queue's order there and taken over into the
+// queue on the main thread.
 void PlaybackController::readQueuePaths(const PlayQueue &queue)
 {
     if (!queue.context || !queue.request)
@@ -138,38 +177,31 @@ void PlaybackController::readQueuePaths(const PlayQueue &queue)
     const int generation = d_->queueGeneration;
     const QPointer<PlaybackController> self(this);
     d_->queueReads.start([self, generation, coordinator = queue.context->sharedPersistentStoreCoordinator(),
-                          request = *queue.request] {
-        store::ManagedObjectContext context(coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue);
-        auto paths = std::make_shared<std::unordered_map<store::ObjectId, QString>>();
-        if (const auto found = context.executeFetchRequest(request)) {
-            paths->reserve(found->size());
-            for (store::ManagedObject *object : *found) {
-                if (const auto *song = dynamic_cast<const Song *>(object))
-                    paths->emplace(song->objectId(), song->songPath());
-            }
-        }
+                          request = *queue.request, ids = queue.ids] {
+        auto files = std::make_shared<std::vector<QString>>(readFiles(coordinator, request, ids));
+        auto queued = std::make_shared<std::vector<store::ObjectId>>(ids);
         QMetaObject::invokeMethod(
             self.data(),
-            [self, generation, paths] {
+            [self, generation, queued, files = std::move(files)]() mutable {
                 if (self)
-                    self->queuePathsRead(generation, *paths);
+                    self->queuePathsRead(generation, *queued, std::move(files));
             },
             Qt::QueuedConnection);
     });
 }
 
-void PlaybackController::queuePathsRead(int generation, const std::unordered_map<store::ObjectId, QString> &paths)
+void PlaybackController::queuePathsRead(int generation, const std::vector<store::ObjectId> &ids,
+                                        std::shared_ptr<std::vector<QString>> paths)
 {
-    if (generation != d_->queueGeneration)
-        return; // another queue has been handed over since
-    // By id, not by place: the queue may have been shuffled meanwhile.
-    for (int i = 0; i < d_->queue.count(); ++i) {
-        const PlayerQueue::Entry &entry = d_->queue.at(i);
-        if (!entry.path.isEmpty())
-            continue;
-        if (const auto found = paths.find(entry.recordId); found != paths.end())
-            d_->queue.setPath(i, found->second);
-    }
+    if (generation == d_->queueGeneration) // else another queue was handed over since, or its records went
+        d_->queue.fillPaths(ids, std::move(*paths));
+    letGo(std::move(paths));
+}
+
+// Freeing a hundred thousand files takes the main thread milliseconds: the worker does it.
+void PlaybackController::letGo(std::shared_ptr<void> bulk)
+{
+    d_->queueReads.start([bulk = std::move(bulk)]() mutable { bulk.reset(); });
 }
 
 void PlaybackController::initWithPath(const QString &path)
@@ -183,11 +215,12 @@ void PlaybackController::initWithPath(const QString &path)
 
 void PlaybackController::watchContext(store::ManagedObjectContext *context)
 {
-    if (context == d_->context)
+    if (context && context == d_->liveContext())
         return;
-    if (d_->context && d_->changeListener >= 0)
+    if (d_->liveContext() && d_->changeListener >= 0)
         d_->context->removeChangeListener(d_->changeListener);
     d_->context = context;
+    d_->contextLifetime = context ? context->lifetime() : std::weak_ptr<const void>();
     d_->changeListener = -1;
     if (context) {
         d_->changeListener = context->addChangeListener(
@@ -199,6 +232,10 @@ void PlaybackController::watchContext(store::ManagedObjectContext *context)
 // the library now holds for the file, without restarting the song.
 void PlaybackController::recordsChanged(const store::ChangeSet &changes)
 {
+    if (changes.storeReplaced) {
+        recordsReplaced();
+        return;
+    }
     if (d_->playing.isEmpty())
         return;
     const store::ObjectId id = d_->playing.recordId;
@@ -208,7 +245,7 @@ void PlaybackController::recordsChanged(const store::ChangeSet &changes)
     const bool affected = id.isNull() ? !changes.inserted.empty() : touches(changes.deleted) || touches(changes.updated);
     if (!affected)
         return;
-    if (const auto record = PlayerSongReader::fromLibrary(d_->context, d_->playing.path, id))
+    if (const auto record = PlayerSongReader::fromLibrary(d_->liveContext(), d_->playing.path, id))
         d_->playing = *record;
     else if (!d_->fileTags.isEmpty())
         d_->playing = d_->fileTags;
@@ -216,6 +253,21 @@ void PlaybackController::recordsChanged(const store::ChangeSet &changes)
         d_->playing = PlayerSongReader::untagged(d_->playing.path); // its tags are on their way
     else
         return;
+    emit songChanged();
+}
+
+// A damaged store was set aside and emptied in place: the queue's record ids name nothing now, and
+// another song once the library fills again. The files are what they were: the playing song plays
+// on as a file without a record (what its own tags hold), the entries keep their files, and those
+// queued by their record alone, whose files were not read yet, can no longer be found and leave.
+void PlaybackController::recordsReplaced()
+{
+    ++d_->queueGeneration; // a read of the queue's files under way may answer from either store
+    d_->queue.forgetRecords();
+    if (d_->playing.isEmpty() || d_->playing.recordId.isNull())
+        return;
+    const bool tagsIn = d_->fileTags.path == d_->playing.path;
+    d_->playing = tagsIn ? d_->fileTags : PlayerSongReader::untagged(d_->playing.path);
     emit songChanged();
 }
 
@@ -227,9 +279,10 @@ void PlaybackController::playSongWithIndex(int index)
         return;
     d_->queue.setCurrent(index);
     d_->path.clear();
-    if (d_->queue.at(index).path.isEmpty() && d_->context) {
+    store::ManagedObjectContext *context = d_->liveContext();
+    if (d_->queue.at(index).path.isEmpty() && context) {
         // Queued by its record alone and started before the queue's files were read.
-        if (auto *song = dynamic_cast<Song *>(d_->context->existingObjectWithId(d_->queue.at(index).recordId)))
+        if (auto *song = dynamic_cast<Song *>(context->existingObjectWithId(d_->queue.at(index).recordId)))
             d_->queue.setPath(index, song->songPath());
     }
     const PlayerQueue::Entry &entry = d_->queue.at(index);
@@ -244,7 +297,7 @@ void PlaybackController::startSong(const QString &path, const store::ObjectId &r
     d_->stopped = false;
     replacePlayer(url);
     d_->song = std::make_unique<MusicMetadata>(url);
-    const auto record = PlayerSongReader::fromLibrary(d_->context, path, recordId);
+    const auto record = PlayerSongReader::fromLibrary(d_->liveContext(), path, recordId);
     d_->playing = record ? *record : PlayerSongReader::untagged(path);
     d_->published = false;
     readFileTags(path);
@@ -576,7 +629,7 @@ bool PlaybackController::isSingleFile() const
 
 store::ManagedObjectContext *PlaybackController::context() const
 {
-    return d_->context;
+    return d_->liveContext();
 }
 
 void PlaybackController::setAudioPlayerFactory(media::AudioPlayerFactory factory)

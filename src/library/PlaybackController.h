@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class MusicMetadata;
@@ -111,7 +110,8 @@ public:
     QStringList arrayOfSongs() const;
     int currentSong() const;
     bool isSingleFile() const;
-    // The library context the queue's records come from; null without records.
+    // The library context the queue's records come from; null without records, and once that
+    // context has gone.
     store::ManagedObjectContext *context() const;
 
     void setAudioPlayerFactory(media::AudioPlayerFactory factory);
@@ -147,11 +147,14 @@ signals:
 private:
     void watchContext(store::ManagedObjectContext *context);
     void recordsChanged(const store::ChangeSet &changes);
+    void recordsReplaced();
     void startSong(const QString &path, const store::ObjectId &recordId);
     void replacePlayer(const QUrl &url);
     void readFileTags(const QString &path);
     void readQueuePaths(const PlayQueue &queue);
-    void queuePathsRead(int generation, const std::unordered_map<store::ObjectId, QString> &paths);
+    void queuePathsRead(int generation, const std::vector<store::ObjectId> &ids,
+                        std::shared_ptr<std::vector<QString>> paths);
+    void letGo(std::shared_ptr<void> bulk);
     void fileTagsRead(int generation, const PlayerSong &tags);
     void step(bool ahead);
     void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);

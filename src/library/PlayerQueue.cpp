@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 PlayerQueue::PlayerQueue()
@@ -9,11 +11,12 @@ PlayerQueue::PlayerQueue()
 {
 }
 
-void PlayerQueue::replace(std::vector<Entry> entries, int current)
+std::vector<PlayerQueue::Entry> PlayerQueue::replace(std::vector<Entry> entries, int current)
 {
-    entries_ = std::move(entries);
+    std::swap(entries_, entries);
     current_ = 0;
     setCurrent(current);
+    return entries;
 }
 
 void PlayerQueue::clear()
@@ -35,6 +38,47 @@ void PlayerQueue::setPath(int index, const QString &path)
 {
     if (index >= 0 && index < count())
         entries_[static_cast<std::size_t>(index)].path = path;
+}
+
+void PlayerQueue::fillPaths(const std::vector<store::ObjectId> &ids, std::vector<QString> &&paths)
+{
+    const std::size_t count = std::min(ids.size(), paths.size());
+    const bool inOrder = count == entries_.size()
+        && std::equal(entries_.begin(), entries_.end(), ids.begin(),
+                      [](const Entry &entry, const store::ObjectId &id) { return entry.recordId == id; });
+    if (inOrder) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (entries_[i].path.isEmpty())
+                entries_[i].path = std::move(paths[i]);
+        }
+        return;
+    }
+    std::unordered_map<store::ObjectId, std::size_t> queuedAt;
+    queuedAt.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        queuedAt.emplace(ids[i], i);
+    for (Entry &entry : entries_) {
+        if (!entry.path.isEmpty() || entry.recordId.isNull())
+            continue;
+        if (const auto found = queuedAt.find(entry.recordId); found != queuedAt.end())
+            entry.path = std::move(paths[found->second]);
+    }
+}
+
+void PlayerQueue::forgetRecords()
+{
+    std::vector<Entry> kept;
+    kept.reserve(entries_.size());
+    int current = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (static_cast<int>(i) == current_)
+            current = static_cast<int>(kept.size());
+        if (entries_[i].path.isEmpty())
+            continue;
+        kept.push_back({std::move(entries_[i].path), store::ObjectId()});
+    }
+    entries_ = std::move(kept);
+    current_ = std::clamp(current, 0, std::max(count() - 1, 0));
 }
 
 void PlayerQueue::setCurrent(int index)

@@ -22,7 +22,8 @@ public:
 
     PlayerQueue();
 
-    void replace(std::vector<Entry> entries, int current);
+    // Answers the entries it held.
+    std::vector<Entry> replace(std::vector<Entry> entries, int current);
     // Drops every entry.
     void clear();
 
@@ -31,6 +32,13 @@ public:
     const Entry &at(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
     // Fills in the file of an entry that was queued by its record alone.
     void setPath(int index, const QString &path);
+    // Fills in the files of the entries queued by their records alone: paths[i] is the file of the
+    // record ids[i], the ids in the order they were queued. Entries that were shuffled since are
+    // found by their records. Takes the files over rather than copying them.
+    void fillPaths(const std::vector<store::ObjectId> &ids, std::vector<QString> &&paths);
+    // The records have gone (the store was emptied): the entries keep their files without records,
+    // entries that had only a record leave, and the current entry stays current.
+    void forgetRecords();
     QStringList paths() const;
 
     int current() const { return current_; }

@@ -84,6 +84,10 @@ public:
     std::vector<ManagedObject *> deletedObjects() const { return deleted_; }
     std::size_t registeredObjectCount() const { return objects_.size(); }
 
+    // Expires when the context goes: lets whoever keeps a pointer to it and may outlive it (a player
+    // following its queue's records) tell whether it may still use it. Read on the context's thread.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
     int addChangeListener(ChangeListener listener);
     void removeChangeListener(int token);
     // Takes in the saves of other contexts that have reached this one (done by itself; see above),
@@ -168,6 +172,7 @@ private:
 
     std::vector<std::pair<int, ChangeListener>> listeners_;
     int nextListenerToken_ = 1;
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 } // namespace store

@@ -618,3 +618,106 @@ TEST_F(MusicPlayerPlaybackTest, AQueueWithNothingPlayableStops)
 }
 
 } // namespace
+
+// A damaged store set aside and emptied in place while a song plays: the library fills again and its
+// new records take the ids the old ones had. The player must never show or publish one of them for
+// a file of its queue, which it plays on as files without records.
+class StoreEmptiedTest : public MusicPlayerPlaybackTest {
+protected:
+    void emptyTheStore()
+    {
+        oldIds.clear();
+        for (const Song *song : songs)
+            oldIds.push_back(song->objectId());
+        store::Error error;
+        ASSERT_TRUE(store.coordinator->replaceDamagedStore(store.dir.filePath("Damaged.sqlite"), &error))
+            << error.description().toStdString();
+        store.context->mergePendingChanges();
+    }
+    // Songs x, y, z recorded anew in the emptied store, on other files but under the old ids.
+    void fillAgain()
+    {
+        const QStringList queued = paths;
+        paths.clear();
+        songs.clear();
+        addSongs({"x", "y", "z"});
+        for (std::size_t i = 0; i < songs.size(); ++i)
+            ASSERT_EQ(songs[i]->objectId(), oldIds[i]) << "the new rows must reuse the old ids for this test";
+        paths = queued;
+    }
+
+    std::vector<store::ObjectId> oldIds;
+};
+
+TEST_F(StoreEmptiedTest, ThePlayingSongAndTheQueuePlayOnAsFilesAndNeverShowAnotherSongsRecord)
+{
+    addSongs({"a", "b", "c"});
+    handOff(0);
+    player->view();
+    emptyTheStore();
+    EXPECT_TRUE(player->playingSong().recordId.isNull());
+    EXPECT_EQ(player->playingSong().title, "a") << "what the file itself says";
+    EXPECT_TRUE(player->isPlaying());
+    fillAgain();
+    songs[0]->setName("Renamed x");
+    ASSERT_TRUE(store.context->save());
+    EXPECT_EQ(player->playingSong().title, "a");
+    EXPECT_EQ(player->playerView()->textSongTitle()->text(), "a");
+
+    player->forward();
+    EXPECT_EQ(playingName(), "b") << "the queue keeps its files";
+    EXPECT_EQ(player->playingSong().title, "b");
+    EXPECT_TRUE(player->playingSong().albumColors.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.nowPlayingInfo().title == "b"; }))
+        << "published: " << service.nowPlayingInfo().title.toStdString();
+    EXPECT_EQ(player->arrayOfSongs(), paths);
+}
+
+TEST_F(StoreEmptiedTest, EntriesQueuedByTheirRecordAloneLeaveTheQueue)
+{
+    addSongs({"a", "b", "c"});
+    PlayQueue queue;
+    for (const Song *song : songs)
+        queue.ids.push_back(song->objectId());
+    queue.index = 1;
+    queue.path = paths[1];
+    queue.context = store.context.get(); // without the list's request: the other files are not read
+    player->initWithQueue(queue);
+    ASSERT_EQ(playingName(), "b");
+    emptyTheStore();
+    fillAgain();
+
+    EXPECT_EQ(player->arrayOfSongs(), QStringList{paths[1]});
+    EXPECT_EQ(player->currentSong(), 0);
+    player->forward();
+    EXPECT_EQ(playingName(), "b") << "the one entry left starts again";
+    EXPECT_EQ(player->playingSong().title, "b");
+    EXPECT_EQ(players.names, QStringList({"b", "b"}));
+}
+
+// A list's context may go before the player does; the player then no longer reads through it.
+TEST_F(MusicPlayerPlaybackTest, ThePlayerOutlivesTheContextOfItsQueuesRecords)
+{
+    addSongs({"a", "b", "c"});
+    auto listContext = std::make_unique<store::ManagedObjectContext>(store.coordinator);
+    PlayQueue queue;
+    for (const Song *song : songs)
+        queue.ids.push_back(song->objectId());
+    queue.index = 0;
+    queue.path = paths[0];
+    queue.context = listContext.get(); // without the list's request: the other files are not read
+    player->initWithQueue(queue);
+    EXPECT_EQ(player->controller().context(), listContext.get());
+    listContext.reset();
+    EXPECT_EQ(player->controller().context(), nullptr);
+
+    testsupport::LogCapture log;
+    player->forward(); // b's file was never read and can no longer be: passed over
+    ASSERT_TRUE(testsupport::waitUntil([&] { return playingName() == "a" && players.names.size() == 4; }))
+        << players.names.join(", ").toStdString();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->playingSong().title, "a") << "a file without a record to read it through";
+    EXPECT_TRUE(player->playingSong().recordId.isNull());
+    EXPECT_EQ(log.lines().filter("Cannot play").size(), 2) << log.lines().join("\n").toStdString();
+    player.reset();
+}
