@@ -119,9 +119,9 @@ struct Figures {
 
 Figures searchRun(FakeHttpServer &server, int run)
 {
-    net::ImageLoader::shared().clearMemory();
-    QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     testsupport::FakeAppServices services;
+    services.images.clearMemory();
+    QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     AlbumSearchController screen(services);
     ui::NavigationController navigation(&screen);
     ui::Window window;
@@ -153,7 +153,7 @@ Figures searchRun(FakeHttpServer &server, int run)
 Figures albumRun(FakeHttpServer &server, int run)
 {
     testsupport::FakeAppServices services;
-    net::ImageLoader::shared().clearMemory();
+    services.images.clearMemory();
     QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     const QString coverPath = QStringLiteral("/covers/album-%1.jpg").arg(run);
     server.route(coverPath, FakeResponse::text(coverJpeg(run, 400), "image/jpeg"));

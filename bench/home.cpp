@@ -98,7 +98,7 @@ struct Run {
 Run measure(testsupport::FakeAppServices &appServices, FakeBackendServer &server, bool coldCaches)
 {
     if (coldCaches) {
-        net::ImageLoader::shared().clearMemory();
+        appServices.images.clearMemory();
         QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     }
     server.http().clearRequests();

@@ -12,8 +12,9 @@ namespace {
 constexpr int rightMargin = 10;
 }
 
-AlbumPageHeaderView::AlbumPageHeaderView(const AlbumPageGeometry &geometry, QWidget *parent)
+AlbumPageHeaderView::AlbumPageHeaderView(net::ImageLoader &images, const AlbumPageGeometry &geometry, QWidget *parent)
     : QWidget(parent)
+    , images_(images)
     , geometry_(geometry)
     , cover_(new QLabel(this))
     , album_(makeLabel(geometry.albumLabel))
@@ -49,7 +50,7 @@ void AlbumPageHeaderView::setTexts(const QString &album, const QString &artist, 
 
 void AlbumPageHeaderView::loadCover(const QUrl &url)
 {
-    net::ImageLoader::shared().setImage(cover_, url, ui::Image::named(QStringLiteral("album-placeholder.png")).image());
+    images_.setImage(cover_, url, ui::Image::named(QStringLiteral("album-placeholder.png")).image());
 }
 
 void AlbumPageHeaderView::setBlurredCover(const QImage &blurred)

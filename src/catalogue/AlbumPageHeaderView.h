@@ -10,6 +10,9 @@
 class QLabel;
 class QUrl;
 
+namespace net {
+class ImageLoader;
+}
 namespace ui {
 class Label;
 }
@@ -21,7 +24,8 @@ class Label;
 class AlbumPageHeaderView : public QWidget {
     Q_OBJECT
 public:
-    explicit AlbumPageHeaderView(const AlbumPageGeometry &geometry, QWidget *parent = nullptr);
+    // The cover comes through the given loader, which outlives the header.
+    AlbumPageHeaderView(net::ImageLoader &images, const AlbumPageGeometry &geometry, QWidget *parent = nullptr);
     ~AlbumPageHeaderView() override;
 
     void setTexts(const QString &album, const QString &artist, const QString &genre, const QString &releaseDate);
@@ -51,6 +55,7 @@ private:
     ui::Label *makeLabel(const AlbumPageGeometry::Text &text);
     void placeLabels();
 
+    net::ImageLoader &images_;
     AlbumPageGeometry geometry_;
     QImage blurred_;
     QColor bandColor_;

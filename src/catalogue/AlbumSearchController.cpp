@@ -218,7 +218,7 @@ std::unique_ptr<ui::TableViewCell> AlbumSearchController::cellForRow(ui::TableVi
     cell->setBackgroundColor(Qt::transparent);
     ui::TableViewCell *target = cell.get();
     target->imageView()->setImage(ui::Image::named(QStringLiteral("album-placeholder.png")).image());
-    net::ImageLoader::shared().load(
+    services_.imageLoader().load(
         QUrl(albums_.value(QStringLiteral("img200x200"), row)), target,
         [target](const QImage &image) { target->imageView()->setImage(image); }, {},
         net::ImageLoader::CachePolicy::RefreshCached);

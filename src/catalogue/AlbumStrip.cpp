@@ -24,8 +24,9 @@ void discard(QWidget *view)
 }
 } // namespace
 
-AlbumStrip::AlbumStrip(QWidget *parent)
+AlbumStrip::AlbumStrip(net::ImageLoader &images, QWidget *parent)
     : ui::ScrollView(parent)
+    , images_(images)
 {
     setupDefaults();
 }
@@ -163,7 +164,7 @@ void AlbumStrip::loadCover(const AlbumStripItem &item, ui::Button *button, const
     }
     button->setBackgroundImage(placeholder);
     // A cover that cannot be loaded leaves the placeholder.
-    net::ImageLoader::shared().load(item.imageURL, button, [button](const QImage &image) {
+    images_.load(item.imageURL, button, [button](const QImage &image) {
         button->setBackgroundImage(ui::Image(image));
     });
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+namespace net {
+class ImageLoader;
+}
 namespace ui {
 class Button;
 }
@@ -22,7 +25,8 @@ class AlbumStrip : public ui::ScrollView {
 public:
     using Items = QList<std::shared_ptr<AlbumStripItem>>;
 
-    explicit AlbumStrip(QWidget *parent = nullptr);
+    // The covers come through the given loader, which outlives the strip.
+    explicit AlbumStrip(net::ImageLoader &images, QWidget *parent = nullptr);
     ~AlbumStrip() override;
 
     // Background white, the default indicators and a black item border; x back at 10.
@@ -69,6 +73,7 @@ protected:
 private:
     void focusItem(int index);
 
+    net::ImageLoader &images_;
     Items items_;
     qreal leftLength_ = 10;
     qreal itemSize_ = 0;

@@ -6,8 +6,8 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 
-AlbumStripView::AlbumStripView(QWidget *parent)
-    : AlbumStrip(parent)
+AlbumStripView::AlbumStripView(net::ImageLoader &images, QWidget *parent)
+    : AlbumStrip(images, parent)
 {
 }
 

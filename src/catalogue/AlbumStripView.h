@@ -6,7 +6,7 @@
 class AlbumStripView : public AlbumStrip {
     Q_OBJECT
 public:
-    explicit AlbumStripView(QWidget *parent = nullptr);
+    explicit AlbumStripView(net::ImageLoader &images, QWidget *parent = nullptr);
 
 protected:
     qreal layOutItem(const AlbumStripItem &item, ui::Button *button) override;

@@ -147,7 +147,7 @@ void AlbumViewController::setupTheController()
     action->setAction(this, [this] { searchArtist(); });
     navigationItem()->setRightBarButtonItem(action);
 
-    header_ = new AlbumPageHeaderView(geometry_);
+    header_ = new AlbumPageHeaderView(services_.imageLoader(), geometry_);
     header_->setTexts(entry0(QStringLiteral("albumName")), entry0(QStringLiteral("artistName")),
                       entry0(QStringLiteral("genre")), entry0(QStringLiteral("releaseDate")));
     header_->loadCover(QUrl(entry0(QStringLiteral("img400x400"))));
@@ -170,7 +170,7 @@ void AlbumViewController::loadCover()
 {
     const QPointer<AlbumViewController> self(this);
     const int radius = geometry_.blurRadius;
-    CoverFetch::image(QUrl(entry0(QStringLiteral("img400x400"))), headerCoverWaitMs, this,
+    CoverFetch::image(services_.imageLoader(), QUrl(entry0(QStringLiteral("img400x400"))), headerCoverWaitMs, this,
                       [self, radius](const QImage &cover) {
                           if (cover.isNull())
                               return;
@@ -332,7 +332,7 @@ void AlbumViewController::endTap()
 void AlbumViewController::handTagsBack(int row, ui::ViewController *editor)
 {
     const QPointer<ui::ViewController> target(editor);
-    CoverFetch::pngBytes(QUrl(entry0(QStringLiteral("img400x400"))), coverWaitMs, beginTap(),
+    CoverFetch::pngBytes(services_.imageLoader(), QUrl(entry0(QStringLiteral("img400x400"))), coverWaitMs, beginTap(),
                          [this, row, target](const QByteArray &cover) {
                              endTap();
                              ui::NavigationController *navigation = navigationController();
@@ -355,7 +355,7 @@ void AlbumViewController::openSearchForRow(int row)
         catalogueNavigation::openSongSearch(*this, services_, term, std::nullopt);
         return;
     }
-    CoverFetch::pngBytes(QUrl(entry0(QStringLiteral("img400x400"))), coverWaitMs, beginTap(),
+    CoverFetch::pngBytes(services_.imageLoader(), QUrl(entry0(QStringLiteral("img400x400"))), coverWaitMs, beginTap(),
                          [this, row, term](const QByteArray &cover) {
                              endTap();
                              catalogueNavigation::openSongSearch(*this, services_, term, metadataForRow(row, cover));

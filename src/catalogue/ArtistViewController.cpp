@@ -186,7 +186,7 @@ void ArtistViewController::showHeaderPicture()
     if (imageString_.isEmpty() || !header_)
         return;
     ++pending_;
-    net::ImageLoader::shared().load(
+    services_.imageLoader().load(
         QUrl(imageString_), header_,
         [this](const QImage &picture) {
             auto *blurring = new QFutureWatcher<QImage>(this);
@@ -209,7 +209,7 @@ void ArtistViewController::showProfilePicture()
     if (artistProfilePic_.isEmpty())
         return;
     ++pending_;
-    net::ImageLoader::shared().load(
+    services_.imageLoader().load(
         QUrl(artistProfilePic_), this,
         [this](const QImage &picture) {
             if (header_)
@@ -303,7 +303,7 @@ std::unique_ptr<ui::TableViewCell> ArtistViewController::cellForRow(ui::TableVie
     cell->setBackgroundColor(Qt::transparent);
     cell->imageView()->setImage(placeholderPicture());
     const QPointer<ui::TableViewCell> target = cell.get();
-    net::ImageLoader::shared().load(
+    services_.imageLoader().load(
         QUrl(albumImage_.value(row)), cell.get(),
         [target](const QImage &cover) {
             if (target)

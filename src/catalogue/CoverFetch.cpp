@@ -36,7 +36,8 @@ private:
 
 } // namespace
 
-void CoverFetch::image(const QUrl &url, int timeoutMs, QObject *context, std::function<void(const QImage &)> done)
+void CoverFetch::image(net::ImageLoader &images, const QUrl &url, int timeoutMs, QObject *context,
+                       std::function<void(const QImage &)> done)
 {
     auto *wait = new CoverWait(context, std::move(done));
     if (!url.isValid() || url.isEmpty()) {
@@ -44,16 +45,16 @@ void CoverFetch::image(const QUrl &url, int timeoutMs, QObject *context, std::fu
         return;
     }
     QTimer::singleShot(timeoutMs, wait, [wait] { wait->finish({}); });
-    net::ImageLoader::shared().load(
+    images.load(
         url, wait, [wait](const QImage &image) { wait->finish(image); },
         [wait](const net::Error &) { wait->finish({}); });
 }
 
-void CoverFetch::pngBytes(const QUrl &url, int timeoutMs, QObject *context,
+void CoverFetch::pngBytes(net::ImageLoader &images, const QUrl &url, int timeoutMs, QObject *context,
                           std::function<void(const QByteArray &)> done)
 {
     QPointer<QObject> guard(context);
-    image(url, timeoutMs, context, [guard, done = std::move(done)](const QImage &cover) {
+    image(images, url, timeoutMs, context, [guard, done = std::move(done)](const QImage &cover) {
         if (cover.isNull()) {
             done({});
             return;

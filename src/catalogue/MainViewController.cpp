@@ -153,7 +153,7 @@ void MainViewController::runMessage()
 void MainViewController::setupScroller()
 {
     const HomeLayout layout = layoutFor(view()->size());
-    roundedScroller_ = new RoundedAlbumStripView;
+    roundedScroller_ = new RoundedAlbumStripView(services_.imageLoader());
     roundedScroller_->setGeometry(layout.roundedStrip);
     roundedScroller_->setBackgroundColor(skinColor("scrollerBG2"), ui::ScrollView::IndicatorStyle::White,
                                          Qt::lightGray);
@@ -193,7 +193,7 @@ void MainViewController::setupFeatured()
             pictures.append(QUrl(valueOr(object, "imageURL")));
             slideAlbumIDs_.append(valueOr(object, "albumID"));
         }
-        slider_ = new ui::ImageSlider;
+        slider_ = new ui::ImageSlider(services_.imageLoader());
         slider_->setGeometry(layoutFor(view()->size()).slider);
         slider_->setPlaceholderImage(ui::Image::named(QStringLiteral("placeholder.png")));
         slider_->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
@@ -246,7 +246,7 @@ AlbumStrip::Items MainViewController::stripItems(const QList<services::BackendOb
 
 AlbumStripView *MainViewController::addAlbumStrip(const QRect &frame, const QList<services::BackendObject> &objects)
 {
-    auto *strip = new AlbumStripView;
+    auto *strip = new AlbumStripView(services_.imageLoader());
     strip->setGeometry(frame);
     strip->setBackgroundColor(skinColor("scrollerBG"), ui::ScrollView::IndicatorStyle::White, Qt::lightGray);
     strip->populateStripWithItems(stripItems(objects, true));

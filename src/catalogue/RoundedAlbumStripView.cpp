@@ -3,8 +3,8 @@
 #include "ui/Button.h"
 #include "ui/ControlState.h"
 
-RoundedAlbumStripView::RoundedAlbumStripView(QWidget *parent)
-    : AlbumStrip(parent)
+RoundedAlbumStripView::RoundedAlbumStripView(net::ImageLoader &images, QWidget *parent)
+    : AlbumStrip(images, parent)
 {
 }
 

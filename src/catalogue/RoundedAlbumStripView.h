@@ -6,7 +6,7 @@
 class RoundedAlbumStripView : public AlbumStrip {
     Q_OBJECT
 public:
-    explicit RoundedAlbumStripView(QWidget *parent = nullptr);
+    explicit RoundedAlbumStripView(net::ImageLoader &images, QWidget *parent = nullptr);
 
 protected:
     qreal layOutItem(const AlbumStripItem &item, ui::Button *button) override;

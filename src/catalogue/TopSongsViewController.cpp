@@ -318,7 +318,7 @@ std::unique_ptr<ui::TableViewCell> TopSongsViewController::cellForRow(ui::TableV
     cell->detailTextLabel()->setText(lists.value(key("artist"), row));
     ui::TableViewCell *target = cell.get();
     target->imageView()->setImage(ui::Image::named(QStringLiteral("album-placeholder.png")).image());
-    net::ImageLoader::shared().load(QUrl(lists.value(songs ? key("img55x55") : key("img170x170"), row)), target,
+    services_.imageLoader().load(QUrl(lists.value(songs ? key("img55x55") : key("img170x170"), row)), target,
                                     [target](const QImage &image) { target->imageView()->setImage(image); });
     return cell;
 }
@@ -353,8 +353,8 @@ void TopSongsViewController::openSongSearch(int row)
     ui::ProgressHUD::showHUDAddedTo(tableView_, true);
     // Taken now: a genre change while the cover is on its way empties the lists.
     TrackMetadata metadata = metadataForSongRow(row, {});
-    CoverFetch::pngBytes(QUrl(songs_.lists.value(key("img400x400"), row)), coverWaitMs, pendingTap_,
-                         [this, term, metadata](const QByteArray &cover) mutable {
+    CoverFetch::pngBytes(services_.imageLoader(), QUrl(songs_.lists.value(key("img400x400"), row)), coverWaitMs,
+                         pendingTap_, [this, term, metadata](const QByteArray &cover) mutable {
                              ui::ProgressHUD::hideHUDForView(tableView_, true);
                              pendingTap_->deleteLater();
                              pendingTap_ = nullptr;

@@ -9,6 +9,9 @@ class MusicPlayerControls;
 class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
+namespace net {
+class ImageLoader;
+}
 namespace services {
 class Analytics;
 class BackendService;
@@ -55,4 +58,6 @@ public:
     virtual const services::BackendService &backendService() const = 0;
     // The usage analytics the screens report their views to, configured at launch.
     virtual services::Analytics &analytics() const = 0;
+    // The one image loader of the application, whose memory and disk caches every screen shares.
+    virtual net::ImageLoader &imageLoader() const = 0;
 };

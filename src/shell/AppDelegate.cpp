@@ -36,6 +36,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
+#include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
 #include "services/SkinManager.h"
@@ -69,6 +70,8 @@ struct AppDelegate::Shared {
     // The services the screens are handed, configured at launch before any screen exists.
     services::BackendService backend;
     services::Analytics analytics;
+    // Outlives every screen, so no picture arrives at a screen that is gone.
+    net::ImageLoader images{net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
@@ -108,6 +111,7 @@ public:
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const override { return delegate_.makeAlbumLookup(); }
     const services::BackendService &backendService() const override { return delegate_.shared_->backend; }
     services::Analytics &analytics() const override { return delegate_.shared_->analytics; }
+    net::ImageLoader &imageLoader() const override { return delegate_.shared_->images; }
 
 private:
     AppDelegate &delegate_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppServices.h"
+#include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
 
@@ -25,6 +26,9 @@ public:
     services::BackendService backend;
     // The screen views the screens reported.
     mutable services::Analytics tracker;
+    // The screens' pictures: the application's cache folder, memory of its own.
+    mutable net::ImageLoader images{net::ImageLoader::defaultDiskDirectory(),
+                                    net::ImageLoader::defaultMemoryLimitBytes};
 
     int rescans = 0;
     int saves = 0;
@@ -45,6 +49,7 @@ public:
     }
     const services::BackendService &backendService() const override { return backend; }
     services::Analytics &analytics() const override { return tracker; }
+    net::ImageLoader &imageLoader() const override { return images; }
 };
 
 } // namespace testsupport

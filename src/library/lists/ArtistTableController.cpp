@@ -1,5 +1,6 @@
 #include "library/lists/ArtistTableController.h"
 
+#include "common/AppServices.h"
 #include "library/lists/AlbumTableController.h"
 #include "library/lists/LibraryArtistCell.h"
 #include "library/lists/LibraryCounts.h"
@@ -113,7 +114,7 @@ void ArtistTableController::configureCell(ui::TableViewCell &tableCell, const ui
     const QUrl address(profile);
     if (profile.isEmpty() || !address.isValid())
         return;
-    net::ImageLoader::shared().load(address, picture, [target = QPointer<PictureView>(picture)](const QImage &image) {
+    services().imageLoader().load(address, picture, [target = QPointer<PictureView>(picture)](const QImage &image) {
         if (target)
             target->setImage(image);
     });

@@ -34,12 +34,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-ImageLoader &ImageLoader::shared()
-{
-    static ImageLoader loader(defaultDiskDirectory(), qint64(64) << 20);
-    return loader;
-}
-
 QString ImageLoader::defaultDiskDirectory()
 {
     return foundation::Paths::cachesDirectory() + QStringLiteral("/images");

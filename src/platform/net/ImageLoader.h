@@ -35,9 +35,9 @@ public:
     using ImageCallback = std::function<void(const QImage &image)>;
     using Failure = std::function<void(const Error &error)>;
 
-    // <caches>/images with a memory budget of 64 MiB.
-    static ImageLoader &shared();
+    // The application's loader keeps its files in <caches>/images, with a memory budget of 64 MiB.
     static QString defaultDiskDirectory();
+    static constexpr qint64 defaultMemoryLimitBytes = qint64(64) << 20;
 
     ImageLoader(QString diskDirectory, qint64 memoryLimitBytes, QObject *parent = nullptr);
     ~ImageLoader() override;

@@ -23,8 +23,9 @@ struct ImageSlider::Slide : QObject {
     Image image;
 };
 
-ImageSlider::ImageSlider(QWidget *parent)
+ImageSlider::ImageSlider(net::ImageLoader &images, QWidget *parent)
     : QWidget(parent)
+    , images_(images)
     , timer_(new QTimer(this))
     , animation_(new QVariantAnimation(this))
 {
@@ -64,7 +65,7 @@ void ImageSlider::setSlides(const QList<QUrl> &imageURLs)
         auto *slide = new Slide;
         slide->url = url;
         slides_.append(slide);
-        net::ImageLoader::shared().load(url, slide, [this, slide](const QImage &image) {
+        images_.load(url, slide, [this, slide](const QImage &image) {
             slide->image = Image(image);
             update();
         });

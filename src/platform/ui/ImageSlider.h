@@ -10,6 +10,10 @@
 class QTimer;
 class QVariantAnimation;
 
+namespace net {
+class ImageLoader;
+}
+
 namespace ui {
 
 // A row of pictures loaded from their addresses, shown one at a time: it slides on to the next by
@@ -21,7 +25,8 @@ class ImageSlider : public QWidget {
 public:
     static constexpr int defaultSlideIntervalMs = 4000;
 
-    explicit ImageSlider(QWidget *parent = nullptr);
+    // The pictures come through the given loader, which outlives the slider.
+    explicit ImageSlider(net::ImageLoader &images, QWidget *parent = nullptr);
     ~ImageSlider() override;
 
     // Replaces the pictures and starts again at the first.
@@ -62,6 +67,7 @@ private:
     void paintSlide(QPainter &painter, int index, qreal offset) const;
     void paintPageDots(QPainter &painter) const;
 
+    net::ImageLoader &images_;
     QList<Slide *> slides_;
     int current_ = 0;
     int leaving_ = -1;

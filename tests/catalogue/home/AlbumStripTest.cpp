@@ -50,13 +50,13 @@ QList<ui::Label *> labelsOf(const AlbumStrip &strip)
     return strip.contentView()->findChildren<ui::Label *>(Qt::FindDirectChildrenOnly);
 }
 
-std::unique_ptr<AlbumStrip> makeStrip(bool rounded, int height)
+std::unique_ptr<AlbumStrip> makeStrip(net::ImageLoader &loader, bool rounded, int height)
 {
     std::unique_ptr<AlbumStrip> strip;
     if (rounded)
-        strip = std::make_unique<RoundedAlbumStripView>();
+        strip = std::make_unique<RoundedAlbumStripView>(loader);
     else
-        strip = std::make_unique<AlbumStripView>();
+        strip = std::make_unique<AlbumStripView>(loader);
     strip->setGeometry(0, 0, 320, height);
     return strip;
 }
@@ -86,7 +86,8 @@ TEST(AlbumStripTest, ItemsAreLaidOutByTheStripHeight)
     Receiver receiver;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.rounded ? "rounded " : "album ") << c.height);
-        auto strip = makeStrip(c.rounded, c.height);
+        net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+        auto strip = makeStrip(loader, c.rounded, c.height);
         strip->populateStripWithItems(itemsFor(&receiver, 3));
         EXPECT_EQ(strip->itemSize(), c.size);
         const QList<ui::Button *> buttons = strip->itemButtons();
@@ -118,7 +119,8 @@ TEST(AlbumStripTest, AnEmptyListOrAFillWithFewerItemsLeavesNothingOfTheFirstFill
     Receiver receiver;
     for (const bool rounded : {false, true}) {
         SCOPED_TRACE(rounded ? "rounded" : "album");
-        auto strip = makeStrip(rounded, 125);
+        net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+        auto strip = makeStrip(loader, rounded, 125);
         auto *separator = new ui::ImageView(strip->contentView());
         strip->populateStripWithItems(itemsFor(&receiver, 4));
         strip->populateStripWithItems(itemsFor(&receiver, 1));
@@ -152,7 +154,8 @@ TEST(AlbumStripTest, OnlyPlainItemsAreAccepted)
     EXPECT_FALSE(AlbumStrip::arrayContainsItemObjects(withSubclass));
     EXPECT_FALSE(AlbumStrip::arrayContainsItemObjects(withNull));
 
-    auto strip = makeStrip(false, 125);
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    auto strip = makeStrip(loader, false, 125);
     strip->populateStripWithItems(itemsFor(&receiver, 2));
     EXPECT_THROW(strip->populateStripWithItems(withSubclass), std::invalid_argument);
     EXPECT_TRUE(strip->itemButtons().isEmpty());
@@ -165,7 +168,8 @@ TEST(AlbumStripTest, AClickSendsTheItemsActionOnlyWhenItHasATargetAndAnAction)
     AlbumStrip::Items items = itemsFor(receiver.get(), 4);
     items[1]->action = nullptr;
     items[2]->target = nullptr;
-    auto strip = makeStrip(false, 125);
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    auto strip = makeStrip(loader, false, 125);
     strip->populateStripWithItems(items);
     for (ui::Button *button : strip->itemButtons())
         button->click();
@@ -184,7 +188,8 @@ TEST(AlbumStripTest, AClickSendsTheItemsActionOnlyWhenItHasATargetAndAnAction)
 TEST(AlbumStripTest, TheArrowKeysMoveAlongTheCoversAndEnterOpensOne)
 {
     Receiver receiver;
-    auto strip = makeStrip(false, 125);
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    auto strip = makeStrip(loader, false, 125);
     strip->populateStripWithItems(itemsFor(&receiver, 5));
     strip->show();
     strip->activateWindow();
@@ -209,14 +214,14 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
     FakeHttpServer images;
     images.route("/cover.png", FakeResponse::text(pngOf(Qt::red), "image/png"));
     images.route("/missing.png", FakeResponse::text("gone", "text/plain", 404));
-    net::ImageLoader::shared().clearMemory();
 
     Receiver receiver;
     AlbumStrip::Items items = itemsFor(&receiver, 3);
     items[0]->imageURL = images.url("/missing.png?strip");
     items[1]->imageURL = images.url("/cover.png?strip");
     items[2]->defaultBackgroundImage = ui::Image(QImage(4, 4, QImage::Format_ARGB32), "shown-without-cover");
-    auto strip = makeStrip(false, 125);
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    auto strip = makeStrip(loader, false, 125);
     strip->populateStripWithItems(items);
     const QList<ui::Button *> buttons = strip->itemButtons();
     EXPECT_EQ(buttons[0]->backgroundImage(ui::ControlState::Normal).name(), "album-placeholder");
@@ -227,8 +232,8 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
     // Loads of one address share one transfer: once this one has failed, the strip's has too.
     bool failed = false;
     QObject target;
-    net::ImageLoader::shared().load(images.url("/missing.png?strip"), &target, [](const QImage &) {},
-                                    [&](const net::Error &) { failed = true; });
+    loader.load(images.url("/missing.png?strip"), &target, [](const QImage &) {},
+                [&](const net::Error &) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_EQ(buttons[0]->backgroundImage(ui::ControlState::Normal).name(), "album-placeholder");
 }
@@ -236,7 +241,8 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
 TEST(AlbumStripTest, AStripWiderThanItsCoversHasNothingToScroll)
 {
     Receiver receiver;
-    auto strip = makeStrip(false, 125);
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    auto strip = makeStrip(loader, false, 125);
     strip->show();
     strip->populateStripWithItems(itemsFor(&receiver, 5));
     EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 10 + 5 * 115 - 320);

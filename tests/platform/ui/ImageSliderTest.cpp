@@ -36,8 +36,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
     FakeHttpServer server;
     server.route("/a.png", FakeResponse::text(png(Qt::green), "image/png"));
     server.route("/gone.png", FakeResponse::text("gone", "text/plain", 404));
-    net::ImageLoader::shared().clearMemory();
-    ui::ImageSlider slider;
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    ui::ImageSlider slider(loader);
     slider.setPlaceholderImage(placeholder);
     slider.setSlides({server.url("/gone.png?slider"), server.url("/a.png?slider")});
     EXPECT_EQ(slider.displayedImage(1).name(), "placeholder.png");
@@ -47,8 +47,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
     // Loads of one address share one transfer: once this one has failed, the slider's has too.
     bool failed = false;
     QObject target;
-    net::ImageLoader::shared().load(server.url("/gone.png?slider"), &target, [](const QImage &) {},
-                                    [&](const net::Error &) { failed = true; });
+    loader.load(server.url("/gone.png?slider"), &target, [](const QImage &) {},
+                [&](const net::Error &) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_FALSE(slider.isSlideLoaded(0));
     EXPECT_EQ(slider.displayedImage(0).name(), "placeholder.png");
@@ -56,7 +56,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
 
 TEST(ImageSliderTest, SlidesOnByItselfWrapsAroundAndReportsTheSlideShown)
 {
-    ui::ImageSlider slider;
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    ui::ImageSlider slider(loader);
     slider.resize(330, 140);
     slider.setSlides({QUrl("http://127.0.0.1:1/a"), QUrl("http://127.0.0.1:1/b"), QUrl("http://127.0.0.1:1/c")});
     slider.setSlideIntervalMs(20);
@@ -80,7 +81,8 @@ TEST(ImageSliderTest, SlidesOnByItselfWrapsAroundAndReportsTheSlideShown)
 
 TEST(ImageSliderTest, WithoutSlidesNothingIsReportedOrSlid)
 {
-    ui::ImageSlider slider;
+    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
+    ui::ImageSlider slider(loader);
     slider.resize(330, 140);
     slider.setAutoSliding(true);
     QSignalSpy taps(&slider, &ui::ImageSlider::didTapSlide);
