@@ -119,7 +119,7 @@ void AlbumSearchController::searchWithTerm(const QString &term)
     if (activityView_)
         activityView_->start();
     request_ = CatalogueAPI::searchAlbums(
-        term, this, [this](const CatalogueLists &albums) { received(albums); },
+        services_.httpClient(), term, this, [this](const CatalogueLists &albums) { received(albums); },
         [this](const net::Error &error) { failed(error.description()); });
 }
 

@@ -35,6 +35,9 @@ net::Error errorOf(const CatalogueAnswer &answer)
 
 // The album search with its repeats. Lives as long as one of its requests does.
 struct AlbumSearch : std::enable_shared_from_this<AlbumSearch> {
+    explicit AlbumSearch(net::HttpClient &http) : client(http) {}
+
+    net::HttpClient &client;
     QUrl url;
     QPointer<QObject> context;
     bool hadContext = false;
@@ -49,7 +52,7 @@ struct AlbumSearch : std::enable_shared_from_this<AlbumSearch> {
         if (cancelled || (hadContext && !context))
             return;
         const std::shared_ptr<AlbumSearch> self = shared_from_this();
-        current = net::HttpClient::shared().getJson(
+        current = client.getJson(
             url, CatalogueAPI::acceptableContentTypes(), context,
             [self](const QJsonDocument &document) { self->answered(document); },
             [self](const net::Error &error) { self->onFailure(error); });
@@ -181,10 +184,10 @@ CatalogueAnswer CatalogueAPI::readAnswer(const QByteArray &bytes, CatalogueReque
     return readAnswer(document, request);
 }
 
-net::RequestHandle CatalogueAPI::send(CatalogueRequest request, const QUrl &url, QObject *context, Success onSuccess,
-                                      Failure onFailure)
+net::RequestHandle CatalogueAPI::send(net::HttpClient &client, CatalogueRequest request, const QUrl &url,
+                                      QObject *context, Success onSuccess, Failure onFailure)
 {
-    return net::HttpClient::shared().getJson(
+    return client.getJson(
         url, acceptableContentTypes(), context,
         [request, onSuccess, onFailure](const QJsonDocument &document) {
             const CatalogueAnswer answer = readAnswer(document, request);
@@ -196,17 +199,17 @@ net::RequestHandle CatalogueAPI::send(CatalogueRequest request, const QUrl &url,
         onFailure);
 }
 
-net::RequestHandle CatalogueAPI::searchSongs(const QString &term, QObject *context, Success onSuccess,
-                                             Failure onFailure)
+net::RequestHandle CatalogueAPI::searchSongs(net::HttpClient &client, const QString &term, QObject *context,
+                                             Success onSuccess, Failure onFailure)
 {
-    return send(CatalogueRequest::SongSearch, songSearchURL(term), context, std::move(onSuccess),
+    return send(client, CatalogueRequest::SongSearch, songSearchURL(term), context, std::move(onSuccess),
                 std::move(onFailure));
 }
 
-net::RequestHandle CatalogueAPI::searchAlbums(const QString &term, QObject *context, Success onSuccess,
-                                              Failure onFailure)
+net::RequestHandle CatalogueAPI::searchAlbums(net::HttpClient &client, const QString &term, QObject *context,
+                                              Success onSuccess, Failure onFailure)
 {
-    auto search = std::make_shared<AlbumSearch>();
+    auto search = std::make_shared<AlbumSearch>(client);
     search->url = albumSearchURL(term);
     search->context = context;
     search->hadContext = context != nullptr;
@@ -222,21 +225,23 @@ net::RequestHandle CatalogueAPI::searchAlbums(const QString &term, QObject *cont
     });
 }
 
-net::RequestHandle CatalogueAPI::albumTracks(const QString &albumId, QObject *context, Success onSuccess,
-                                             Failure onFailure)
+net::RequestHandle CatalogueAPI::albumTracks(net::HttpClient &client, const QString &albumId, QObject *context,
+                                             Success onSuccess, Failure onFailure)
 {
-    return send(CatalogueRequest::AlbumTracks, albumTracksURL(albumId), context, std::move(onSuccess),
+    return send(client, CatalogueRequest::AlbumTracks, albumTracksURL(albumId), context, std::move(onSuccess),
                 std::move(onFailure));
 }
 
-net::RequestHandle CatalogueAPI::topSongs(QObject *context, Success onSuccess, Failure onFailure)
+net::RequestHandle CatalogueAPI::topSongs(net::HttpClient &client, QObject *context, Success onSuccess,
+                                          Failure onFailure)
 {
-    return send(CatalogueRequest::SongChart, songChartURL(CatalogueSettings::genre()), context,
+    return send(client, CatalogueRequest::SongChart, songChartURL(CatalogueSettings::genre()), context,
                 std::move(onSuccess), std::move(onFailure));
 }
 
-net::RequestHandle CatalogueAPI::topAlbums(QObject *context, Success onSuccess, Failure onFailure)
+net::RequestHandle CatalogueAPI::topAlbums(net::HttpClient &client, QObject *context, Success onSuccess,
+                                           Failure onFailure)
 {
-    return send(CatalogueRequest::AlbumChart, albumChartURL(CatalogueSettings::genre()), context,
+    return send(client, CatalogueRequest::AlbumChart, albumChartURL(CatalogueSettings::genre()), context,
                 std::move(onSuccess), std::move(onFailure));
 }

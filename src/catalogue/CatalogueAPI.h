@@ -16,10 +16,15 @@
 class QJsonDocument;
 class QObject;
 
+namespace net {
+class HttpClient;
+}
+
 // The client side of the catalogue server: every request's address, the answer envelope and the
 // fields the screens read. Requests are plain GETs whose JSON answers the server declares as
 // "text/html"; callbacks arrive on the main thread, and none arrives after the context is gone.
-// A failure carries the error whose description the caller shows.
+// A failure carries the error whose description the caller shows. Requests go through the client
+// they are given, which outlives them.
 class CatalogueAPI {
 public:
     using Success = std::function<void(const CatalogueLists &results)>;
@@ -50,19 +55,21 @@ public:
     // For answers read as bytes (the artist page's synchronous read).
     static CatalogueAnswer readAnswer(const QByteArray &bytes, CatalogueRequest request);
 
-    static net::RequestHandle searchSongs(const QString &term, QObject *context, Success onSuccess,
-                                          Failure onFailure);
+    static net::RequestHandle searchSongs(net::HttpClient &client, const QString &term, QObject *context,
+                                          Success onSuccess, Failure onFailure);
     // Sends the search again while the server answers "empty", at most maximumEmptyRepeats times;
     // then it succeeds with no results.
-    static net::RequestHandle searchAlbums(const QString &term, QObject *context, Success onSuccess,
-                                           Failure onFailure);
-    static net::RequestHandle albumTracks(const QString &albumId, QObject *context, Success onSuccess,
-                                          Failure onFailure);
+    static net::RequestHandle searchAlbums(net::HttpClient &client, const QString &term, QObject *context,
+                                           Success onSuccess, Failure onFailure);
+    static net::RequestHandle albumTracks(net::HttpClient &client, const QString &albumId, QObject *context,
+                                          Success onSuccess, Failure onFailure);
     // The charts of the genre chosen in settings (0 until one is chosen).
-    static net::RequestHandle topSongs(QObject *context, Success onSuccess, Failure onFailure);
-    static net::RequestHandle topAlbums(QObject *context, Success onSuccess, Failure onFailure);
+    static net::RequestHandle topSongs(net::HttpClient &client, QObject *context, Success onSuccess,
+                                       Failure onFailure);
+    static net::RequestHandle topAlbums(net::HttpClient &client, QObject *context, Success onSuccess,
+                                        Failure onFailure);
 
 private:
-    static net::RequestHandle send(CatalogueRequest request, const QUrl &url, QObject *context,
-                                   Success onSuccess, Failure onFailure);
+    static net::RequestHandle send(net::HttpClient &client, CatalogueRequest request, const QUrl &url,
+                                   QObject *context, Success onSuccess, Failure onFailure);
 };

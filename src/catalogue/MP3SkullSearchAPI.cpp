@@ -49,7 +49,7 @@ MP3SkullSearchAPI::Label MP3SkullSearchAPI::labelParts(const QString &label)
 
 void MP3SkullSearchAPI::deliver(const QString &address, SiteSearchPage::Extract extract) const
 {
-    SiteSearchPage::request(address, delegate_, std::move(extract));
+    SiteSearchPage::request(client_, address, delegate_, std::move(extract));
 }
 
 QList<SiteSearchResult> MP3SkullSearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

@@ -7,6 +7,10 @@
 
 class MP3SkullSearchAPIDelegate;
 
+namespace net {
+class HttpClient;
+}
+
 // Searches the first MP3 site: reads its search page for a query, or its top list, and reports
 // the hits to the delegate on the main thread. The request carries what it needs, so the provider
 // may go away once a request is sent; a delegate that is a QObject and goes away first hears nothing.
@@ -20,6 +24,9 @@ public:
         QString artist;
         QString title;
     };
+
+    // Asks through the given client, which outlives the requests.
+    explicit MP3SkullSearchAPI(net::HttpClient &client) : client_(client) {}
 
     MP3SkullSearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(MP3SkullSearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -40,5 +47,6 @@ private:
     static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
     static QList<SiteSearchResult> topList(const net::HtmlDocument &page, const QUrl &pageAddress);
 
+    net::HttpClient &client_;
     MP3SkullSearchAPIDelegate *delegate_ = nullptr;
 };

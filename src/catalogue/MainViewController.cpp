@@ -206,7 +206,7 @@ void MainViewController::setupFeatured()
 
 void MainViewController::query(const QString &className, ObjectsHandler onObjects)
 {
-    services::BackendQuery query(className, services_.backendService());
+    services::BackendQuery query(className, services_.backendService(), services_.httpClient());
     query.orderByAscending(QStringLiteral("position"));
     queries_.append(query.findObjectsInBackground(
         this, [this, onObjects = std::move(onObjects)](const QList<services::BackendObject> &objects,

@@ -16,7 +16,7 @@ void MusicAddictSearchAPI::performSearchWithQuery(const QString &query) const
 
 void MusicAddictSearchAPI::getResultsFromUrl(const QString &address) const
 {
-    SiteSearchPage::request(address, delegate_, &MusicAddictSearchAPI::searchHits);
+    SiteSearchPage::request(client_, address, delegate_, &MusicAddictSearchAPI::searchHits);
 }
 
 QList<SiteSearchResult> MusicAddictSearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

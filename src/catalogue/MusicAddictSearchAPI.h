@@ -7,6 +7,10 @@
 
 class MusicAddictSearchAPIDelegate;
 
+namespace net {
+class HttpClient;
+}
+
 // Searches the second MP3 site: reads its search page for a query and reports the hits (title and
 // file address) to the delegate on the main thread. The request carries what it needs, so the
 // provider may go away once a request is sent; a delegate that is a QObject and goes away first
@@ -15,6 +19,9 @@ class MusicAddictSearchAPI {
 public:
     static constexpr QLatin1String baseAddressKey{"musicAddictBaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://www.musicaddict.com/"};
+
+    // Asks through the given client, which outlives the requests.
+    explicit MusicAddictSearchAPI(net::HttpClient &client) : client_(client) {}
 
     MusicAddictSearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(MusicAddictSearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -28,5 +35,6 @@ public:
 private:
     static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
 
+    net::HttpClient &client_;
     MusicAddictSearchAPIDelegate *delegate_ = nullptr;
 };

@@ -41,7 +41,7 @@ void Nmp3SearchAPI::performnmp3SearchWithQuery(const QString &query) const
 
 void Nmp3SearchAPI::getResultsFromUrl(const QString &address) const
 {
-    SiteSearchPage::request(address, delegate_, &Nmp3SearchAPI::searchHits);
+    SiteSearchPage::request(client_, address, delegate_, &Nmp3SearchAPI::searchHits);
 }
 
 QList<SiteSearchResult> Nmp3SearchAPI::searchHits(const net::HtmlDocument &page, const QUrl &pageAddress)

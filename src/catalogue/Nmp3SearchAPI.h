@@ -7,6 +7,10 @@
 
 class Nmp3SearchAPIDelegate;
 
+namespace net {
+class HttpClient;
+}
+
 // Searches the third MP3 site: reads its search page for a query and reports the hits (title and
 // file address) to the delegate on the main thread. The request carries what it needs, so the
 // provider may go away once a request is sent; a delegate that is a QObject and goes away first
@@ -15,6 +19,9 @@ class Nmp3SearchAPI {
 public:
     static constexpr QLatin1String baseAddressKey{"nmp3BaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://nmp3.net/"};
+
+    // Asks through the given client, which outlives the requests.
+    explicit Nmp3SearchAPI(net::HttpClient &client) : client_(client) {}
 
     Nmp3SearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(Nmp3SearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -28,5 +35,6 @@ public:
 private:
     static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
 
+    net::HttpClient &client_;
     Nmp3SearchAPIDelegate *delegate_ = nullptr;
 };

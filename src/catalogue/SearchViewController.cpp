@@ -78,9 +78,10 @@ private:
     SearchViewController &screen_;
 };
 
-SearchViewController::SearchViewController(DownloadQueue *downloads, QObject *parent)
+SearchViewController::SearchViewController(AppServices &services, QObject *parent)
     : ui::ViewController(parent)
-    , downloads_(downloads)
+    , services_(services)
+    , downloads_(services.downloadQueue())
 {
     setTitle(tr("Search"));
 }
@@ -104,7 +105,7 @@ std::unique_ptr<SearchViewController> SearchViewController::open(const QString &
                                                                 std::optional<TrackMetadata> metadata,
                                                                 AppServices &services)
 {
-    auto screen = std::make_unique<SearchViewController>(services.downloadQueue());
+    auto screen = std::make_unique<SearchViewController>(services);
     screen->metaData_ = std::move(metadata);
     screen->view();
     screen->placeActivityBelowSearchBar();
@@ -185,7 +186,7 @@ void SearchViewController::searchWithTerm(const QString &term)
     if (activityView_)
         activityView_->start();
     request_ = CatalogueAPI::searchSongs(
-        term, this, [this](const CatalogueLists &results) { catalogueAnswered(results); },
+        services_.httpClient(), term, this, [this](const CatalogueLists &results) { catalogueAnswered(results); },
         [this](const net::Error &error) { catalogueFailed(error); });
 }
 
@@ -202,7 +203,7 @@ void SearchViewController::catalogueAnswered(const CatalogueLists &results)
 void SearchViewController::catalogueFailed(const net::Error &error)
 {
     siteSearch_ = std::make_unique<SiteSearch>(*this);
-    MP3SkullSearchAPI site;
+    MP3SkullSearchAPI site(services_.httpClient());
     site.setDelegate(siteSearch_.get());
     site.performSearchWithQuery(search_->text());
     rows_.appendPlaceholder();

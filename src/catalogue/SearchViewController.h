@@ -42,7 +42,8 @@ class SearchViewController : public ui::ViewController,
                              public MP3SkullSearchAPIDelegate {
     Q_OBJECT
 public:
-    explicit SearchViewController(DownloadQueue *downloads = nullptr, QObject *parent = nullptr);
+    // Hands its downloads to the services' download queue and asks through their HTTP client.
+    explicit SearchViewController(AppServices &services, QObject *parent = nullptr);
     ~SearchViewController() override;
 
     // A new screen that searches for the term at once ("%20" read as a space), reports the term as a
@@ -108,6 +109,7 @@ private:
     SearchResultRows rows_;
     QString text_;
     std::optional<TrackMetadata> metaData_;
+    AppServices &services_;
     QPointer<DownloadQueue> downloads_;
     std::unique_ptr<SongPreview> preview_;
     std::unique_ptr<SiteSearch> siteSearch_;

@@ -29,12 +29,12 @@ QString SiteSearchPage::searchPageAddress(const QString &baseAddress, const QStr
     return baseAddress + pathFormat.arg(QString::fromLatin1(QUrl::toPercentEncoding(pageName)));
 }
 
-void SiteSearchPage::request(const QString &address, QObject *context, Extract extract, Hits onHits,
-                             Failure onFailure)
+void SiteSearchPage::request(net::HttpClient &client, const QString &address, QObject *context, Extract extract,
+                             Hits onHits, Failure onFailure)
 {
     const bool hadContext = context != nullptr;
     const QPointer<QObject> guard(context);
-    net::HttpClient::shared().get(
+    client.get(
         QUrl(address, QUrl::StrictMode), context,
         [=](const net::Response &response) {
             // A page of megabytes takes a while to parse: never on the main thread.
@@ -49,11 +49,12 @@ void SiteSearchPage::request(const QString &address, QObject *context, Extract e
         std::move(onFailure));
 }
 
-void SiteSearchPage::request(const QString &address, SiteSearchDelegate *delegate, Extract extract)
+void SiteSearchPage::request(net::HttpClient &client, const QString &address, SiteSearchDelegate *delegate,
+                             Extract extract)
 {
     const foundation::WeakPointer<SiteSearchDelegate> target(delegate);
     request(
-        address, dynamic_cast<QObject *>(delegate), std::move(extract),
+        client, address, dynamic_cast<QObject *>(delegate), std::move(extract),
         [target](const QList<SiteSearchResult> &hits) {
             if (SiteSearchDelegate *alive = target.get())
                 alive->receiveSiteHits(hits);

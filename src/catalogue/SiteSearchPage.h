@@ -14,6 +14,7 @@ class SiteSearchDelegate;
 
 namespace net {
 class Error;
+class HttpClient;
 class HtmlDocument;
 class HtmlElement;
 } // namespace net
@@ -39,10 +40,13 @@ public:
     // touch nothing of the main thread's) and, on the main thread, hands them to onHits, or the
     // transport error, bad status, answer over the size cap or unusable address to onFailure:
     // exactly one of them, once. When a context is given and goes away first, neither is called.
-    static void request(const QString &address, QObject *context, Extract extract, Hits onHits, Failure onFailure);
+    // The page goes through the given client, which outlives the request.
+    static void request(net::HttpClient &client, const QString &address, QObject *context, Extract extract,
+                        Hits onHits, Failure onFailure);
     // The same, reported to a provider's delegate, when there is one. A delegate that goes away
     // before the answer arrives hears nothing, whether it is a QObject or not.
-    static void request(const QString &address, SiteSearchDelegate *delegate, Extract extract);
+    static void request(net::HttpClient &client, const QString &address, SiteSearchDelegate *delegate,
+                        Extract extract);
 
     // Follows child indexes (text nodes counted) from the element; a null element when one is missing.
     static net::HtmlElement descendant(const net::HtmlElement &element, std::initializer_list<int> childIndexes);

@@ -228,8 +228,9 @@ void TopSongsViewController::request(Chart chart)
     chartState.loading = true;
     auto onSuccess = [this, chart](const CatalogueLists &lists) { received(chart, lists); };
     auto onFailure = [this, chart](const net::Error &error) { failed(chart, error.description()); };
-    chartState.request = chart == Chart::Songs ? CatalogueAPI::topSongs(this, onSuccess, onFailure)
-                                               : CatalogueAPI::topAlbums(this, onSuccess, onFailure);
+    net::HttpClient &client = services_.httpClient();
+    chartState.request = chart == Chart::Songs ? CatalogueAPI::topSongs(client, this, onSuccess, onFailure)
+                                               : CatalogueAPI::topAlbums(client, this, onSuccess, onFailure);
 }
 
 void TopSongsViewController::received(Chart chart, const CatalogueLists &lists)

@@ -10,8 +10,9 @@ class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
 namespace net {
+class HttpClient;
 class ImageLoader;
-}
+} // namespace net
 namespace services {
 class Analytics;
 class BackendService;
@@ -60,4 +61,6 @@ public:
     virtual services::Analytics &analytics() const = 0;
     // The one image loader of the application, whose memory and disk caches every screen shares.
     virtual net::ImageLoader &imageLoader() const = 0;
+    // The HTTP client of the main thread, which the catalogue's and the backend's requests go through.
+    virtual net::HttpClient &httpClient() const = 0;
 };

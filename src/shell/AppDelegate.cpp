@@ -36,6 +36,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
+#include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
@@ -70,8 +71,9 @@ struct AppDelegate::Shared {
     // The services the screens are handed, configured at launch before any screen exists.
     services::BackendService backend;
     services::Analytics analytics;
-    // Outlives every screen, so no picture arrives at a screen that is gone.
-    net::ImageLoader images{net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
+    // Both outlive every screen, so no answer or picture arrives at a screen that is gone.
+    net::HttpClient http;
+    net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
@@ -112,6 +114,7 @@ public:
     const services::BackendService &backendService() const override { return delegate_.shared_->backend; }
     services::Analytics &analytics() const override { return delegate_.shared_->analytics; }
     net::ImageLoader &imageLoader() const override { return delegate_.shared_->images; }
+    net::HttpClient &httpClient() const override { return delegate_.shared_->http; }
 
 private:
     AppDelegate &delegate_;
@@ -230,7 +233,7 @@ void AppDelegate::createSharedObjects()
     s.iPadMainView = std::make_unique<iPad_MainViewController>(services);
     if (homeAndLibrary)
         s.mainView = std::make_unique<MainViewController>(services);
-    s.searchView = std::make_unique<SearchViewController>(s.downloadQueue.get());
+    s.searchView = std::make_unique<SearchViewController>(services);
     s.topSongsView = std::make_unique<TopSongsViewController>(services);
     s.mainSegment = std::make_unique<MainSegmentedView>(s.mainView.get(), s.topSongsView.get());
     s.musicManageViewController = std::make_unique<MusicManageViewController>(services);

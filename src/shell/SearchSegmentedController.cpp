@@ -34,7 +34,7 @@ void SearchSegmentedController::viewDidLoad()
 {
     ui::SegmentedContainer::viewDidLoad();
     if (services_) {
-        ownSearch_ = std::make_unique<SearchViewController>(services_->downloadQueue());
+        ownSearch_ = std::make_unique<SearchViewController>(*services_);
         ownAlbumSearch_ = std::make_unique<AlbumSearchController>(*services_);
         search_ = ownSearch_.get();
         albumSearch_ = ownAlbumSearch_.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppServices.h"
+#include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
@@ -27,7 +28,8 @@ public:
     // The screen views the screens reported.
     mutable services::Analytics tracker;
     // The screens' pictures: the application's cache folder, memory of its own.
-    mutable net::ImageLoader images{net::ImageLoader::defaultDiskDirectory(),
+    mutable net::HttpClient http;
+    mutable net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(),
                                     net::ImageLoader::defaultMemoryLimitBytes};
 
     int rescans = 0;
@@ -50,6 +52,7 @@ public:
     const services::BackendService &backendService() const override { return backend; }
     services::Analytics &analytics() const override { return tracker; }
     net::ImageLoader &imageLoader() const override { return images; }
+    net::HttpClient &httpClient() const override { return http; }
 };
 
 } // namespace testsupport

@@ -132,12 +132,6 @@ QStringList HttpClient::defaultJsonContentTypes()
     return {QStringLiteral("application/json"), QStringLiteral("text/json"), QStringLiteral("text/javascript")};
 }
 
-HttpClient &HttpClient::shared()
-{
-    static HttpClient client;
-    return client;
-}
-
 HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient()

@@ -46,9 +46,6 @@ public:
     // The content types a JSON operation accepts unless the caller replaces them.
     static QStringList defaultJsonContentTypes();
 
-    // The client of the main thread.
-    static HttpClient &shared();
-
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;

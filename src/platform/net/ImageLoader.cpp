@@ -39,8 +39,11 @@ QString ImageLoader::defaultDiskDirectory()
     return foundation::Paths::cachesDirectory() + QStringLiteral("/images");
 }
 
-ImageLoader::ImageLoader(QString diskDirectory, qint64 memoryLimitBytes, QObject *parent)
-    : QObject(parent), diskDirectory_(std::move(diskDirectory)), memory_(qMax<qint64>(1, memoryLimitBytes / 1024))
+ImageLoader::ImageLoader(HttpClient &client, QString diskDirectory, qint64 memoryLimitBytes, QObject *parent)
+    : QObject(parent)
+    , client_(client)
+    , diskDirectory_(std::move(diskDirectory))
+    , memory_(qMax<qint64>(1, memoryLimitBytes / 1024))
 {
 }
 
@@ -164,7 +167,7 @@ void ImageLoader::fetch(const QString &key, const QUrl &url)
 {
     const QPointer<ImageLoader> self(this);
     const QString path = diskCachePath(url);
-    HttpClient::shared().get(
+    client_.get(
         url, this,
         [self, key, path](const Response &response) {
             if (!self)

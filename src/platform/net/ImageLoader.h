@@ -18,6 +18,8 @@ class QLabel;
 
 namespace net {
 
+class HttpClient;
+
 // Loads images by URL for image views and buttons: from a bounded memory cache, else from a disk
 // cache (one file per URL, named by a hash of it), else from the network; decoding and disk work
 // run off the main thread. Several loads of one URL share one transfer.
@@ -39,7 +41,8 @@ public:
     static QString defaultDiskDirectory();
     static constexpr qint64 defaultMemoryLimitBytes = qint64(64) << 20;
 
-    ImageLoader(QString diskDirectory, qint64 memoryLimitBytes, QObject *parent = nullptr);
+    // Fetches through the given client, which outlives the loader.
+    ImageLoader(HttpClient &client, QString diskDirectory, qint64 memoryLimitBytes, QObject *parent = nullptr);
     ~ImageLoader() override;
 
     // onImage runs before load() returns when the image is in memory; otherwise later, once or (with
@@ -91,6 +94,7 @@ private:
     void failJob(const QString &key, const Error &error);
     void remember(const QString &key, const QImage &image);
 
+    HttpClient &client_;
     QString diskDirectory_;
     QCache<QString, QImage> memory_;
     QHash<QString, Job> jobs_;

@@ -47,9 +47,10 @@ void finishLater(const std::shared_ptr<QueryRun> &run, const BackendError &error
 
 } // namespace
 
-BackendQuery::BackendQuery(QString className, const BackendService &service)
+BackendQuery::BackendQuery(QString className, const BackendService &service, net::HttpClient &client)
     : className_(std::move(className))
     , service_(service)
+    , client_(&client)
 {
 }
 
@@ -91,7 +92,7 @@ net::RequestHandle BackendQuery::findObjectsInBackground(QObject *context, Resul
     const QString className = className_;
     const net::HttpClient::Headers headers{{applicationIdHeader, service_.applicationId().toUtf8()},
                                            {clientKeyHeader, service_.clientKey().toUtf8()}};
-    const net::RequestHandle transfer = net::HttpClient::shared().get(
+    const net::RequestHandle transfer = client_->get(
         address, headers, context,
         [run, className](const net::Response &response) {
             foundation::Dispatch::toBackground([run, className, body = response.body] {

@@ -16,6 +16,10 @@
 
 class QObject;
 
+namespace net {
+class HttpClient;
+}
+
 namespace services {
 
 // A read-only query of one class of the backend service, ordered by a key:
@@ -30,8 +34,9 @@ public:
     static inline const QByteArray applicationIdHeader = QByteArrayLiteral("X-Parse-Application-Id");
     static inline const QByteArray clientKeyHeader = QByteArrayLiteral("X-Parse-Client-Key");
 
-    // Takes the service's configuration as it is now.
-    BackendQuery(QString className, const BackendService &service);
+    // Takes the service's configuration as it is now; asks through the client, which outlives the
+    // query's transfer.
+    BackendQuery(QString className, const BackendService &service, net::HttpClient &client);
 
     QString className() const { return className_; }
     void orderByAscending(const QString &key);
@@ -50,6 +55,7 @@ private:
     QString className_;
     QString orderKey_;
     BackendService service_;
+    net::HttpClient *client_;
 };
 
 } // namespace services

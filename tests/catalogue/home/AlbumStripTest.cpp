@@ -2,6 +2,7 @@
 #include "catalogue/RoundedAlbumStripView.h"
 
 #include "net/ImageLoader.h"
+#include "support/OwnImageLoader.h"
 #include "support/FakeHttpServer.h"
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
@@ -86,8 +87,8 @@ TEST(AlbumStripTest, ItemsAreLaidOutByTheStripHeight)
     Receiver receiver;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.rounded ? "rounded " : "album ") << c.height);
-        net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-        auto strip = makeStrip(loader, c.rounded, c.height);
+        testsupport::OwnImageLoader images;
+        auto strip = makeStrip(images.loader, c.rounded, c.height);
         strip->populateStripWithItems(itemsFor(&receiver, 3));
         EXPECT_EQ(strip->itemSize(), c.size);
         const QList<ui::Button *> buttons = strip->itemButtons();
@@ -119,8 +120,8 @@ TEST(AlbumStripTest, AnEmptyListOrAFillWithFewerItemsLeavesNothingOfTheFirstFill
     Receiver receiver;
     for (const bool rounded : {false, true}) {
         SCOPED_TRACE(rounded ? "rounded" : "album");
-        net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-        auto strip = makeStrip(loader, rounded, 125);
+        testsupport::OwnImageLoader images;
+        auto strip = makeStrip(images.loader, rounded, 125);
         auto *separator = new ui::ImageView(strip->contentView());
         strip->populateStripWithItems(itemsFor(&receiver, 4));
         strip->populateStripWithItems(itemsFor(&receiver, 1));
@@ -154,8 +155,8 @@ TEST(AlbumStripTest, OnlyPlainItemsAreAccepted)
     EXPECT_FALSE(AlbumStrip::arrayContainsItemObjects(withSubclass));
     EXPECT_FALSE(AlbumStrip::arrayContainsItemObjects(withNull));
 
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    auto strip = makeStrip(loader, false, 125);
+    testsupport::OwnImageLoader images;
+    auto strip = makeStrip(images.loader, false, 125);
     strip->populateStripWithItems(itemsFor(&receiver, 2));
     EXPECT_THROW(strip->populateStripWithItems(withSubclass), std::invalid_argument);
     EXPECT_TRUE(strip->itemButtons().isEmpty());
@@ -168,8 +169,8 @@ TEST(AlbumStripTest, AClickSendsTheItemsActionOnlyWhenItHasATargetAndAnAction)
     AlbumStrip::Items items = itemsFor(receiver.get(), 4);
     items[1]->action = nullptr;
     items[2]->target = nullptr;
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    auto strip = makeStrip(loader, false, 125);
+    testsupport::OwnImageLoader images;
+    auto strip = makeStrip(images.loader, false, 125);
     strip->populateStripWithItems(items);
     for (ui::Button *button : strip->itemButtons())
         button->click();
@@ -188,8 +189,8 @@ TEST(AlbumStripTest, AClickSendsTheItemsActionOnlyWhenItHasATargetAndAnAction)
 TEST(AlbumStripTest, TheArrowKeysMoveAlongTheCoversAndEnterOpensOne)
 {
     Receiver receiver;
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    auto strip = makeStrip(loader, false, 125);
+    testsupport::OwnImageLoader images;
+    auto strip = makeStrip(images.loader, false, 125);
     strip->populateStripWithItems(itemsFor(&receiver, 5));
     strip->show();
     strip->activateWindow();
@@ -220,8 +221,8 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
     items[0]->imageURL = images.url("/missing.png?strip");
     items[1]->imageURL = images.url("/cover.png?strip");
     items[2]->defaultBackgroundImage = ui::Image(QImage(4, 4, QImage::Format_ARGB32), "shown-without-cover");
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    auto strip = makeStrip(loader, false, 125);
+    testsupport::OwnImageLoader covers;
+    auto strip = makeStrip(covers.loader, false, 125);
     strip->populateStripWithItems(items);
     const QList<ui::Button *> buttons = strip->itemButtons();
     EXPECT_EQ(buttons[0]->backgroundImage(ui::ControlState::Normal).name(), "album-placeholder");
@@ -232,8 +233,8 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
     // Loads of one address share one transfer: once this one has failed, the strip's has too.
     bool failed = false;
     QObject target;
-    loader.load(images.url("/missing.png?strip"), &target, [](const QImage &) {},
-                [&](const net::Error &) { failed = true; });
+    covers.loader.load(images.url("/missing.png?strip"), &target, [](const QImage &) {},
+                       [&](const net::Error &) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_EQ(buttons[0]->backgroundImage(ui::ControlState::Normal).name(), "album-placeholder");
 }
@@ -241,8 +242,8 @@ TEST(AlbumStripTest, CoversReplaceThePlaceholderAndAFailedOneKeepsIt)
 TEST(AlbumStripTest, AStripWiderThanItsCoversHasNothingToScroll)
 {
     Receiver receiver;
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    auto strip = makeStrip(loader, false, 125);
+    testsupport::OwnImageLoader images;
+    auto strip = makeStrip(images.loader, false, 125);
     strip->show();
     strip->populateStripWithItems(itemsFor(&receiver, 5));
     EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 10 + 5 * 115 - 320);

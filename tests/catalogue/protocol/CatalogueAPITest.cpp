@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueSettings.h"
 
 #include "foundation/Settings.h"
+#include "net/HttpClient.h"
 #include "support/FakeCatalogueServer.h"
 #include "support/Wait.h"
 
@@ -60,14 +61,15 @@ protected:
     }
     Outcome searchSongs(const QString &term)
     {
-        return run([&](Outcome &o) { CatalogueAPI::searchSongs(term, nullptr, o.success(), o.failure()); });
+        return run([&](Outcome &o) { CatalogueAPI::searchSongs(client, term, nullptr, o.success(), o.failure()); });
     }
     Outcome searchAlbums(const QString &term)
     {
-        return run([&](Outcome &o) { CatalogueAPI::searchAlbums(term, nullptr, o.success(), o.failure()); });
+        return run([&](Outcome &o) { CatalogueAPI::searchAlbums(client, term, nullptr, o.success(), o.failure()); });
     }
 
     FakeCatalogueServer server;
+    net::HttpClient client;
 };
 
 } // namespace
@@ -114,7 +116,7 @@ TEST_F(CatalogueAPITest, AlbumIdsAreEscapedLikeTerms)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         server.http().clearRequests();
-        run([&](Outcome &o) { CatalogueAPI::albumTracks(c.id, nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::albumTracks(client, c.id, nullptr, o.success(), o.failure()); });
         EXPECT_EQ(server.requestLines(),
                   QList<QByteArray>{"GET /app/albumTracks.php?albumid=" + c.sent + "&country=us HTTP/1.1"});
     }
@@ -141,7 +143,7 @@ TEST_F(CatalogueAPITest, ExactlyOneSlashBetweenBaseAndPath)
                       + "/app/mp3Search.php?q=x&count=40");
         server.http().clearRequests();
         Outcome outcome;
-        CatalogueAPI::searchSongs("x", nullptr, outcome.success(), outcome.failure());
+        CatalogueAPI::searchSongs(client, "x", nullptr, outcome.success(), outcome.failure());
         ASSERT_TRUE(waitUntil([&] { return server.requestLines().size() == 1; }));
         EXPECT_EQ(server.requestLines().first(), "GET " + c.prefix + "mp3Search.php?q=x&count=40 HTTP/1.1");
         ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
@@ -164,8 +166,8 @@ TEST_F(CatalogueAPITest, ChartsCarryGenreZeroUntilOneIsChosen)
 {
     const auto charts = [&] {
         server.http().clearRequests();
-        run([&](Outcome &o) { CatalogueAPI::topSongs(nullptr, o.success(), o.failure()); });
-        run([&](Outcome &o) { CatalogueAPI::topAlbums(nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); });
         return server.requestLines();
     };
     EXPECT_EQ(charts(), (QList<QByteArray>{"GET /app/charts.php?type=songs&genre=0&country=us HTTP/1.1",
@@ -214,7 +216,7 @@ TEST_F(CatalogueAPITest, CancellingAnAlbumSearchStopsItsRepeats)
             if (server.requestCount(Endpoint::AlbumSearch) == cancelAt)
                 handle.cancel();
         });
-        handle = CatalogueAPI::searchAlbums("x", nullptr, outcome.success(), outcome.failure());
+        handle = CatalogueAPI::searchAlbums(client, "x", nullptr, outcome.success(), outcome.failure());
         ASSERT_TRUE(waitUntil([&] { return server.requestCount(Endpoint::AlbumSearch) >= cancelAt; }));
         EXPECT_FALSE(
             waitUntil([&] { return outcome.done() || server.requestCount(Endpoint::AlbumSearch) > cancelAt; }, 300));
@@ -242,9 +244,9 @@ TEST_F(CatalogueAPITest, FailuresCarryADescriptionForTheAlert)
         const Outcome outcomes[] = {
             searchSongs("x"),
             searchAlbums("x"),
-            run([](Outcome &o) { CatalogueAPI::albumTracks("1", nullptr, o.success(), o.failure()); }),
-            run([](Outcome &o) { CatalogueAPI::topSongs(nullptr, o.success(), o.failure()); }),
-            run([](Outcome &o) { CatalogueAPI::topAlbums(nullptr, o.success(), o.failure()); }),
+            run([this](Outcome &o) { CatalogueAPI::albumTracks(client, "1", nullptr, o.success(), o.failure()); }),
+            run([this](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); }),
+            run([this](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); }),
         };
         for (const Outcome &outcome : outcomes) {
             ASSERT_TRUE(outcome.error.has_value());
@@ -281,19 +283,22 @@ TEST_F(CatalogueAPITest, OtherRequestsReadTheirFieldsAndIdsAsDecimalText)
     EXPECT_EQ(albums.results->list("albumId"), (QStringList{"1440857781", "1440858000", "1440859123"}));
     EXPECT_EQ(albums.results->value("img200x200", 0), server.baseAddress() + "covers/bookends.png");
 
-    const Outcome tracks = run([](Outcome &o) { CatalogueAPI::albumTracks("1", nullptr, o.success(), o.failure()); });
+    const Outcome tracks =
+        run([this](Outcome &o) { CatalogueAPI::albumTracks(client, "1", nullptr, o.success(), o.failure()); });
     ASSERT_TRUE(tracks.results.has_value());
     EXPECT_EQ(tracks.results->list("trackName"),
               (QStringList{"Save the Life of My Child", "America", "Mrs. Robinson"}));
     EXPECT_EQ(tracks.results->value("copyright", 0), "℗ 1968 Columbia Records");
     EXPECT_EQ(tracks.results->value("releaseDate", 0).left(4), "1968");
 
-    const Outcome songChart = run([](Outcome &o) { CatalogueAPI::topSongs(nullptr, o.success(), o.failure()); });
+    const Outcome songChart =
+        run([this](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); });
     ASSERT_TRUE(songChart.results.has_value());
     EXPECT_EQ(songChart.results->keys(), CatalogueAPI::keysOf(CatalogueRequest::SongChart));
     EXPECT_EQ(songChart.results->list("albumName"), (QStringList{"Homogenic", "Bookends"}));
 
-    const Outcome albumChart = run([](Outcome &o) { CatalogueAPI::topAlbums(nullptr, o.success(), o.failure()); });
+    const Outcome albumChart =
+        run([this](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); });
     ASSERT_TRUE(albumChart.results.has_value());
     EXPECT_EQ(albumChart.results->list("albumId"), (QStringList{"1440859123", "1440857781"}));
 }

@@ -147,7 +147,8 @@ TEST_F(SearchViewControllerTest, AnAnswerToAnOlderSearchIsDropped)
         }
         return answer;
     });
-    SearchViewController screen;
+    testsupport::FakeAppServices appServices;
+    SearchViewController screen(appServices);
     screen.view();
     screen.searchWithTerm("old");
     ASSERT_TRUE(waitUntil([&] { return oldAnswersSent == 1; }));
@@ -254,11 +255,12 @@ TEST_F(SearchViewControllerTest, RowsThatAreNoWebAddressesAreNeitherStreamedNorD
 
 TEST_F(SearchViewControllerTest, RowsAre44HighOnThePhoneAnd65OnThePad)
 {
-    SearchViewController phone;
+    testsupport::FakeAppServices appServices;
+    SearchViewController phone(appServices);
     phone.view();
     EXPECT_EQ(phone.heightForRow(*phone.table(), {0, 0}), 44);
     launch(ui::UserInterfaceIdiom::Pad);
-    SearchViewController pad;
+    SearchViewController pad(appServices);
     pad.view();
     EXPECT_EQ(pad.heightForRow(*pad.table(), {0, 0}), 65);
 }

@@ -44,23 +44,23 @@ QString fixtureOf(Site site)
 }
 
 // Sends the site's search from a provider that is gone again right after sending.
-void searchSite(Site site, RecordingSiteDelegate &delegate, const QString &query)
+void searchSite(net::HttpClient &client, Site site, RecordingSiteDelegate &delegate, const QString &query)
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider;
+        MP3SkullSearchAPI provider(client);
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider;
+        MusicAddictSearchAPI provider(client);
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider;
+        Nmp3SearchAPI provider(client);
         provider.setDelegate(&delegate);
         provider.performnmp3SearchWithQuery(query);
         break;
@@ -92,13 +92,14 @@ protected:
 
     const SiteDelegateLog &search(Site site, const QString &query)
     {
-        searchSite(site, delegate, query);
+        searchSite(client, site, delegate, query);
         EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; })) << nameOf(site);
         return delegate.log();
     }
 
     QString pageAddress(Site site, const QString &path) const { return sites.baseAddress(site) + path; }
 
+    net::HttpClient client;
     FakeSiteServers sites;
     RecordingSiteDelegate delegate;
     QStringList logLines;
@@ -169,7 +170,7 @@ TEST_F(SiteSearchProvidersTest, ThirdSiteGivesTitleAndLinkOfEachMainBlockAndLogs
 TEST_F(SiteSearchProvidersTest, TopListGivesTitlesAndSongPageAddresses)
 {
     sites.serveTopList(htmlPage(FakeSiteServers::fixture("mp3skull-top.html")));
-    MP3SkullSearchAPI provider;
+    MP3SkullSearchAPI provider(client);
     provider.setDelegate(&delegate);
     provider.getTop100();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; }));
@@ -196,7 +197,7 @@ TEST_F(SiteSearchProvidersTest, PagesWithoutHitsDeliverAnEmptyList)
         for (const QByteArray &page : pages) {
             RecordingSiteDelegate listener;
             sites.serveSearchPage(site, "nothing", htmlPage(page));
-            searchSite(site, listener, "nothing");
+            searchSite(client, site, listener, "nothing");
             ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
             EXPECT_EQ(listener.log().failureCalls, 0) << nameOf(site);
             EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 1) << nameOf(site);
@@ -218,7 +219,7 @@ TEST_F(SiteSearchProvidersTest, PageCutShortDeliversTheSongsThatAreComplete)
     for (const auto &c : cases) {
         RecordingSiteDelegate listener;
         sites.serveSearchPage(c.site, "cut", htmlPage(FakeSiteServers::truncatedFixture(fixtureOf(c.site))));
-        searchSite(c.site, listener, "cut");
+        searchSite(client, c.site, listener, "cut");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(c.site);
         QStringList titles;
         for (const SiteSearchResult &hit : listener.log().hits)
@@ -231,7 +232,7 @@ TEST_F(SiteSearchProvidersTest, MissingPageIsAFailureWithoutHits)
 {
     for (Site site : FakeSiteServers::allSites) {
         RecordingSiteDelegate listener;
-        searchSite(site, listener, "not routed");
+        searchSite(client, site, listener, "not routed");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 0) << nameOf(site);
         ASSERT_EQ(listener.log().failureCalls, 1) << nameOf(site);
@@ -253,7 +254,7 @@ TEST_F(SiteSearchProvidersTest, UnreachableOrUnusableSiteIsAFailure)
     for (const auto &c : cases) {
         foundation::Settings::standard().setString(MusicAddictSearchAPI::baseAddressKey, c.baseAddress);
         RecordingSiteDelegate listener;
-        searchSite(Site::MusicAddict, listener, "anything");
+        searchSite(client, Site::MusicAddict, listener, "anything");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.baseAddress.toStdString();
         EXPECT_EQ(listener.log().hitsCalls, 0);
         ASSERT_EQ(listener.log().failureCalls, 1);
@@ -286,7 +287,7 @@ TEST_F(SiteSearchProvidersTest, QueryBecomesOneEscapedPathSegment)
         RecordingSiteDelegate listener;
         sites.server(c.site).clearRequests();
         sites.serveSearchPage(c.site, c.query, htmlPage(FakeSiteServers::fixture("no-results.html")));
-        searchSite(c.site, listener, c.query);
+        searchSite(client, c.site, listener, c.query);
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.requestLine.toStdString();
         EXPECT_EQ(sites.server(c.site).requestLines(), QList<QByteArray>{c.requestLine});
         EXPECT_EQ(listener.log().failureCalls, 0) << c.requestLine.toStdString();
@@ -302,7 +303,7 @@ TEST_F(SiteSearchProvidersTest, DelegateThatIsGoneHearsNothing)
         return response;
     }());
     auto *gone = new RecordingSiteDelegate(goneLog);
-    searchSite(Site::MP3Skull, *gone, "slow");
+    searchSite(client, Site::MP3Skull, *gone, "slow");
     ASSERT_TRUE(testsupport::waitUntil([&] { return sites.server(Site::MP3Skull).requestCount(
                                                          FakeSiteServers::searchPagePath(Site::MP3Skull, "slow")) == 1; }));
     delete gone;
@@ -322,7 +323,7 @@ TEST_F(SiteSearchProvidersTest, PagesBuiltFromSongsReadBackAsTheSameSongs)
     for (Site site : FakeSiteServers::allSites) {
         RecordingSiteDelegate listener;
         sites.serveSearchPage(site, "built", songs);
-        searchSite(site, listener, "built");
+        searchSite(client, site, listener, "built");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         ASSERT_EQ(listener.log().hits.size(), 2) << nameOf(site);
         const SiteSearchResult &second = listener.log().hits.at(1);
@@ -346,7 +347,7 @@ TEST_F(SiteSearchProvidersTest, AnyQueryCanBeAnsweredFromAFinder)
             return QList<FakeSiteServers::Song>{{"Artist", q, "/files/found.mp3"}};
         });
         RecordingSiteDelegate listener;
-        searchSite(site, listener, query);
+        searchSite(client, site, listener, query);
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         EXPECT_EQ(asked, QStringList{query}) << nameOf(site);
         ASSERT_EQ(listener.log().hits.size(), 1) << nameOf(site);
@@ -377,23 +378,23 @@ struct PlainSiteDelegate : MP3SkullSearchAPIDelegate, MusicAddictSearchAPIDelega
     std::shared_ptr<int> calls_;
 };
 
-void fetchFrom(Site site, PlainSiteDelegate *delegate, const QString &address)
+void fetchFrom(net::HttpClient &client, Site site, PlainSiteDelegate *delegate, const QString &address)
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider;
+        MP3SkullSearchAPI provider(client);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider;
+        MusicAddictSearchAPI provider(client);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider;
+        Nmp3SearchAPI provider(client);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
@@ -419,8 +420,8 @@ TEST_F(SiteSearchProvidersTest, ADelegateThatIsNoQObjectAndIsGoneHearsNothing)
         auto kept = std::make_unique<PlainSiteDelegate>(calls);
         auto gone = std::make_unique<PlainSiteDelegate>(calls);
         // An address that is refused at once: the failure is queued for the next turn of the loop.
-        fetchFrom(site, kept.get(), "ftp://127.0.0.1/page.html");
-        fetchFrom(site, gone.get(), "ftp://127.0.0.1/page.html");
+        fetchFrom(client, site, kept.get(), "ftp://127.0.0.1/page.html");
+        fetchFrom(client, site, gone.get(), "ftp://127.0.0.1/page.html");
         gone.reset();
         drainMainQueue();
         EXPECT_EQ(*calls, 1) << "only the delegate still there is told";
@@ -439,7 +440,7 @@ TEST_F(SiteSearchProvidersTest, PagesAreReadOffTheMainThreadAndCappedInSize)
         hits.reset();
         failure.reset();
         SiteSearchPage::request(
-            pageAddress(Site::MP3Skull, path), nullptr,
+            client, pageAddress(Site::MP3Skull, path), nullptr,
             [&](const net::HtmlDocument &document, const QUrl &) {
                 parsedOnMain = foundation::Dispatch::isMainThread();
                 ++parses;

@@ -65,6 +65,7 @@ struct JsonCase {
 
 TEST(HttpClientTest, JsonRequestSucceedsOnlyForGoodStatusAcceptableTypeAndJsonBody)
 {
+    HttpClient client;
     const QStringList html{"text/html"};
     const JsonCase cases[] = {
         {"html declared as html", FakeResponse::text(R"({"response":[]})"), html, std::nullopt},
@@ -93,8 +94,7 @@ TEST(HttpClientTest, JsonRequestSucceedsOnlyForGoodStatusAcceptableTypeAndJsonBo
         FakeHttpServer server;
         server.route("/answer", c.served);
         Outcome outcome;
-        HttpClient::shared().getJson(server.url("/answer"), c.acceptable, nullptr, outcome.jsonSuccess(),
-                                     outcome.failure());
+        client.getJson(server.url("/answer"), c.acceptable, nullptr, outcome.jsonSuccess(), outcome.failure());
         ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
         EXPECT_EQ(outcome.calls, 1);
         if (c.failure) {
@@ -118,6 +118,7 @@ QByteArray jsonOfSize(int bytes)
 
 TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
 {
+    HttpClient client;
     foundation::Settings &settings = foundation::Settings::standard();
     settings.remove(HttpClient::maximumAnswerBytesSettingsKey);
     EXPECT_EQ(HttpClient::maximumAnswerBytes(), 8 * 1024 * 1024);
@@ -138,9 +139,9 @@ TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
         FakeHttpServer server;
         server.route("/answer", c.served);
         Outcome json;
-        HttpClient::shared().getJson(server.url("/answer"), c.acceptable, nullptr, json.jsonSuccess(), json.failure());
+        client.getJson(server.url("/answer"), c.acceptable, nullptr, json.jsonSuccess(), json.failure());
         Outcome raw;
-        HttpClient::shared().get(server.url("/answer"), nullptr, raw.responseSuccess(), raw.failure());
+        client.get(server.url("/answer"), nullptr, raw.responseSuccess(), raw.failure());
         ASSERT_TRUE(waitUntil([&] { return json.done() && raw.done(); }));
         for (const Outcome *outcome : {&json, &raw}) {
             EXPECT_EQ(outcome->calls, 1);
@@ -158,15 +159,14 @@ TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
 
 TEST(HttpClientTest, ErrorDescriptionsNameWhatWentWrong)
 {
+    HttpClient client;
     FakeHttpServer server;
     server.route("/json", FakeResponse::text("{}", "application/json; charset=UTF-8"));
     server.route("/broken", FakeResponse::text("{}", "text/html", 500));
     Outcome typeOutcome;
     Outcome statusOutcome;
-    HttpClient::shared().getJson(server.url("/json"), {"text/html"}, nullptr, typeOutcome.jsonSuccess(),
-                                 typeOutcome.failure());
-    HttpClient::shared().getJson(server.url("/broken"), {"text/html"}, nullptr, statusOutcome.jsonSuccess(),
-                                 statusOutcome.failure());
+    client.getJson(server.url("/json"), {"text/html"}, nullptr, typeOutcome.jsonSuccess(), typeOutcome.failure());
+    client.getJson(server.url("/broken"), {"text/html"}, nullptr, statusOutcome.jsonSuccess(), statusOutcome.failure());
     ASSERT_TRUE(waitUntil([&] { return typeOutcome.done() && statusOutcome.done(); }));
     ASSERT_TRUE(typeOutcome.error && statusOutcome.error);
     EXPECT_TRUE(typeOutcome.error->description().contains("application/json"));
@@ -176,14 +176,15 @@ TEST(HttpClientTest, ErrorDescriptionsNameWhatWentWrong)
 
 TEST(HttpClientTest, RawGetGivesBytesOfAnyTypeAndTheMediaType)
 {
+    HttpClient client;
     FakeHttpServer server;
     const QByteArray page("<html><body>\xc3\xa9</body></html>");
     server.route("/page", FakeResponse::text(page, "text/html; charset=UTF-8"));
     server.route("/bin", FakeResponse::text(QByteArray("\x00\x01\x02", 3), "application/octet-stream"));
     Outcome pageOutcome;
     Outcome binOutcome;
-    HttpClient::shared().get(server.url("/page"), nullptr, pageOutcome.responseSuccess(), pageOutcome.failure());
-    HttpClient::shared().get(server.url("/bin"), nullptr, binOutcome.responseSuccess(), binOutcome.failure());
+    client.get(server.url("/page"), nullptr, pageOutcome.responseSuccess(), pageOutcome.failure());
+    client.get(server.url("/bin"), nullptr, binOutcome.responseSuccess(), binOutcome.failure());
     ASSERT_TRUE(waitUntil([&] { return pageOutcome.done() && binOutcome.done(); }));
     ASSERT_TRUE(pageOutcome.response && binOutcome.response);
     EXPECT_EQ(pageOutcome.response->body, page);
@@ -194,9 +195,9 @@ TEST(HttpClientTest, RawGetGivesBytesOfAnyTypeAndTheMediaType)
 
 TEST(HttpClientTest, TransportFailureForARefusedConnection)
 {
+    HttpClient client;
     Outcome outcome;
-    HttpClient::shared().get(FakeHttpServer::refusedUrl("/x"), nullptr, outcome.responseSuccess(),
-                             outcome.failure());
+    client.get(FakeHttpServer::refusedUrl("/x"), nullptr, outcome.responseSuccess(), outcome.failure());
     ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->kind(), Error::Kind::Transport);
@@ -205,12 +206,13 @@ TEST(HttpClientTest, TransportFailureForARefusedConnection)
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreFetched)
 {
+    HttpClient client;
     const char *refused[] = {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/html,hi", "javascript:alert(1)",
                              "", "relative/path", "http://"};
     for (const char *address : refused) {
         SCOPED_TRACE(address);
         Outcome outcome;
-        HttpClient::shared().get(QUrl(address), nullptr, outcome.responseSuccess(), outcome.failure());
+        client.get(QUrl(address), nullptr, outcome.responseSuccess(), outcome.failure());
         EXPECT_FALSE(outcome.done()) << "callbacks arrive later, never during the call";
         ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
         ASSERT_TRUE(outcome.error.has_value());
@@ -222,6 +224,7 @@ TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreFetched)
 
 TEST(HttpClientTest, CancelledRequestCallsNothingBack)
 {
+    HttpClient client;
     FakeHttpServer server;
     FakeResponse slow = FakeResponse::text(QByteArray(4000, 'x'));
     slow.chunkSize = 100;
@@ -229,27 +232,28 @@ TEST(HttpClientTest, CancelledRequestCallsNothingBack)
     server.route("/slow", slow);
     Outcome outcome;
     const net::RequestHandle handle =
-        HttpClient::shared().get(server.url("/slow"), nullptr, outcome.responseSuccess(), outcome.failure());
+        client.get(server.url("/slow"), nullptr, outcome.responseSuccess(), outcome.failure());
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/slow") == 1; }));
     handle.cancel();
     handle.cancel();
     // A second request to the same server shows the loop went on long enough for a late callback.
     Outcome later;
     server.route("/fast", FakeResponse::text("ok"));
-    HttpClient::shared().get(server.url("/fast"), nullptr, later.responseSuccess(), later.failure());
+    client.get(server.url("/fast"), nullptr, later.responseSuccess(), later.failure());
     ASSERT_TRUE(waitUntil([&] { return later.done(); }));
     EXPECT_FALSE(waitUntil([&] { return outcome.done(); }, 300));
 }
 
 TEST(HttpClientTest, GoneContextStopsTheRequestAndItsCallbacks)
 {
+    HttpClient client;
     FakeHttpServer server;
     FakeResponse hanging;
     hanging.hang = true;
     server.route("/hang", hanging);
     Outcome outcome;
     auto context = std::make_unique<QObject>();
-    HttpClient::shared().get(server.url("/hang"), context.get(), outcome.responseSuccess(), outcome.failure());
+    client.get(server.url("/hang"), context.get(), outcome.responseSuccess(), outcome.failure());
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/hang") == 1; }));
     context.reset();
     EXPECT_FALSE(waitUntil([&] { return outcome.done(); }, 300));

@@ -1,3 +1,4 @@
+#include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 
 #include "support/FakeHttpServer.h"
@@ -65,6 +66,7 @@ struct Received {
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
+    net::HttpClient client;
     QTemporaryDir disk;
     FakeHttpServer server;
     QUrl cover = server.url("/covers/1.png");
@@ -75,7 +77,7 @@ protected:
 TEST_F(ImageLoaderTest, SecondLoadComesFromMemoryAndANewLoaderFindsTheDiskCopy)
 {
     server.route("/covers/1.png", pngResponse(Qt::red));
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
     Received first;
     first.load(loader, cover);
     EXPECT_TRUE(first.colours.isEmpty()) << "a network load never answers during the call";
@@ -88,7 +90,7 @@ TEST_F(ImageLoaderTest, SecondLoadComesFromMemoryAndANewLoaderFindsTheDiskCopy)
     fromMemory.load(loader, cover);
     EXPECT_EQ(fromMemory.colours, QList<QColor>{QColor(Qt::red)}) << "a memory hit answers at once";
 
-    ImageLoader freshStart(disk.path(), 1 << 20);
+    ImageLoader freshStart(client, disk.path(), 1 << 20);
     Received fromDisk;
     fromDisk.load(freshStart, cover);
     ASSERT_TRUE(waitUntil([&] { return !fromDisk.colours.isEmpty(); }));
@@ -102,7 +104,7 @@ TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneRequest)
     slow.chunkSize = 100;
     slow.chunkPauseMs = 5;
     server.route("/covers/1.png", slow);
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
     Received a, b, c;
     a.load(loader, cover);
     b.load(loader, cover);
@@ -116,7 +118,7 @@ TEST_F(ImageLoaderTest, MemoryCacheIsBounded)
 {
     server.route("/covers/big1.png", pngResponse(Qt::red, 64));  // 16 KiB decoded
     server.route("/covers/big2.png", pngResponse(Qt::green, 64));
-    ImageLoader loader(disk.path(), 20 * 1024);                   // room for one of them
+    ImageLoader loader(client, disk.path(), 20 * 1024);                   // room for one of them
     Received first, second;
     first.load(loader, server.url("/covers/big1.png"));
     ASSERT_TRUE(waitUntil([&] { return !first.colours.isEmpty(); }));
@@ -147,7 +149,7 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing)
         {"refused", FakeHttpServer::refusedUrl("/x.png"), Error::Kind::Transport},
         {"file address", QUrl("file:///usr/share/pixmaps/debian-logo.png"), Error::Kind::UnsupportedAddress},
     };
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QLabel label;
@@ -170,7 +172,7 @@ TEST_F(ImageLoaderTest, ViewsShowThePlaceholderThenTheImageAndOnlyTheirLatestLoa
     slow.chunkPauseMs = 20;
     server.route("/covers/slow.png", slow);
     server.route("/covers/1.png", pngResponse(Qt::green));
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
 
     QLabel label;
     loader.setImage(&label, server.url("/covers/slow.png"), solid(Qt::gray));
@@ -191,7 +193,7 @@ TEST_F(ImageLoaderTest, NothingArrivesAfterTheTargetIsGone)
     slow.chunkSize = 10;
     slow.chunkPauseMs = 10;
     server.route("/covers/1.png", slow);
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
     int calls = 0;
     {
         QObject target;
@@ -205,13 +207,13 @@ TEST_F(ImageLoaderTest, RefreshShowsTheCachedCopyThenAChangedOne)
 {
     server.route("/covers/1.png", pngResponse(Qt::red));
     {
-        ImageLoader warmUp(disk.path(), 1 << 20);
+        ImageLoader warmUp(client, disk.path(), 1 << 20);
         Received received;
         received.load(warmUp, cover);
         ASSERT_TRUE(waitUntil([&] { return !received.colours.isEmpty(); }));
     }
 
-    ImageLoader loader(disk.path(), 1 << 20);
+    ImageLoader loader(client, disk.path(), 1 << 20);
     Received unchanged;
     unchanged.load(loader, cover, ImageLoader::CachePolicy::RefreshCached);
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/covers/1.png") == 2; }));
@@ -226,7 +228,7 @@ TEST_F(ImageLoaderTest, RefreshShowsTheCachedCopyThenAChangedOne)
     EXPECT_EQ(changed.colours.last(), QColor(Qt::blue));
     EXPECT_EQ(colourOf(loader.cachedImage(cover)), QColor(Qt::blue));
 
-    ImageLoader afterwards(disk.path(), 1 << 20);
+    ImageLoader afterwards(client, disk.path(), 1 << 20);
     Received fromDisk;
     fromDisk.load(afterwards, cover);
     ASSERT_TRUE(waitUntil([&] { return !fromDisk.colours.isEmpty(); }));

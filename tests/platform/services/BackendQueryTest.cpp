@@ -1,4 +1,5 @@
 #include "services/BackendQuery.h"
+#include "net/HttpClient.h"
 
 #include "foundation/Settings.h"
 #include "support/FakeBackendServer.h"
@@ -50,9 +51,9 @@ BackendService serviceFor(const FakeBackendServer &server)
     return service;
 }
 
-BackendQuery positionQuery(const QString &className, const BackendService &service)
+BackendQuery positionQuery(const QString &className, const BackendService &service, net::HttpClient &client)
 {
-    BackendQuery query(className, service);
+    BackendQuery query(className, service, client);
     query.orderByAscending("position");
     return query;
 }
@@ -61,12 +62,13 @@ BackendQuery positionQuery(const QString &className, const BackendService &servi
 
 TEST(BackendQueryTest, AsksWithBothKeysAndDeliversTheObjectsInOrderOnTheMainThread)
 {
+    net::HttpClient client;
     FakeBackendServer server("app-id", "client-key");
     server.setObjects("FeaturedAlbums", QJsonArray{QJsonObject{{"position", 2}, {"albumName", "Third"}},
                                                    QJsonObject{{"position", 0}, {"albumName", "First"}, {"albumID", 9001}},
                                                    QJsonObject{{"position", 1}, {"albumName", "Second"}}});
     Outcome outcome;
-    positionQuery("FeaturedAlbums", serviceFor(server)).findObjectsInBackground(nullptr, outcome.block());
+    positionQuery("FeaturedAlbums", serviceFor(server), client).findObjectsInBackground(nullptr, outcome.block());
     ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
 
     ASSERT_EQ(server.http().requests().size(), 1);
@@ -89,6 +91,7 @@ TEST(BackendQueryTest, AsksWithBothKeysAndDeliversTheObjectsInOrderOnTheMainThre
 
 TEST(BackendQueryTest, EveryFailureComesBackAsAnErrorOnce)
 {
+    net::HttpClient client;
     FakeBackendServer server("app-id", "client-key");
     server.setAnswer("Broken", FakeResponse::text("<html>Internal error</html>", "text/html", 500));
     server.setAnswer("Page", FakeResponse::text("<html>maintenance</html>", "text/html"));
@@ -121,7 +124,7 @@ TEST(BackendQueryTest, EveryFailureComesBackAsAnErrorOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Outcome outcome;
-        positionQuery(c.className, c.service).findObjectsInBackground(nullptr, outcome.block());
+        positionQuery(c.className, c.service, client).findObjectsInBackground(nullptr, outcome.block());
         ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->kind(), c.kind);
@@ -139,6 +142,7 @@ TEST(BackendQueryTest, EveryFailureComesBackAsAnErrorOnce)
 
 TEST(BackendQueryTest, AnUnconfiguredServiceSendsNothing)
 {
+    net::HttpClient client;
     FakeBackendServer server;
     BackendService noAddress;
     noAddress.setApplicationId("app-id", "client-key");
@@ -146,7 +150,7 @@ TEST(BackendQueryTest, AnUnconfiguredServiceSendsNothing)
     noKey.setApplicationId("app-id", "");
     for (const BackendService &service : {noAddress, noKey}) {
         Outcome outcome;
-        positionQuery("FeaturedTabs", service).findObjectsInBackground(nullptr, outcome.block());
+        positionQuery("FeaturedTabs", service, client).findObjectsInBackground(nullptr, outcome.block());
         ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->kind(), BackendError::Kind::NotConfigured);
@@ -156,20 +160,21 @@ TEST(BackendQueryTest, AnUnconfiguredServiceSendsNothing)
 
 TEST(BackendQueryTest, ACancelledQueryOrOneWhoseContextWentNeverCallsBack)
 {
+    net::HttpClient client;
     FakeBackendServer server;
     server.setObjects("MoreAlbums", QJsonArray{QJsonObject{{"position", 0}}});
     const BackendService service = serviceFor(server);
 
     Outcome cancelled;
-    positionQuery("MoreAlbums", service).findObjectsInBackground(nullptr, cancelled.block()).cancel();
+    positionQuery("MoreAlbums", service, client).findObjectsInBackground(nullptr, cancelled.block()).cancel();
     Outcome orphaned;
     auto context = std::make_unique<QObject>();
-    positionQuery("MoreAlbums", service).findObjectsInBackground(context.get(), orphaned.block());
+    positionQuery("MoreAlbums", service, client).findObjectsInBackground(context.get(), orphaned.block());
     context.reset();
 
     // A query started after both answers after them on the same server.
     Outcome later;
-    positionQuery("MoreAlbums", service).findObjectsInBackground(nullptr, later.block());
+    positionQuery("MoreAlbums", service, client).findObjectsInBackground(nullptr, later.block());
     ASSERT_TRUE(waitUntil([&] { return later.calls > 0; }));
     EXPECT_EQ(later.objects.size(), 1);
     EXPECT_EQ(cancelled.calls, 0);
@@ -178,13 +183,14 @@ TEST(BackendQueryTest, ACancelledQueryOrOneWhoseContextWentNeverCallsBack)
 
 TEST(BackendQueryTest, TheAddressEscapesTheClassAndKeepsTheServersRoot)
 {
+    net::HttpClient client;
     BackendService service;
     service.setApplicationId("id", "key");
     service.setBaseURL(QUrl("https://example.org/parse"));
     EXPECT_EQ(service.baseURL(), QUrl("https://example.org/parse/"));
-    EXPECT_EQ(positionQuery("FeaturedSlider", service).url(),
+    EXPECT_EQ(positionQuery("FeaturedSlider", service, client).url(),
               QUrl("https://example.org/parse/classes/FeaturedSlider?order=position"));
-    EXPECT_EQ(positionQuery("a/b?c", service).url().toString(QUrl::FullyEncoded),
+    EXPECT_EQ(positionQuery("a/b?c", service, client).url().toString(QUrl::FullyEncoded),
               "https://example.org/parse/classes/a%2Fb%3Fc?order=position");
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ImageSlider.h"
 
 #include "net/ImageLoader.h"
+#include "support/OwnImageLoader.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
@@ -36,8 +37,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
     FakeHttpServer server;
     server.route("/a.png", FakeResponse::text(png(Qt::green), "image/png"));
     server.route("/gone.png", FakeResponse::text("gone", "text/plain", 404));
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    ui::ImageSlider slider(loader);
+    testsupport::OwnImageLoader images;
+    ui::ImageSlider slider(images.loader);
     slider.setPlaceholderImage(placeholder);
     slider.setSlides({server.url("/gone.png?slider"), server.url("/a.png?slider")});
     EXPECT_EQ(slider.displayedImage(1).name(), "placeholder.png");
@@ -47,8 +48,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
     // Loads of one address share one transfer: once this one has failed, the slider's has too.
     bool failed = false;
     QObject target;
-    loader.load(server.url("/gone.png?slider"), &target, [](const QImage &) {},
-                [&](const net::Error &) { failed = true; });
+    images.loader.load(server.url("/gone.png?slider"), &target, [](const QImage &) {},
+                       [&](const net::Error &) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_FALSE(slider.isSlideLoaded(0));
     EXPECT_EQ(slider.displayedImage(0).name(), "placeholder.png");
@@ -56,8 +57,8 @@ TEST(ImageSliderTest, PicturesReplaceThePlaceholderAndAFailedOneKeepsIt)
 
 TEST(ImageSliderTest, SlidesOnByItselfWrapsAroundAndReportsTheSlideShown)
 {
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    ui::ImageSlider slider(loader);
+    testsupport::OwnImageLoader images;
+    ui::ImageSlider slider(images.loader);
     slider.resize(330, 140);
     slider.setSlides({QUrl("http://127.0.0.1:1/a"), QUrl("http://127.0.0.1:1/b"), QUrl("http://127.0.0.1:1/c")});
     slider.setSlideIntervalMs(20);
@@ -81,8 +82,8 @@ TEST(ImageSliderTest, SlidesOnByItselfWrapsAroundAndReportsTheSlideShown)
 
 TEST(ImageSliderTest, WithoutSlidesNothingIsReportedOrSlid)
 {
-    net::ImageLoader loader(net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes);
-    ui::ImageSlider slider(loader);
+    testsupport::OwnImageLoader images;
+    ui::ImageSlider slider(images.loader);
     slider.resize(330, 140);
     slider.setAutoSliding(true);
     QSignalSpy taps(&slider, &ui::ImageSlider::didTapSlide);
