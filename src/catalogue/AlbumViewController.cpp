@@ -43,11 +43,6 @@ const QString cellIdentifier = QStringLiteral("Track");
 
 enum SheetButton { shareButton = 0, moreByArtistButton = 1 };
 
-foundation::Settings &settings()
-{
-    return foundation::Settings::standard();
-}
-
 } // namespace
 
 QString AlbumViewController::failureAlertTitle()
@@ -289,13 +284,13 @@ void AlbumViewController::didSelectRow(ui::TableView &tableView, const ui::Index
     const int row = indexPath.row;
     if (row < 0 || row >= tracks_.count())
         return;
-    if (settings().value(settingsKeys::isSettingTags)) {
+    if (services_.settings().value(settingsKeys::isSettingTags)) {
         if (ui::ViewController *editor = tagEditorOnStack()) {
             handTagsBack(row, editor);
             return;
         }
         // The editor's lookup was left without a pick: the flag is stale.
-        settings().setValue(settingsKeys::isSettingTags, false);
+        services_.settings().setValue(settingsKeys::isSettingTags, false);
     }
     openSearchForRow(row);
 }
@@ -338,7 +333,7 @@ void AlbumViewController::handTagsBack(int row, ui::ViewController *editor)
                              ui::NavigationController *navigation = navigationController();
                              if (!target || !navigation)
                                  return;
-                             tagsForRow(row, cover).write(settings());
+                             tagsForRow(row, cover).write(services_.settings());
                              dynamic_cast<TagHandOffReceiver *>(target.data())->resetwithInfo();
                              // This page goes with the pops: touch nothing of it afterwards.
                              while (navigation->topViewController() && navigation->topViewController() != target &&
@@ -351,7 +346,7 @@ void AlbumViewController::openSearchForRow(int row)
 {
     const QString term = QStringLiteral("%1 - %2").arg(tracks_.value(QStringLiteral("trackName"), row),
                                                          tracks_.value(QStringLiteral("artistName"), row));
-    if (!settings().value(settingsKeys::searchAssume)) {
+    if (!services_.settings().value(settingsKeys::searchAssume)) {
         catalogueNavigation::openSongSearch(*this, services_, term, std::nullopt);
         return;
     }

@@ -141,7 +141,7 @@ QString MainViewController::noticeMessage()
 
 void MainViewController::runMessage()
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = services_.settings();
     if (settings.boolForKey(firstMessageKey))
         return;
     ui::AlertView::show(QStringLiteral("Acknowledgement"), noticeMessage(), nullptr, QStringLiteral("I understand!"));

@@ -292,7 +292,7 @@ void SearchViewController::preview(int row)
         const QString name = QStringLiteral("%1 - %2").arg(title, artistName);
         if (!downloads_)
             return;
-        if (foundation::Settings::standard().value(settingsKeys::searchAssume) && metaData_) {
+        if (services_.settings().value(settingsKeys::searchAssume) && metaData_) {
             handOver(url, name, metaData_);
             metaData_.reset();
         } else {
@@ -304,7 +304,7 @@ void SearchViewController::preview(int row)
 void SearchViewController::download(int row)
 {
     const QString name = QStringLiteral("%1 - %2").arg(rows_.titles[row], rows_.artist[row]);
-    if (foundation::Settings::standard().value(settingsKeys::searchAssume))
+    if (services_.settings().value(settingsKeys::searchAssume))
         handOver(rows_.urlLink[row], name, metaData_);
     else
         handOver(rows_.urlLink[row], name, std::nullopt);

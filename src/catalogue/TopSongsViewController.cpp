@@ -291,7 +291,7 @@ void TopSongsViewController::didSelectSegment(ui::ScrollingSegmentedControl &, i
 {
     if (index < 0 || index >= genreCount)
         return;
-    foundation::Settings::standard().setInteger(CatalogueSettings::genreKey, genres()[std::size_t(index)].id);
+    services_.settings().setInteger(CatalogueSettings::genreKey, genres()[std::size_t(index)].id);
     reset();
 }
 
@@ -345,7 +345,7 @@ void TopSongsViewController::openSongSearch(int row)
 {
     const QString term =
         QStringLiteral("%1 - %2").arg(songs_.lists.value(key("title"), row), songs_.lists.value(key("artist"), row));
-    if (!foundation::Settings::standard().value(settingsKeys::searchAssume)) {
+    if (!services_.settings().value(settingsKeys::searchAssume)) {
         catalogueNavigation::openSongSearch(*this, services_, term, std::nullopt);
         return;
     }

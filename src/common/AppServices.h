@@ -9,6 +9,9 @@ class MusicPlayerControls;
 class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
+namespace foundation {
+class Settings;
+}
 namespace net {
 class HttpClient;
 class ImageLoader;
@@ -63,4 +66,7 @@ public:
     virtual net::ImageLoader &imageLoader() const = 0;
     // The HTTP client of the main thread, which the catalogue's and the backend's requests go through.
     virtual net::HttpClient &httpClient() const = 0;
+    // The settings of the process: its one in-memory copy of the settings file, which every screen
+    // reads and writes through, so no write of one is lost to another's.
+    virtual foundation::Settings &settings() const = 0;
 };

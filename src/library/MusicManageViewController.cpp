@@ -100,7 +100,7 @@ QString MusicManageViewController::pathAtRow(int row) const
 {
     if (row < 0 || row >= fileList_.size())
         return {};
-    return QStringLiteral("%1/%2").arg(foundation::Settings::standard().value(settingsKeys::installDirectory),
+    return QStringLiteral("%1/%2").arg(services_.settings().value(settingsKeys::installDirectory),
                                        fileList_.at(row));
 }
 

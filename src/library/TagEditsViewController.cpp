@@ -20,11 +20,6 @@
 
 namespace {
 
-foundation::Settings &settings()
-{
-    return foundation::Settings::standard();
-}
-
 TagEditValues valuesOfRecord(const Song &song)
 {
     TagEditValues values;
@@ -141,7 +136,7 @@ void TagEditsViewController::takeFileValues(quint64 generation, const TagEditVal
 
 void TagEditsViewController::resetwithInfo()
 {
-    foundation::Settings &store = settings();
+    foundation::Settings &store = services_.settings();
     if (!store.value(settingsKeys::isSettingTags))
         return;
     setCurrentValue(TagField::Title, store.value(settingsKeys::tagTitle));
@@ -320,7 +315,7 @@ void TagEditsViewController::removeFromLibrary(const SaveJob &job)
 // application) is recorded again directly.
 void TagEditsViewController::recordAgain(const QString &path)
 {
-    const QString musicFolder = settings().value(settingsKeys::installDirectory);
+    const QString musicFolder = services_.settings().value(settingsKeys::installDirectory);
     if (isInside(path, musicFolder)) {
         services_.rescanLibrary();
     } else {
@@ -346,7 +341,7 @@ void TagEditsViewController::setTagsBySearch()
     std::unique_ptr<ui::ViewController> lookup = services_.makeAlbumLookup();
     if (!lookup)
         return;
-    settings().setValue(settingsKeys::isSettingTags, true);
+    services_.settings().setValue(settingsKeys::isSettingTags, true);
     lookupOpen_ = true;
     // Leaving the lookup without a pick must not leave the hand-off waiting for a later, unrelated
     // album page.
@@ -363,5 +358,5 @@ void TagEditsViewController::albumLookupLeft()
     if (!lookupOpen_)
         return;
     lookupOpen_ = false;
-    settings().setValue(settingsKeys::isSettingTags, false);
+    services_.settings().setValue(settingsKeys::isSettingTags, false);
 }

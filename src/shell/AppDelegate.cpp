@@ -58,16 +58,11 @@
 
 AppDelegate *sharedAppDelegate = nullptr;
 
-namespace {
-foundation::Settings &settings()
-{
-    return foundation::Settings::standard();
-}
-} // namespace
-
 // Declared in launch order; destroyed in reverse, so the window (and the containers it holds, which
 // only borrow the screens) goes before the screens themselves.
 struct AppDelegate::Shared {
+    // The process's one copy of the settings file, which the skin manager writes through as well.
+    foundation::Settings &settings = foundation::Settings::standard();
     // The services the screens are handed, configured at launch before any screen exists.
     services::BackendService backend;
     services::Analytics analytics;
@@ -115,6 +110,7 @@ public:
     services::Analytics &analytics() const override { return delegate_.shared_->analytics; }
     net::ImageLoader &imageLoader() const override { return delegate_.shared_->images; }
     net::HttpClient &httpClient() const override { return delegate_.shared_->http; }
+    foundation::Settings &settings() const override { return delegate_.shared_->settings; }
 
 private:
     AppDelegate &delegate_;
@@ -180,7 +176,7 @@ bool AppDelegate::didFinishLaunching(ui::Application &application, const QVarian
 void AppDelegate::prepareMusicFolder()
 {
     installDirectoryDefault_ = QStringLiteral("%1/Music").arg(applicationDocumentsDirectory());
-    settings().setValue(settingsKeys::installDirectory, installDirectoryDefault_);
+    shared_->settings.setValue(settingsKeys::installDirectory, installDirectoryDefault_);
     const QFileInfo folder(installDirectoryDefault_);
     if (folder.isDir())
         return;
@@ -202,20 +198,20 @@ void AppDelegate::removeTagWriteLeftovers()
 
 void AppDelegate::applyFirstLaunchDefaults()
 {
-    if (settings().value(settingsKeys::hasRun))
+    if (shared_->settings.value(settingsKeys::hasRun))
         return;
     services::SkinManager::sharedManager().switchToTheme(QString::fromLatin1(skin::dark));
-    settings().setValue(settingsKeys::searchAssume, true);
-    settings().setValue(settingsKeys::hasRun, true);
-    settings().synchronize();
+    shared_->settings.setValue(settingsKeys::searchAssume, true);
+    shared_->settings.setValue(settingsKeys::hasRun, true);
+    shared_->settings.synchronize();
 }
 
 void AppDelegate::configureServices()
 {
-    shared_->backend.configureFromSettings(settings(), serviceDefaults::backendApplicationId,
+    shared_->backend.configureFromSettings(shared_->settings, serviceDefaults::backendApplicationId,
                                            serviceDefaults::backendClientKey, serviceDefaults::backendBaseURL);
     services::Analytics &analytics = shared_->analytics;
-    analytics.configureFromSettings(settings(), serviceDefaults::analyticsTrackingId());
+    analytics.configureFromSettings(shared_->settings, serviceDefaults::analyticsTrackingId());
     analytics.setTrackUncaughtExceptions(true);
     analytics.setDispatchInterval(1.0);
 }
@@ -298,7 +294,7 @@ void AppDelegate::willTerminate(ui::Application &)
     // The scan stops first, after saving what it recorded; the next launch's scan carries on.
     LibraryScanner::stopScanning();
     saveContext();
-    settings().synchronize();
+    shared_->settings.synchronize();
 }
 
 void AppDelegate::remoteControlReceived(const ui::Event &event)
@@ -313,7 +309,7 @@ void AppDelegate::willShowMenuViewController(ui::SideMenuContainer &container, u
 {
     const MusicPlayerControls *player = playerForMenuTint();
     if (player && player->isPlaying()) {
-        const auto tint = foundation::KeyedArchive::unarchiveColor(settings().value(settingsKeys::myColor));
+        const auto tint = foundation::KeyedArchive::unarchiveColor(shared_->settings.value(settingsKeys::myColor));
         container.setBlurTintColor(tint.value_or(QColor()));
         foundation::Log::write(QStringLiteral("sucka"));
     } else {

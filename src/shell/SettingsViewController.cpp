@@ -159,7 +159,7 @@ std::unique_ptr<ui::TableViewCell> SettingsViewController::cellForRow(ui::TableV
         assumeSwitch_ = toggle;
         connect(toggle, &ui::Switch::valueChanged, this, [this, toggle] { switchChanged(toggle); });
         cell->setAccessoryView(toggle);
-        toggle->setOn(foundation::Settings::standard().value(settingsKeys::searchAssume));
+        toggle->setOn(services_.settings().value(settingsKeys::searchAssume));
         switchChanged(toggle);
         break;
     }
@@ -174,7 +174,7 @@ std::unique_ptr<ui::TableViewCell> SettingsViewController::cellForRow(ui::TableV
 void SettingsViewController::switchChanged(ui::Switch *sender)
 {
     if (sender && sender == assumeSwitch_)
-        foundation::Settings::standard().setValue(settingsKeys::searchAssume, sender->isOn());
+        services_.settings().setValue(settingsKeys::searchAssume, sender->isOn());
 }
 
 void SettingsViewController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)
@@ -208,24 +208,24 @@ void SettingsViewController::openAccount(const AccountAddresses &account)
 
 void SettingsViewController::twitter()
 {
-    openAccount(twitterAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    openAccount(twitterAccount(MakerAccounts::fromSettings(services_.settings())));
 }
 
 void SettingsViewController::facebookprofile()
 {
-    openAccount(facebookAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    openAccount(facebookAccount(MakerAccounts::fromSettings(services_.settings())));
 }
 
 void SettingsViewController::googlePlus()
 {
-    openAccount(googlePlusAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    openAccount(googlePlusAccount(MakerAccounts::fromSettings(services_.settings())));
 }
 
 void SettingsViewController::showFeedbackForm()
 {
     auto form = std::make_unique<services::FeedbackForm>(services::FeedbackForm::defaultTopics(),
                                                          services::FeedbackForm::defaultLocalizedTopics());
-    form->setToRecipients({MakerAccounts::fromSettings(foundation::Settings::standard()).supportAddress});
+    form->setToRecipients({MakerAccounts::fromSettings(services_.settings()).supportAddress});
     feedbackViewController_ = form.get();
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(form), true);
@@ -233,14 +233,14 @@ void SettingsViewController::showFeedbackForm()
 
 void SettingsViewController::paypalURL()
 {
-    auto browser = std::make_unique<services::WebBrowser>(donationPage(MakerAccounts::fromSettings(foundation::Settings::standard())));
+    auto browser = std::make_unique<services::WebBrowser>(donationPage(MakerAccounts::fromSettings(services_.settings())));
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(browser), true);
 }
 
 void SettingsViewController::moreSupport()
 {
-    const MakerAccounts maker = MakerAccounts::fromSettings(foundation::Settings::standard());
+    const MakerAccounts maker = MakerAccounts::fromSettings(services_.settings());
     auto sheet = std::make_unique<ui::ActionSheet>(tr("Developer Info"), this, tr("Cancel"), QString(),
                                                    QStringList{tr("Follow") + QStringLiteral(" @") + maker.developerHandle});
     ui::ActionSheet::showInView(std::move(sheet), view());
@@ -249,7 +249,7 @@ void SettingsViewController::moreSupport()
 void SettingsViewController::actionSheetClickedButton(ui::ActionSheet &, int buttonIndex)
 {
     if (buttonIndex == 0)
-        openAccount(developerAccount(MakerAccounts::fromSettings(foundation::Settings::standard())));
+        openAccount(developerAccount(MakerAccounts::fromSettings(services_.settings())));
 }
 
 ui::Switch *SettingsViewController::assumeSwitch() const

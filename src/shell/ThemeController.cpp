@@ -84,7 +84,7 @@ void ThemeController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPa
                         tr("Are you sure you want to switch to this skin? Due to early development, you must "
                            "restart this application."),
                         this, tr("Cancel"), {tr("Restart")});
-    foundation::Settings::standard().setString(
+    services_.settings().setString(
         themeKey, QString::fromLatin1(skinRows[static_cast<std::size_t>(indexPath.row)].skinName));
 }
 
@@ -96,12 +96,12 @@ void ThemeController::alertViewClickedButton(ui::AlertView &, int buttonIndex)
 
 void ThemeController::restart()
 {
-    services::SkinManager::sharedManager().switchToTheme(foundation::Settings::standard().stringForKey(themeKey));
+    services::SkinManager::sharedManager().switchToTheme(services_.settings().stringForKey(themeKey));
     applyTheme();
 
     // The process ends only once nothing would be lost: the settings on disk, the store saved, and
     // no download left half written.
-    foundation::Settings::standard().synchronize();
+    services_.settings().synchronize();
     services_.saveContext();
     emit restarting();
     if (isSignalConnected(QMetaMethod::fromSignal(&ThemeController::exitRequested)))

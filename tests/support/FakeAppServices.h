@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppServices.h"
+#include "foundation/Settings.h"
 #include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
@@ -28,6 +29,9 @@ public:
     // The screen views the screens reported.
     mutable services::Analytics tracker;
     // The screens' pictures: the application's cache folder, memory of its own.
+    // The settings the screens read and write: the process's one copy of the settings file, which
+    // the tests and the fixtures use too, unless a test hands another.
+    foundation::Settings *settingsStore = &foundation::Settings::standard();
     mutable net::HttpClient http;
     mutable net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(),
                                     net::ImageLoader::defaultMemoryLimitBytes};
@@ -53,6 +57,7 @@ public:
     services::Analytics &analytics() const override { return tracker; }
     net::ImageLoader &imageLoader() const override { return images; }
     net::HttpClient &httpClient() const override { return http; }
+    foundation::Settings &settings() const override { return *settingsStore; }
 };
 
 } // namespace testsupport

@@ -182,7 +182,7 @@ void FileTableController::showSheet(Song &song, const ui::IndexPath &indexPath)
         tr("Delete"), QStringList{tr("Edit Tags")});
     // The sheet acts on this song, wherever its row is by the time a button is pressed.
     sheetSong_ = song.objectId();
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = services().settings();
     settings.setInteger(kRowKey, indexPath.row);
     settings.setInteger(kSectionKey, indexPath.section);
     settings.synchronize();
