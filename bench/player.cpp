@@ -19,6 +19,7 @@
 // path's own delay (a tone written by `pacat` at 2 ms latency, heard the same way; not subtracted)
 // and the machine's load average. bench/player-with-null-sink runs the
 // bench under a private PulseAudio server with a null sink. Nothing is asserted.
+#include "foundation/Settings.h"
 #include "library/AlbumArtwork.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/PlaybackController.h"
@@ -452,7 +453,8 @@ int main(int argc, char **argv)
     // The file players made, so the bench can see how many are still alive.
     std::vector<QPointer<media::AudioPlayer>> made;
     media::NowPlayingService service;
-    MusicPlayerViewController player([&made](const QUrl &url) {
+    foundation::Settings settings(dir.filePath("settings.json"));
+    MusicPlayerViewController player(settings, [&made](const QUrl &url) {
         std::unique_ptr<media::AudioPlayer> audioPlayer = media::QtAudioPlayer::create(url);
         made.push_back(audioPlayer.get());
         return audioPlayer;

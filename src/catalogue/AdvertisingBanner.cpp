@@ -12,9 +12,9 @@ namespace {
 // The standard banner's height and the room the phone left under it for the bars.
 constexpr int distanceFromFoot = 50 + 60;
 
-QString setting(const QString &key)
+QString setting(const foundation::Settings &settings, const QString &key)
 {
-    return foundation::Settings::standard().stringForKey(key).trimmed();
+    return settings.stringForKey(key).trimmed();
 }
 } // namespace
 
@@ -23,15 +23,15 @@ QString defaultAdUnitID()
     return QStringLiteral("a08e4d2bf61c9e5");
 }
 
-services::AdBannerView *addTo(ui::ViewController &screen, bool withTestDevice)
+services::AdBannerView *addTo(ui::ViewController &screen, const foundation::Settings &settings, bool withTestDevice)
 {
     QWidget *view = screen.view();
     auto *banner = new services::AdBannerView(QPoint(0, view->height() - distanceFromFoot), view);
-    const QString adUnit = setting(adUnitIDKey);
+    const QString adUnit = setting(settings, adUnitIDKey);
     banner->setAdUnitID(adUnit.isEmpty() ? defaultAdUnitID() : adUnit);
     banner->setRootViewController(&screen);
     services::AdRequest request;
-    if (const QString device = setting(testDeviceIDKey); withTestDevice && !device.isEmpty())
+    if (const QString device = setting(settings, testDeviceIDKey); withTestDevice && !device.isEmpty())
         request.testDevices.append(device);
     banner->loadRequest(request);
     banner->show();

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+namespace foundation {
+class Settings;
+}
 namespace services {
 class AdBannerView;
 }
@@ -21,8 +24,9 @@ inline const QString testDeviceIDKey = QStringLiteral("adTestDeviceID");
 QString defaultAdUnitID();
 
 // Adds a standard banner to the screen's view at (0, view height - 110), with the screen as its
-// root, and loads it once; the request names the test device when asked to and one is set.
-services::AdBannerView *addTo(ui::ViewController &screen, bool withTestDevice);
+// root, and loads it once; the request names the test device when asked to and one is set in the
+// given settings.
+services::AdBannerView *addTo(ui::ViewController &screen, const foundation::Settings &settings, bool withTestDevice);
 // Puts the banner back at (0, view height - 110), after the view changed size.
 void place(services::AdBannerView &banner, const QWidget &view);
 

@@ -84,7 +84,7 @@ void AlbumSearchController::viewDidLoad()
     activityView_ = new FPActivityView(QRect(0, searchBarHeight, root->width(), activityBarHeight),
                                        ui::Image::named(QStringLiteral("download-bar")), QMargins(1, 0, 1, 0), root);
 
-    bannerView_ = advertisingBanner::addTo(*this, false);
+    bannerView_ = advertisingBanner::addTo(*this, services_.settings(), false);
     viewDidLayoutSubviews();
 }
 

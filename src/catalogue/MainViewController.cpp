@@ -96,7 +96,7 @@ void MainViewController::viewDidLoad()
 
     setupScroller();
     setupFeatured();
-    banner_ = advertisingBanner::addTo(*this, true);
+    banner_ = advertisingBanner::addTo(*this, services_.settings(), true);
     root->installEventFilter(this);
 }
 

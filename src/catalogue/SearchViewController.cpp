@@ -137,7 +137,7 @@ void SearchViewController::viewDidLoad()
     activityView_ = new FPActivityView(QRect(0, 0, root->width(), activityHeight),
                                        ui::Image::named(QStringLiteral("download-bar")), QMargins(1, 0, 1, 0),
                                        table_->viewport());
-    bannerView_ = advertisingBanner::addTo(*this, false);
+    bannerView_ = advertisingBanner::addTo(*this, services_.settings(), false);
     viewDidLayoutSubviews();
 }
 

@@ -155,7 +155,7 @@ void TopSongsViewController::viewDidLoad()
     viewDidLayoutSubviews();
     getTopAlbums();
     getTopSongs();
-    bannerView_ = advertisingBanner::addTo(*this, false);
+    bannerView_ = advertisingBanner::addTo(*this, services_.settings(), false);
 }
 
 void TopSongsViewController::styleSwitch()

@@ -34,20 +34,21 @@ MusicPlayerViewController::MusicPlayerViewController(PlaybackController &playbac
     follow();
 }
 
-MusicPlayerViewController::MusicPlayerViewController(QObject *parent)
+MusicPlayerViewController::MusicPlayerViewController(foundation::Settings &settings, QObject *parent)
     : ui::ViewController(parent)
     , d_(std::make_unique<State>())
 {
-    d_->own = std::make_unique<PlaybackController>();
+    d_->own = std::make_unique<PlaybackController>(settings);
     d_->playback = d_->own.get();
     follow();
 }
 
-MusicPlayerViewController::MusicPlayerViewController(media::AudioPlayerFactory factory, QObject *parent)
+MusicPlayerViewController::MusicPlayerViewController(foundation::Settings &settings,
+                                                     media::AudioPlayerFactory factory, QObject *parent)
     : ui::ViewController(parent)
     , d_(std::make_unique<State>())
 {
-    d_->own = std::make_unique<PlaybackController>(std::move(factory));
+    d_->own = std::make_unique<PlaybackController>(settings, std::move(factory));
     d_->playback = d_->own.get();
     follow();
 }

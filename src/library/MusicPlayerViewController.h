@@ -19,6 +19,9 @@ class PlaybackController;
 class PlayerQueue;
 class Song;
 
+namespace foundation {
+class Settings;
+}
 namespace media {
 class NowPlayingService;
 }
@@ -44,9 +47,10 @@ public:
     // The screen of the application's controller, which outlives it.
     explicit MusicPlayerViewController(PlaybackController &playback, QObject *parent = nullptr);
     // A screen with a controller of its own, over the given file players (default: the
-    // application's).
-    explicit MusicPlayerViewController(QObject *parent = nullptr);
-    explicit MusicPlayerViewController(media::AudioPlayerFactory factory, QObject *parent = nullptr);
+    // application's), which tells the given settings what it plays.
+    explicit MusicPlayerViewController(foundation::Settings &settings, QObject *parent = nullptr);
+    MusicPlayerViewController(foundation::Settings &settings, media::AudioPlayerFactory factory,
+                              QObject *parent = nullptr);
     ~MusicPlayerViewController() override;
 
     PlaybackController &controller() const;

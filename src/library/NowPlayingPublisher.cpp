@@ -28,8 +28,9 @@ QByteArray pngOf(const QImage &image)
 
 } // namespace
 
-NowPlayingPublisher::NowPlayingPublisher(QObject *parent)
+NowPlayingPublisher::NowPlayingPublisher(foundation::Settings &settings, QObject *parent)
     : QObject(parent)
+    , settings_(settings)
     , generation_(std::make_shared<std::atomic<int>>(0))
 {
     // One worker: the writes reach the settings file in the order they were asked for.
@@ -73,11 +74,12 @@ void NowPlayingPublisher::publishSong(const PlayerSong &song, double durationSec
     const std::shared_ptr<std::atomic<int>> latest = generation_;
     const QPointer<NowPlayingPublisher> self(this);
     const QPointer<media::NowPlayingService> target(service);
+    foundation::Settings *const store = &settings_;
     writer_.start([=] {
         if (latest->load() != generation)
             return; // a later song start has taken over
         const QImage cover = graphics::ImageData::decode(song.albumArt);
-        foundation::Settings &settings = foundation::Settings::standard();
+        foundation::Settings &settings = *store;
         settings.setString(kNowPlayingTitle, song.title);
         settings.setString(kNowPlayingArtist, song.artist);
         settings.setString(kNowPlayingAlbum, song.album);
@@ -115,7 +117,7 @@ void NowPlayingPublisher::publishDuration(double seconds)
 void NowPlayingPublisher::storeColor(const QColor &color)
 {
     const QByteArray archive = foundation::KeyedArchive::archiveColor(color);
-    writer_.start([archive] { foundation::Settings::standard().setValue(settingsKeys::myColor, archive); });
+    writer_.start([store = &settings_, archive] { store->setValue(settingsKeys::myColor, archive); });
 }
 
 void NowPlayingPublisher::waitForWrites()

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <memory>
 
+namespace foundation {
+class Settings;
+}
 namespace media {
 class NowPlayingService;
 }
@@ -21,7 +24,8 @@ class NowPlayingService;
 class NowPlayingPublisher : public QObject {
     Q_OBJECT
 public:
-    explicit NowPlayingPublisher(QObject *parent = nullptr);
+    // Writes the settings keys into the given settings, which outlive the publisher.
+    explicit NowPlayingPublisher(foundation::Settings &settings, QObject *parent = nullptr);
     ~NowPlayingPublisher() override;
 
     // The application's service unless given another.
@@ -48,6 +52,7 @@ signals:
 private:
     media::NowPlayingService *liveService() const;
 
+    foundation::Settings &settings_;
     QPointer<media::NowPlayingService> service_;
     QThreadPool writer_;
     std::shared_ptr<std::atomic<int>> generation_;

@@ -21,6 +21,9 @@
 #include <unordered_map>
 
 struct PlaybackController::State {
+    explicit State(foundation::Settings &store) : settings(store), publisher(store) {}
+
+    foundation::Settings &settings;
     media::AudioPlayerFactory factory;
     PlayerQueue queue;
     // The records' context, which a list may let go before the player: used only while it lives.
@@ -92,14 +95,15 @@ std::vector<QString> readFiles(const std::shared_ptr<store::PersistentStoreCoord
 
 } // namespace
 
-PlaybackController::PlaybackController(QObject *parent)
-    : PlaybackController(&media::QtAudioPlayer::create, parent)
+PlaybackController::PlaybackController(foundation::Settings &settings, QObject *parent)
+    : PlaybackController(settings, &media::QtAudioPlayer::create, parent)
 {
 }
 
-PlaybackController::PlaybackController(media::AudioPlayerFactory factory, QObject *parent)
+PlaybackController::PlaybackController(foundation::Settings &settings, media::AudioPlayerFactory factory,
+                                       QObject *parent)
     : QObject(parent)
-    , d_(std::make_unique<State>())
+    , d_(std::make_unique<State>(settings))
 {
     d_->factory = std::move(factory);
     d_->tagReads.setMaxThreadCount(1);
@@ -596,7 +600,7 @@ std::optional<QColor> PlaybackController::storedColor() const
 {
     if (!d_->playing.albumColors.isEmpty())
         return d_->playing.albumColors.first();
-    const foundation::Settings &settings = foundation::Settings::standard();
+    const foundation::Settings &settings = d_->settings;
     if (!settings.contains(settingsKeys::myColor.name))
         return std::nullopt;
     return foundation::KeyedArchive::unarchiveColor(settings.value(settingsKeys::myColor));

@@ -19,6 +19,9 @@ class MusicMetadata;
 class NowPlayingPublisher;
 class Song;
 
+namespace foundation {
+class Settings;
+}
 namespace store {
 class ManagedObjectContext;
 struct ChangeSet;
@@ -39,7 +42,7 @@ class NowPlayingService;
 // own tags are read once per song start on a worker of this controller, and the settings file is
 // written by the publisher's worker.
 //
-//     PlaybackController playback;                  // plays through the application's file player
+//     PlaybackController playback(settings);        // plays through the application's file player
 //     playback.initWithArray(paths, songs, row);    // paths[i] is songs[i]->songPath()
 //     connect(&playback, &PlaybackController::songChanged, screen, &Screen::showSong);
 class PlaybackController : public QObject, public MusicPlayerControls {
@@ -48,9 +51,10 @@ public:
     // Reads what the player shows of a file without a record; runs on a worker thread.
     using FileReader = std::function<PlayerSong(const QString &path)>;
 
-    // The default makes the application's file players.
-    explicit PlaybackController(QObject *parent = nullptr);
-    explicit PlaybackController(media::AudioPlayerFactory factory, QObject *parent = nullptr);
+    // The default makes the application's file players. What it tells the settings goes into the
+    // given ones, which outlive the controller.
+    explicit PlaybackController(foundation::Settings &settings, QObject *parent = nullptr);
+    PlaybackController(foundation::Settings &settings, media::AudioPlayerFactory factory, QObject *parent = nullptr);
     ~PlaybackController() override;
 
     // The hand-off: the queue's file paths, their records in the same order (either list may be

@@ -224,7 +224,7 @@ void AppDelegate::createSharedObjects()
     s.downloadQueue = std::make_unique<DownloadQueue>();
     connect(s.downloadQueue.get(), &DownloadQueue::fileFinished, this, &AppDelegate::importHandedOverFile);
     DownloadQueue::prunePartialFiles();
-    s.playback = std::make_unique<PlaybackController>();
+    s.playback = std::make_unique<PlaybackController>(s.settings);
     AppServices &services = *services_;
     s.iPadMainView = std::make_unique<iPad_MainViewController>(services);
     if (homeAndLibrary)

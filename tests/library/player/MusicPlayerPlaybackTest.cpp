@@ -452,7 +452,6 @@ TEST_F(MusicPlayerPlaybackTest, EverySongStartStoresTheNowPlayingKeysAndTheAlbum
     player->forward();
     player->publisher().waitForWrites();
     testsupport::waitUntil([] { return false; }, 50); // the cover's hand-back to the main thread
-    foundation::Settings &settings = foundation::Settings::standard();
     EXPECT_EQ(settings.stringForKey("nowPlayingTitle"), "Title b");
     EXPECT_EQ(settings.stringForKey("nowPlayingArtist"), "Artist b");
     EXPECT_EQ(settings.stringForKey("nowPlayingAlbum"), "Album b");

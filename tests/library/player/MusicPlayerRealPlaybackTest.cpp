@@ -6,6 +6,7 @@
 #include "library/MusicPlayerViewController.h"
 #include "library/model/Song.h"
 
+#include "foundation/Settings.h"
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
 
@@ -37,7 +38,8 @@ TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
     ASSERT_TRUE(store.context->save());
 
     media::NowPlayingService service;
-    MusicPlayerViewController player;
+    foundation::Settings settings(dir.filePath("settings.json"));
+    MusicPlayerViewController player(settings);
     player.setNowPlayingService(&service);
     QSignalSpy started(&player, &MusicPlayerViewController::songChanged);
     player.initWithArray(paths, songs, 0);
@@ -87,7 +89,8 @@ TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
 
     const testsupport::LogCapture log;
     media::NowPlayingService service;
-    MusicPlayerViewController player;
+    foundation::Settings settings(dir.filePath("settings.json"));
+    MusicPlayerViewController player(settings);
     player.setNowPlayingService(&service);
     player.initWithArray(paths, songs, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return player.currentSong() == 2; }, 20000))

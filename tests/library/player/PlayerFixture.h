@@ -11,6 +11,7 @@
 #include "library/model/Song.h"
 
 #include "foundation/KeyedArchive.h"
+#include "foundation/Settings.h"
 #include "graphics/ImageData.h"
 #include "media/NowPlayingService.h"
 
@@ -34,7 +35,7 @@ protected:
     void makePlayer()
     {
         player.reset();
-        player = std::make_unique<MusicPlayerViewController>(players.factory());
+        player = std::make_unique<MusicPlayerViewController>(settings, players.factory());
         player->setNowPlayingService(&service);
     }
 
@@ -100,6 +101,8 @@ protected:
 
     testfiles::LibraryStore store;
     QTemporaryDir files;
+    // What the player tells the settings, in a file of the test's own.
+    foundation::Settings settings{files.filePath(QStringLiteral("settings.json"))};
     QStringList paths;
     std::vector<Song *> songs;
     media::NowPlayingService service;
