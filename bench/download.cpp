@@ -155,13 +155,14 @@ int main(int argc, char **argv)
     std::printf("%d files of %.1f MB, %d at a time, from 127.0.0.1\n", count, double(body.size()) / 1048576.0, parallel);
     std::printf("peak memory before the downloads: %.1f MB\n", peakMegabytes());
 
-    foundation::Settings::standard().setString(QStringLiteral("installDirectory"), music);
+    foundation::Settings settings(home.filePath("settings.json"));
+    settings.setString(QStringLiteral("installDirectory"), music);
     // Each finished file is recorded as the application records it: in the background, in a
     // context of its own, whose save reaches the main context.
     CoreDataStack stack;
     stack.managedObjectContext();
     auto recorded = std::make_shared<std::atomic_int>(0);
-    DownloadQueue queue;
+    DownloadQueue queue(settings);
     QObject::connect(&queue, &DownloadQueue::fileFinished, [&stack, recorded](const QString &path) {
         auto context = std::shared_ptr<store::ManagedObjectContext>(stack.newBackgroundContext());
         foundation::Dispatch::toBackground([context, path, recorded] {

@@ -24,14 +24,13 @@ const QString DownloadObject::maximumSizeKey = QStringLiteral("maximumDownloadSi
 
 namespace {
 
-QString musicFolder()
+QString musicFolder(const foundation::Settings &settings)
 {
-    return foundation::Settings::standard().value(settingsKeys::installDirectory);
+    return settings.value(settingsKeys::installDirectory);
 }
 
-qint64 maximumSize()
+qint64 maximumSize(const foundation::Settings &settings)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
     const qint64 stored = settings.integerForKey(DownloadObject::maximumSizeKey);
     return settings.contains(DownloadObject::maximumSizeKey) && stored > 0 ? stored : DownloadObject::defaultMaximumSize;
 }
@@ -67,25 +66,26 @@ DownloadObject::~DownloadObject()
     releaseName();
 }
 
-std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const QString &url, const QString &name, int height,
-                                                            int width, DownloadObjectDelegate *delegate)
+std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings, const QString &url,
+                                                            const QString &name, int height, int width,
+                                                            DownloadObjectDelegate *delegate)
 {
-    return initWithUrl(url, std::nullopt, name, height, width, delegate);
+    return initWithUrl(settings, url, std::nullopt, name, height, width, delegate);
 }
 
-std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const QString &url,
+std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings, const QString &url,
                                                             const std::optional<TrackMetadata> &dictionary,
                                                             const QString &name, int height, int width,
                                                             DownloadObjectDelegate *delegate)
 {
     std::unique_ptr<DownloadObject> download(new DownloadObject(name, dictionary, height, width, delegate));
-    download->start(url);
+    download->start(settings, url);
     return download;
 }
 
-void DownloadObject::start(const QString &url)
+void DownloadObject::start(const foundation::Settings &settings, const QString &url)
 {
-    const QString folder = musicFolder();
+    const QString folder = musicFolder(settings);
     const std::optional<QString> safe = DownloadFileName::safeName(fileName_);
     if (!safe || folder.isEmpty() || !QFileInfo(folder).isDir()) {
         title_ = safe.value_or(fileName_);
@@ -111,7 +111,7 @@ void DownloadObject::start(const QString &url)
     QFile::remove(staged);
     request_ = new net::FileDownload(address, staged);
     request_->setAllowResume(true);
-    request_->setMaximumSize(maximumSize());
+    request_->setMaximumSize(maximumSize(settings));
     partialPath_ = request_->temporaryPath();
     // Queued connections: the signals come from the transfer's thread.
     stagedPath_ = staged;

@@ -18,6 +18,10 @@ class Error;
 class FileDownload;
 } // namespace net
 
+namespace foundation {
+class Settings;
+}
+
 // One file download into the music folder. It reserves a free name, fetches the URL into a file
 // outside the music folder, checks and (with a catalogue track) tags it off the main thread, gives
 // it its name in the music folder and reports the end, successful or not, to its delegate once.
@@ -30,11 +34,14 @@ public:
     static const QString maximumSizeKey;
     static constexpr qint64 defaultMaximumSize = 500LL * 1024 * 1024;
 
-    // Starts the download at once. The height and width are kept for whoever shows it.
-    static std::unique_ptr<DownloadObject> initWithUrl(const QString &url, const QString &name, int height, int width,
+    // Starts the download at once, into the music folder and within the size limit the settings
+    // hold. The height and width are kept for whoever shows it.
+    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings, const QString &url,
+                                                       const QString &name, int height, int width,
                                                        DownloadObjectDelegate *delegate);
     // The same; a finished file is tagged from the track before it reaches the library.
-    static std::unique_ptr<DownloadObject> initWithUrl(const QString &url, const std::optional<TrackMetadata> &dictionary,
+    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings, const QString &url,
+                                                       const std::optional<TrackMetadata> &dictionary,
                                                        const QString &name, int height, int width,
                                                        DownloadObjectDelegate *delegate);
     ~DownloadObject() override;
@@ -83,7 +90,7 @@ signals:
 private:
     DownloadObject(QString name, std::optional<TrackMetadata> dictionary, int height, int width,
                    DownloadObjectDelegate *delegate);
-    void start(const QString &url);
+    void start(const foundation::Settings &settings, const QString &url);
     void finishInBackground(const QString &stagedPath);
     void transferFailed(const QString &reason);
     // Lets go of the transfer and its thread once it has ended (or to stop it).

@@ -10,8 +10,9 @@
 
 const QString DownloadQueue::partialFilesLimitKey = QStringLiteral("partialDownloadsLimit");
 
-DownloadQueue::DownloadQueue(QObject *parent)
+DownloadQueue::DownloadQueue(const foundation::Settings &settings, QObject *parent)
     : QObject(parent)
+    , settings_(settings)
 {
 }
 
@@ -20,7 +21,7 @@ DownloadQueue::~DownloadQueue() = default;
 DownloadObject &DownloadQueue::addDownload(const QString &url, const std::optional<TrackMetadata> &dictionary,
                                            const QString &name, int height, int width)
 {
-    downloadObjects_.push_back(DownloadObject::initWithUrl(url, dictionary, name, height, width, this));
+    downloadObjects_.push_back(DownloadObject::initWithUrl(settings_, url, dictionary, name, height, width, this));
     DownloadObject &download = *downloadObjects_.back();
     emit downloadAdded(&download);
     return download;
@@ -78,9 +79,8 @@ void DownloadQueue::downloadFinished(DownloadObject &download, const QString &pa
     emit downloadEnded(&download, path);
 }
 
-int DownloadQueue::prunePartialFiles()
+int DownloadQueue::prunePartialFiles(const foundation::Settings &settings)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
     const qint64 stored = settings.integerForKey(partialFilesLimitKey);
     const qint64 limit = settings.contains(partialFilesLimitKey) && stored >= 0 ? stored : defaultPartialFilesLimit;
     const int removed = net::FileDownload::prunePartialFiles(partialFilesMaximumAgeSeconds, limit);

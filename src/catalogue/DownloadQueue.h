@@ -12,6 +12,10 @@
 
 class DownloadObject;
 
+namespace foundation {
+class Settings;
+}
+
 // The downloads of the process, in the order added, apart from any screen: it owns every
 // DownloadObject, hears each one's end, hands each finished file to the library (fileFinished) and
 // says what happens with signals, so that any number of download lists can show it. Handed to whoever needs
@@ -25,7 +29,9 @@ public:
     static constexpr qint64 defaultPartialFilesLimit = 1024LL * 1024 * 1024;
     static constexpr qint64 partialFilesMaximumAgeSeconds = 7 * 24 * 3600;
 
-    explicit DownloadQueue(QObject *parent = nullptr);
+    // The downloads go into the music folder the settings name, within their size limit; the
+    // settings outlive the queue.
+    explicit DownloadQueue(const foundation::Settings &settings, QObject *parent = nullptr);
     ~DownloadQueue() override;
 
     // Starts a download and appends it; the height and width are those of the row that shows it.
@@ -46,7 +52,7 @@ public:
 
     // Removes the partial files no download uses: older than a week, then the oldest beyond the
     // limit under partialFilesLimitKey.
-    static int prunePartialFiles();
+    static int prunePartialFiles(const foundation::Settings &settings);
 
     void downloadFinished(DownloadObject &download, const QString &path) override;
 
@@ -61,5 +67,6 @@ signals:
     void downloadEnded(DownloadObject *download, const QString &path);
 
 private:
+    const foundation::Settings &settings_;
     std::vector<std::unique_ptr<DownloadObject>> downloadObjects_;
 };

@@ -18,15 +18,15 @@ QString withoutFirstCharacter(const QString &text)
 
 } // namespace
 
-QString MP3SkullSearchAPI::baseAddress()
+QString MP3SkullSearchAPI::baseAddress(const foundation::Settings &settings)
 {
-    return SiteSearchPage::baseAddress(baseAddressKey, defaultBaseAddress);
+    return SiteSearchPage::baseAddress(settings, baseAddressKey, defaultBaseAddress);
 }
 
 void MP3SkullSearchAPI::performSearchWithQuery(const QString &query) const
 {
-    getResultsFromUrl(
-        SiteSearchPage::searchPageAddress(baseAddress(), QStringLiteral("mp3/%1.html"), query, QLatin1Char('_')));
+    getResultsFromUrl(SiteSearchPage::searchPageAddress(baseAddress(settings_), QStringLiteral("mp3/%1.html"), query,
+                                                        QLatin1Char('_')));
 }
 
 void MP3SkullSearchAPI::getResultsFromUrl(const QString &address) const
@@ -36,7 +36,7 @@ void MP3SkullSearchAPI::getResultsFromUrl(const QString &address) const
 
 void MP3SkullSearchAPI::getTop100() const
 {
-    deliver(baseAddress() + QStringLiteral("top.html"), &MP3SkullSearchAPI::topList);
+    deliver(baseAddress(settings_) + QStringLiteral("top.html"), &MP3SkullSearchAPI::topList);
 }
 
 MP3SkullSearchAPI::Label MP3SkullSearchAPI::labelParts(const QString &label)

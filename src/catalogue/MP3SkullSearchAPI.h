@@ -7,6 +7,9 @@
 
 class MP3SkullSearchAPIDelegate;
 
+namespace foundation {
+class Settings;
+}
 namespace net {
 class HttpClient;
 }
@@ -25,8 +28,13 @@ public:
         QString title;
     };
 
-    // Asks through the given client, which outlives the requests.
-    explicit MP3SkullSearchAPI(net::HttpClient &client) : client_(client) {}
+    // Asks through the given client at the base address the settings hold; both outlive the
+    // provider's requests.
+    MP3SkullSearchAPI(net::HttpClient &client, const foundation::Settings &settings)
+        : client_(client)
+        , settings_(settings)
+    {
+    }
 
     MP3SkullSearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(MP3SkullSearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -37,7 +45,7 @@ public:
     // The site's top list: entries of type 0 with the address of each song's page.
     void getTop100() const;
 
-    static QString baseAddress();
+    static QString baseAddress(const foundation::Settings &settings);
     // "Artist - Title mp3" -> artist "Artist ", title "Title ": every "mp3" removed, the artist
     // before the first "-", the title after the last "-" less its first character.
     static Label labelParts(const QString &label);
@@ -48,5 +56,6 @@ private:
     static QList<SiteSearchResult> topList(const net::HtmlDocument &page, const QUrl &pageAddress);
 
     net::HttpClient &client_;
+    const foundation::Settings &settings_;
     MP3SkullSearchAPIDelegate *delegate_ = nullptr;
 };

@@ -3,15 +3,15 @@
 #include "catalogue/MusicAddictSearchAPIDelegate.h"
 #include "net/HtmlDocument.h"
 
-QString MusicAddictSearchAPI::baseAddress()
+QString MusicAddictSearchAPI::baseAddress(const foundation::Settings &settings)
 {
-    return SiteSearchPage::baseAddress(baseAddressKey, defaultBaseAddress);
+    return SiteSearchPage::baseAddress(settings, baseAddressKey, defaultBaseAddress);
 }
 
 void MusicAddictSearchAPI::performSearchWithQuery(const QString &query) const
 {
-    getResultsFromUrl(
-        SiteSearchPage::searchPageAddress(baseAddress(), QStringLiteral("mp3/%1.html"), query, QLatin1Char('-')));
+    getResultsFromUrl(SiteSearchPage::searchPageAddress(baseAddress(settings_), QStringLiteral("mp3/%1.html"), query,
+                                                        QLatin1Char('-')));
 }
 
 void MusicAddictSearchAPI::getResultsFromUrl(const QString &address) const

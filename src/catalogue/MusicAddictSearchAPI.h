@@ -7,6 +7,9 @@
 
 class MusicAddictSearchAPIDelegate;
 
+namespace foundation {
+class Settings;
+}
 namespace net {
 class HttpClient;
 }
@@ -20,8 +23,13 @@ public:
     static constexpr QLatin1String baseAddressKey{"musicAddictBaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://www.musicaddict.com/"};
 
-    // Asks through the given client, which outlives the requests.
-    explicit MusicAddictSearchAPI(net::HttpClient &client) : client_(client) {}
+    // Asks through the given client at the base address the settings hold; both outlive the
+    // provider's requests.
+    MusicAddictSearchAPI(net::HttpClient &client, const foundation::Settings &settings)
+        : client_(client)
+        , settings_(settings)
+    {
+    }
 
     MusicAddictSearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(MusicAddictSearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -30,11 +38,12 @@ public:
     void performSearchWithQuery(const QString &query) const;
     void getResultsFromUrl(const QString &address) const;
 
-    static QString baseAddress();
+    static QString baseAddress(const foundation::Settings &settings);
 
 private:
     static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
 
     net::HttpClient &client_;
+    const foundation::Settings &settings_;
     MusicAddictSearchAPIDelegate *delegate_ = nullptr;
 };

@@ -28,15 +28,15 @@ QString describe(const QList<net::HtmlElement> &elements)
 
 } // namespace
 
-QString Nmp3SearchAPI::baseAddress()
+QString Nmp3SearchAPI::baseAddress(const foundation::Settings &settings)
 {
-    return SiteSearchPage::baseAddress(baseAddressKey, defaultBaseAddress);
+    return SiteSearchPage::baseAddress(settings, baseAddressKey, defaultBaseAddress);
 }
 
 void Nmp3SearchAPI::performnmp3SearchWithQuery(const QString &query) const
 {
-    getResultsFromUrl(SiteSearchPage::searchPageAddress(baseAddress(), QStringLiteral("en/download-music/%1.html"),
-                                                        query, QLatin1Char('-')));
+    getResultsFromUrl(SiteSearchPage::searchPageAddress(
+        baseAddress(settings_), QStringLiteral("en/download-music/%1.html"), query, QLatin1Char('-')));
 }
 
 void Nmp3SearchAPI::getResultsFromUrl(const QString &address) const

@@ -7,6 +7,9 @@
 
 class Nmp3SearchAPIDelegate;
 
+namespace foundation {
+class Settings;
+}
 namespace net {
 class HttpClient;
 }
@@ -20,8 +23,13 @@ public:
     static constexpr QLatin1String baseAddressKey{"nmp3BaseURL"};
     static constexpr QLatin1String defaultBaseAddress{"http://nmp3.net/"};
 
-    // Asks through the given client, which outlives the requests.
-    explicit Nmp3SearchAPI(net::HttpClient &client) : client_(client) {}
+    // Asks through the given client at the base address the settings hold; both outlive the
+    // provider's requests.
+    Nmp3SearchAPI(net::HttpClient &client, const foundation::Settings &settings)
+        : client_(client)
+        , settings_(settings)
+    {
+    }
 
     Nmp3SearchAPIDelegate *delegate() const { return delegate_; }
     void setDelegate(Nmp3SearchAPIDelegate *delegate) { delegate_ = delegate; }
@@ -30,11 +38,12 @@ public:
     void performnmp3SearchWithQuery(const QString &query) const;
     void getResultsFromUrl(const QString &address) const;
 
-    static QString baseAddress();
+    static QString baseAddress(const foundation::Settings &settings);
 
 private:
     static QList<SiteSearchResult> searchHits(const net::HtmlDocument &page, const QUrl &pageAddress);
 
     net::HttpClient &client_;
+    const foundation::Settings &settings_;
     Nmp3SearchAPIDelegate *delegate_ = nullptr;
 };

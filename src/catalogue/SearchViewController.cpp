@@ -203,7 +203,7 @@ void SearchViewController::catalogueAnswered(const CatalogueLists &results)
 void SearchViewController::catalogueFailed(const net::Error &error)
 {
     siteSearch_ = std::make_unique<SiteSearch>(*this);
-    MP3SkullSearchAPI site(services_.httpClient());
+    MP3SkullSearchAPI site(services_.httpClient(), services_.settings());
     site.setDelegate(siteSearch_.get());
     site.performSearchWithQuery(search_->text());
     rows_.appendPlaceholder();

@@ -10,9 +10,10 @@
 #include <QPointer>
 #include <QUrl>
 
-QString SiteSearchPage::baseAddress(const QString &settingsKey, const QString &defaultAddress)
+QString SiteSearchPage::baseAddress(const foundation::Settings &settings, const QString &settingsKey,
+                                   const QString &defaultAddress)
 {
-    QString address = foundation::Settings::standard().stringForKey(settingsKey);
+    QString address = settings.stringForKey(settingsKey);
     if (address.trimmed().isEmpty())
         address = defaultAddress;
     address = address.trimmed();

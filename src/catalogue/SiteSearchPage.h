@@ -12,6 +12,9 @@ class QObject;
 class QUrl;
 class SiteSearchDelegate;
 
+namespace foundation {
+class Settings;
+}
 namespace net {
 class Error;
 class HttpClient;
@@ -28,7 +31,8 @@ public:
     using Failure = std::function<void(const net::Error &error)>;
 
     // The base address stored under the settings key, else the default; it always ends in "/".
-    static QString baseAddress(const QString &settingsKey, const QString &defaultAddress);
+    static QString baseAddress(const foundation::Settings &settings, const QString &settingsKey,
+                               const QString &defaultAddress);
 
     // The base address followed by the path, whose "%1" becomes the query with its spaces replaced,
     // percent-encoded as one path segment: "/", "?" or "#" in a query cannot change the address's

@@ -221,9 +221,9 @@ void AppDelegate::createSharedObjects()
     Shared &s = *shared_;
     const bool homeAndLibrary = createsHomeAndLibrary();
     // A finished download is recorded as a handed-over file is, so it is in the lists at once.
-    s.downloadQueue = std::make_unique<DownloadQueue>();
+    s.downloadQueue = std::make_unique<DownloadQueue>(s.settings);
     connect(s.downloadQueue.get(), &DownloadQueue::fileFinished, this, &AppDelegate::importHandedOverFile);
-    DownloadQueue::prunePartialFiles();
+    DownloadQueue::prunePartialFiles(s.settings);
     s.playback = std::make_unique<PlaybackController>(s.settings);
     AppServices &services = *services_;
     s.iPadMainView = std::make_unique<iPad_MainViewController>(services);

@@ -29,7 +29,8 @@ struct PlainDelegate : DownloadObjectDelegate {
 TEST(DownloadDelegateLifetimeTest, ADelegateThatIsGoneWhenTheDownloadEndsHearsNothing)
 {
     QTemporaryDir home;
-    foundation::Settings::standard().setValue(settingsKeys::installDirectory, home.filePath("Music"));
+    foundation::Settings settings(home.filePath("settings.json"));
+    settings.setValue(settingsKeys::installDirectory, home.filePath("Music"));
     QDir().mkpath(home.filePath("Music"));
     FakeHttpServer server;
     FakeResponse silent = FakeResponse::text("", "audio/mpeg");
@@ -39,8 +40,10 @@ TEST(DownloadDelegateLifetimeTest, ADelegateThatIsGoneWhenTheDownloadEndsHearsNo
     auto calls = std::make_shared<int>(0);
     auto kept = std::make_unique<PlainDelegate>(calls);
     auto gone = std::make_unique<PlainDelegate>(calls);
-    auto heard = DownloadObject::initWithUrl(server.url("/song.mp3").toString(), "Heard.mp3", 60, 320, kept.get());
-    auto unheard = DownloadObject::initWithUrl(server.url("/song.mp3").toString(), "Unheard.mp3", 60, 320, gone.get());
+    auto heard =
+        DownloadObject::initWithUrl(settings, server.url("/song.mp3").toString(), "Heard.mp3", 60, 320, kept.get());
+    auto unheard =
+        DownloadObject::initWithUrl(settings, server.url("/song.mp3").toString(), "Unheard.mp3", 60, 320, gone.get());
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount("/song.mp3") == 2; }));
 
     gone.reset();

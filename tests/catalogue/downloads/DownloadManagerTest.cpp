@@ -57,7 +57,7 @@ protected:
         settings().setString("installDirectory", musicFolder);
         settings().remove(DownloadObject::maximumSizeKey);
         server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
-        queue = std::make_unique<DownloadQueue>();
+        queue = std::make_unique<DownloadQueue>(settings());
         QObject::connect(queue.get(), &DownloadQueue::fileFinished, [this](const QString &path) { recorded << path; });
         manager = std::make_unique<DownloadManager>(*queue);
         manager->view()->resize(320, 568);
@@ -267,7 +267,7 @@ TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeItIsRecorded)
     track.albumArt = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(8, Qt::red), .coverFormat = "PNG"});
     QString taggedTitleAtRecording;
     manager.reset();
-    queue = std::make_unique<DownloadQueue>();
+    queue = std::make_unique<DownloadQueue>(settings());
     QObject::connect(queue.get(), &DownloadQueue::fileFinished, [&](const QString &path) {
         recorded << path;
         if (path == row(0).destinationPath())

@@ -100,8 +100,8 @@ protected:
     }
 
     testsupport::FakeCatalogueServer server;
-    DownloadQueue downloads;
     testsupport::FakeAppServices services;
+    DownloadQueue downloads{services.settings()};
     std::unique_ptr<ui::NavigationController> navigation;
     std::unique_ptr<ui::Window> window;
 };

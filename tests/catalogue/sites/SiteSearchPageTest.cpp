@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QUrl>
 
 TEST(SiteSearchPageTest, LabelSplitsIntoArtistAndTitle)
@@ -87,7 +88,8 @@ TEST(SiteSearchPageTest, SearchPageAddressKeepsTheQueryInOneSegment)
 
 TEST(SiteSearchPageTest, BaseAddressesComeFromSettingsAndEndInASlash)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    QTemporaryDir folder;
+    foundation::Settings settings(folder.filePath("settings.json"));
     const struct {
         QString stored;
         QString address;
@@ -103,13 +105,13 @@ TEST(SiteSearchPageTest, BaseAddressesComeFromSettingsAndEndInASlash)
             settings.remove(MP3SkullSearchAPI::baseAddressKey);
         else
             settings.setString(MP3SkullSearchAPI::baseAddressKey, c.stored);
-        EXPECT_EQ(MP3SkullSearchAPI::baseAddress(), c.address) << c.stored.toStdString();
+        EXPECT_EQ(MP3SkullSearchAPI::baseAddress(settings), c.address) << c.stored.toStdString();
     }
     settings.remove(MP3SkullSearchAPI::baseAddressKey);
     settings.remove(MusicAddictSearchAPI::baseAddressKey);
     settings.remove(Nmp3SearchAPI::baseAddressKey);
-    EXPECT_EQ(MusicAddictSearchAPI::baseAddress(), "http://www.musicaddict.com/");
-    EXPECT_EQ(Nmp3SearchAPI::baseAddress(), "http://nmp3.net/");
+    EXPECT_EQ(MusicAddictSearchAPI::baseAddress(settings), "http://www.musicaddict.com/");
+    EXPECT_EQ(Nmp3SearchAPI::baseAddress(settings), "http://nmp3.net/");
 }
 
 TEST(SiteSearchPageTest, ResultsCarryOnlyTheirKindsKeys)

@@ -48,19 +48,19 @@ void searchSite(net::HttpClient &client, Site site, RecordingSiteDelegate &deleg
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider(client);
+        MP3SkullSearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider(client);
+        MusicAddictSearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider(client);
+        Nmp3SearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(&delegate);
         provider.performnmp3SearchWithQuery(query);
         break;
@@ -170,7 +170,7 @@ TEST_F(SiteSearchProvidersTest, ThirdSiteGivesTitleAndLinkOfEachMainBlockAndLogs
 TEST_F(SiteSearchProvidersTest, TopListGivesTitlesAndSongPageAddresses)
 {
     sites.serveTopList(htmlPage(FakeSiteServers::fixture("mp3skull-top.html")));
-    MP3SkullSearchAPI provider(client);
+    MP3SkullSearchAPI provider(client, foundation::Settings::standard());
     provider.setDelegate(&delegate);
     provider.getTop100();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; }));
@@ -382,19 +382,19 @@ void fetchFrom(net::HttpClient &client, Site site, PlainSiteDelegate *delegate, 
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider(client);
+        MP3SkullSearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider(client);
+        MusicAddictSearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider(client);
+        Nmp3SearchAPI provider(client, foundation::Settings::standard());
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;

@@ -132,8 +132,8 @@ TEST(HandedScreensTest, TheSearchContainerBorrowsTheScreensItWasHandedOrMakesIts
     borrowing.view();
     EXPECT_EQ(borrowing.viewControllers(), (QList<ui::ViewController *>{&songs, &albums}));
 
-    DownloadQueue downloads;
     testsupport::FakeAppServices services;
+    DownloadQueue downloads(services.settings());
     services.downloads = &downloads;
     SearchSegmentedController owning(services);
     owning.view();
