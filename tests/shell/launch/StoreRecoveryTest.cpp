@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <memory>
+
 
 namespace {
 
@@ -79,11 +81,18 @@ TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryF
     qint64 recorded = -1;
     const QStringList lines = captureLog([&] {
         launch();
-        count(); // the first use of the library opens the store
+        // The songs are counted once the main context has taken in the emptied store: until then
+        // the old store answers, and where the junk spared the songs' own pages it counts them all.
+        // (The first use of the library opens the store.)
+        auto replaced = std::make_shared<bool>(false);
+        delegate->managedObjectContext()->addChangeListener([replaced](const store::ChangeSet &changes) {
+            if (changes.storeReplaced)
+                *replaced = true;
+        });
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
-                return !documents.entryList({"Melodrift.sqlite.damaged-*"}).isEmpty() && count() == songs
-                       && !LibraryScanner::isScanning();
+                return *replaced && !documents.entryList({"Melodrift.sqlite.damaged-*"}).isEmpty()
+                       && count() == songs && !LibraryScanner::isScanning();
             },
             60000))
             << count();
