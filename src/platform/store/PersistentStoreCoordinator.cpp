@@ -104,9 +104,14 @@ bool PersistentStoreCoordinator::createSchema(SqliteDatabase &database, Error *e
     bool empty = false;
     if (!checkTables(database, &empty, error))
         return false;
-    // Covers are large blobs: bigger pages write them in far fewer, larger pieces. The size can
-    // only be chosen before the file's first table and before it turns to WAL; files made
-    // earlier keep their own.
+    // A save writes every page it changed whole into the log, and a connection reads whole pages.
+    // Keys that arrive in no order (song names, file paths) change one index leaf per row, so with
+    // large pages what a save of a few dozen songs writes and reads grows with the library until
+    // each row has a leaf of its own (with 32 KB pages a scan's save took nearly twice as long at
+    // 45,000 songs as at 10,000). Pages of 8 KB keep that small, while an album's pictures still
+    // span about a dozen pages rather than the two dozen of the engine's default. The size can
+    // only be chosen before the file's first table and before it turns to WAL; files made earlier
+    // keep their own.
     if (empty && !database.exec(QStringLiteral("PRAGMA page_size=%1").arg(kNewStorePageSize), error,
                                 Error::Code::CannotOpen))
         return false;

@@ -23,7 +23,7 @@ struct ContextChannel;
 class PersistentStoreCoordinator {
 public:
     // The page size of store files this coordinator creates.
-    static constexpr int kNewStorePageSize = 32768;
+    static constexpr int kNewStorePageSize = 8192;
 
     explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model);
     ~PersistentStoreCoordinator();
