@@ -119,7 +119,8 @@ void AlbumSearchController::searchWithTerm(const QString &term)
     if (activityView_)
         activityView_->start();
     request_ = CatalogueAPI::searchAlbums(
-        services_.httpClient(), term, this, [this](const CatalogueLists &albums) { received(albums); },
+        services_.httpClient(), services_.settings(), term, this,
+        [this](const CatalogueLists &albums) { received(albums); },
         [this](const net::Error &error) { failed(error.description()); });
 }
 

@@ -101,7 +101,8 @@ void AlbumViewController::getData()
     ui::ProgressHUD::hideHUDForView(tableView(), false);
     progress_ = ui::ProgressHUD::showHUDAddedTo(tableView(), true);
     request_ = CatalogueAPI::albumTracks(
-        services_.httpClient(), sentAlbumID_, this, [this](const CatalogueLists &tracks) { received(tracks); },
+        services_.httpClient(), services_.settings(), sentAlbumID_, this,
+        [this](const CatalogueLists &tracks) { received(tracks); },
         [this](const net::Error &error) { failed(error.description()); });
 }
 

@@ -237,7 +237,7 @@ void ArtistViewController::getArtistURlDATA(const QByteArray &answer)
 
 void ArtistViewController::getAlbums(const QString &artistName)
 {
-    request(CatalogueAPI::albumSearchURL(artistName), tr("albums"),
+    request(CatalogueAPI::albumSearchURL(services_.settings(), artistName), tr("albums"),
             [this](const QByteArray &answer) { fetchedData(answer); });
 }
 

@@ -98,33 +98,33 @@ QString CatalogueAPI::joinedAddress(const QString &base, const QString &pathAndQ
     return root + '/' + path;
 }
 
-QUrl CatalogueAPI::songSearchURL(const QString &term)
+QUrl CatalogueAPI::songSearchURL(const foundation::Settings &settings, const QString &term)
 {
-    return addressOf(CatalogueSettings::catalogueBaseURL(),
+    return addressOf(CatalogueSettings::catalogueBaseURL(settings),
                      QStringLiteral("app/mp3Search.php?q=%1&count=40").arg(escapeTerm(term)));
 }
 
-QUrl CatalogueAPI::albumSearchURL(const QString &term)
+QUrl CatalogueAPI::albumSearchURL(const foundation::Settings &settings, const QString &term)
 {
-    return addressOf(CatalogueSettings::albumSearchBaseURL(),
+    return addressOf(CatalogueSettings::albumSearchBaseURL(settings),
                      QStringLiteral("app/zEziroz.php?q=%1&country=us").arg(escapeTerm(term)));
 }
 
-QUrl CatalogueAPI::albumTracksURL(const QString &albumId)
+QUrl CatalogueAPI::albumTracksURL(const foundation::Settings &settings, const QString &albumId)
 {
-    return addressOf(CatalogueSettings::catalogueBaseURL(),
+    return addressOf(CatalogueSettings::catalogueBaseURL(settings),
                      QStringLiteral("app/albumTracks.php?albumid=%1&country=us").arg(escapeTerm(albumId)));
 }
 
-QUrl CatalogueAPI::songChartURL(qint64 genre)
+QUrl CatalogueAPI::songChartURL(const foundation::Settings &settings, qint64 genre)
 {
-    return addressOf(CatalogueSettings::catalogueBaseURL(),
+    return addressOf(CatalogueSettings::catalogueBaseURL(settings),
                      QStringLiteral("app/charts.php?type=songs&genre=%1&country=us").arg(genre));
 }
 
-QUrl CatalogueAPI::albumChartURL(qint64 genre)
+QUrl CatalogueAPI::albumChartURL(const foundation::Settings &settings, qint64 genre)
 {
-    return addressOf(CatalogueSettings::catalogueBaseURL(),
+    return addressOf(CatalogueSettings::catalogueBaseURL(settings),
                      QStringLiteral("app/charts.php?type=albums&genre=%1&country=us").arg(genre));
 }
 
@@ -199,18 +199,20 @@ net::RequestHandle CatalogueAPI::send(net::HttpClient &client, CatalogueRequest 
         onFailure);
 }
 
-net::RequestHandle CatalogueAPI::searchSongs(net::HttpClient &client, const QString &term, QObject *context,
-                                             Success onSuccess, Failure onFailure)
+net::RequestHandle CatalogueAPI::searchSongs(net::HttpClient &client, const foundation::Settings &settings,
+                                             const QString &term, QObject *context, Success onSuccess,
+                                             Failure onFailure)
 {
-    return send(client, CatalogueRequest::SongSearch, songSearchURL(term), context, std::move(onSuccess),
+    return send(client, CatalogueRequest::SongSearch, songSearchURL(settings, term), context, std::move(onSuccess),
                 std::move(onFailure));
 }
 
-net::RequestHandle CatalogueAPI::searchAlbums(net::HttpClient &client, const QString &term, QObject *context,
-                                              Success onSuccess, Failure onFailure)
+net::RequestHandle CatalogueAPI::searchAlbums(net::HttpClient &client, const foundation::Settings &settings,
+                                              const QString &term, QObject *context, Success onSuccess,
+                                              Failure onFailure)
 {
     auto search = std::make_shared<AlbumSearch>(client);
-    search->url = albumSearchURL(term);
+    search->url = albumSearchURL(settings, term);
     search->context = context;
     search->hadContext = context != nullptr;
     search->onSuccess = std::move(onSuccess);
@@ -225,23 +227,24 @@ net::RequestHandle CatalogueAPI::searchAlbums(net::HttpClient &client, const QSt
     });
 }
 
-net::RequestHandle CatalogueAPI::albumTracks(net::HttpClient &client, const QString &albumId, QObject *context,
-                                             Success onSuccess, Failure onFailure)
+net::RequestHandle CatalogueAPI::albumTracks(net::HttpClient &client, const foundation::Settings &settings,
+                                             const QString &albumId, QObject *context, Success onSuccess,
+                                             Failure onFailure)
 {
-    return send(client, CatalogueRequest::AlbumTracks, albumTracksURL(albumId), context, std::move(onSuccess),
-                std::move(onFailure));
-}
-
-net::RequestHandle CatalogueAPI::topSongs(net::HttpClient &client, QObject *context, Success onSuccess,
-                                          Failure onFailure)
-{
-    return send(client, CatalogueRequest::SongChart, songChartURL(CatalogueSettings::genre()), context,
+    return send(client, CatalogueRequest::AlbumTracks, albumTracksURL(settings, albumId), context,
                 std::move(onSuccess), std::move(onFailure));
 }
 
-net::RequestHandle CatalogueAPI::topAlbums(net::HttpClient &client, QObject *context, Success onSuccess,
-                                           Failure onFailure)
+net::RequestHandle CatalogueAPI::topSongs(net::HttpClient &client, const foundation::Settings &settings,
+                                          QObject *context, Success onSuccess, Failure onFailure)
 {
-    return send(client, CatalogueRequest::AlbumChart, albumChartURL(CatalogueSettings::genre()), context,
-                std::move(onSuccess), std::move(onFailure));
+    return send(client, CatalogueRequest::SongChart, songChartURL(settings, CatalogueSettings::genre(settings)),
+                context, std::move(onSuccess), std::move(onFailure));
+}
+
+net::RequestHandle CatalogueAPI::topAlbums(net::HttpClient &client, const foundation::Settings &settings,
+                                           QObject *context, Success onSuccess, Failure onFailure)
+{
+    return send(client, CatalogueRequest::AlbumChart, albumChartURL(settings, CatalogueSettings::genre(settings)),
+                context, std::move(onSuccess), std::move(onFailure));
 }

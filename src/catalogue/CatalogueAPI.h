@@ -16,6 +16,9 @@
 class QJsonDocument;
 class QObject;
 
+namespace foundation {
+class Settings;
+}
 namespace net {
 class HttpClient;
 }
@@ -24,7 +27,7 @@ class HttpClient;
 // fields the screens read. Requests are plain GETs whose JSON answers the server declares as
 // "text/html"; callbacks arrive on the main thread, and none arrives after the context is gone.
 // A failure carries the error whose description the caller shows. Requests go through the client
-// they are given, which outlives them.
+// they are given, which outlives them, to the server whose address the given settings hold.
 class CatalogueAPI {
 public:
     using Success = std::function<void(const CatalogueLists &results)>;
@@ -40,11 +43,11 @@ public:
     // base + path with exactly one "/" between them.
     static QString joinedAddress(const QString &base, const QString &pathAndQuery);
 
-    static QUrl songSearchURL(const QString &term);
-    static QUrl albumSearchURL(const QString &term);
-    static QUrl albumTracksURL(const QString &albumId);
-    static QUrl songChartURL(qint64 genre);
-    static QUrl albumChartURL(qint64 genre);
+    static QUrl songSearchURL(const foundation::Settings &settings, const QString &term);
+    static QUrl albumSearchURL(const foundation::Settings &settings, const QString &term);
+    static QUrl albumTracksURL(const foundation::Settings &settings, const QString &albumId);
+    static QUrl songChartURL(const foundation::Settings &settings, qint64 genre);
+    static QUrl albumChartURL(const foundation::Settings &settings, qint64 genre);
 
     // The keys read from each result of a request, in the order the lists are kept.
     static QStringList keysOf(CatalogueRequest request);
@@ -55,19 +58,22 @@ public:
     // For answers read as bytes (the artist page's synchronous read).
     static CatalogueAnswer readAnswer(const QByteArray &bytes, CatalogueRequest request);
 
-    static net::RequestHandle searchSongs(net::HttpClient &client, const QString &term, QObject *context,
-                                          Success onSuccess, Failure onFailure);
+    static net::RequestHandle searchSongs(net::HttpClient &client, const foundation::Settings &settings,
+                                          const QString &term, QObject *context, Success onSuccess,
+                                          Failure onFailure);
     // Sends the search again while the server answers "empty", at most maximumEmptyRepeats times;
     // then it succeeds with no results.
-    static net::RequestHandle searchAlbums(net::HttpClient &client, const QString &term, QObject *context,
-                                           Success onSuccess, Failure onFailure);
-    static net::RequestHandle albumTracks(net::HttpClient &client, const QString &albumId, QObject *context,
-                                          Success onSuccess, Failure onFailure);
+    static net::RequestHandle searchAlbums(net::HttpClient &client, const foundation::Settings &settings,
+                                           const QString &term, QObject *context, Success onSuccess,
+                                           Failure onFailure);
+    static net::RequestHandle albumTracks(net::HttpClient &client, const foundation::Settings &settings,
+                                          const QString &albumId, QObject *context, Success onSuccess,
+                                          Failure onFailure);
     // The charts of the genre chosen in settings (0 until one is chosen).
-    static net::RequestHandle topSongs(net::HttpClient &client, QObject *context, Success onSuccess,
-                                       Failure onFailure);
-    static net::RequestHandle topAlbums(net::HttpClient &client, QObject *context, Success onSuccess,
-                                        Failure onFailure);
+    static net::RequestHandle topSongs(net::HttpClient &client, const foundation::Settings &settings,
+                                       QObject *context, Success onSuccess, Failure onFailure);
+    static net::RequestHandle topAlbums(net::HttpClient &client, const foundation::Settings &settings,
+                                        QObject *context, Success onSuccess, Failure onFailure);
 
 private:
     static net::RequestHandle send(net::HttpClient &client, CatalogueRequest request, const QUrl &url,

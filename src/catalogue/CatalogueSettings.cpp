@@ -8,9 +8,9 @@ const QString CatalogueSettings::genreKey = QStringLiteral("genreKey");
 
 namespace {
 
-QString storedOr(const QString &key, const QString &fallback)
+QString storedOr(const foundation::Settings &settings, const QString &key, const QString &fallback)
 {
-    const QString stored = foundation::Settings::standard().stringForKey(key).trimmed();
+    const QString stored = settings.stringForKey(key).trimmed();
     return stored.isEmpty() ? fallback : stored;
 }
 
@@ -26,17 +26,17 @@ QString CatalogueSettings::defaultAlbumSearchBaseURL()
     return QStringLiteral("http://catalogue.melodrift.example/");
 }
 
-QString CatalogueSettings::catalogueBaseURL()
+QString CatalogueSettings::catalogueBaseURL(const foundation::Settings &settings)
 {
-    return storedOr(catalogueBaseURLKey, defaultCatalogueBaseURL());
+    return storedOr(settings, catalogueBaseURLKey, defaultCatalogueBaseURL());
 }
 
-QString CatalogueSettings::albumSearchBaseURL()
+QString CatalogueSettings::albumSearchBaseURL(const foundation::Settings &settings)
 {
-    return storedOr(albumSearchBaseURLKey, defaultAlbumSearchBaseURL());
+    return storedOr(settings, albumSearchBaseURLKey, defaultAlbumSearchBaseURL());
 }
 
-qint64 CatalogueSettings::genre()
+qint64 CatalogueSettings::genre(const foundation::Settings &settings)
 {
-    return foundation::Settings::standard().integerForKey(genreKey);
+    return settings.integerForKey(genreKey);
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace foundation {
+class Settings;
+}
+
 // Where the catalogue server lives and which chart genre was chosen, from the settings store.
 class CatalogueSettings {
 public:
@@ -14,8 +18,8 @@ public:
     static QString defaultAlbumSearchBaseURL();
 
     // The stored address, or the default when none (or an empty one) is stored.
-    static QString catalogueBaseURL();
-    static QString albumSearchBaseURL();
+    static QString catalogueBaseURL(const foundation::Settings &settings);
+    static QString albumSearchBaseURL(const foundation::Settings &settings);
     // The genre id chosen on the charts screen; 0 until one is chosen.
-    static qint64 genre();
+    static qint64 genre(const foundation::Settings &settings);
 };

@@ -107,9 +107,9 @@ void MainViewController::viewDidAppear(bool animated)
     services_.analytics().sendScreenView(QStringLiteral("Featured"));
 }
 
-QString MainViewController::noticeMessage()
+QString MainViewController::noticeMessage(const foundation::Settings &settings)
 {
-    const QString host = QUrl(CatalogueSettings::catalogueBaseURL()).host();
+    const QString host = QUrl(CatalogueSettings::catalogueBaseURL(settings)).host();
     const QStringList rules{
         QStringLiteral("1. Quaverly (app) does not host any of the music files displayed in this iOS application."),
         QStringLiteral("2. Quaverly(app) uses the indexed files which are located on remote servers which neither "
@@ -144,7 +144,8 @@ void MainViewController::runMessage()
     foundation::Settings &settings = services_.settings();
     if (settings.boolForKey(firstMessageKey))
         return;
-    ui::AlertView::show(QStringLiteral("Acknowledgement"), noticeMessage(), nullptr, QStringLiteral("I understand!"));
+    ui::AlertView::show(QStringLiteral("Acknowledgement"), noticeMessage(settings), nullptr,
+                        QStringLiteral("I understand!"));
     // Stored at once: ending the application while the notice is open does not bring it back.
     settings.setBool(firstMessageKey, true);
     settings.synchronize();

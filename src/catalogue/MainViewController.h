@@ -19,6 +19,9 @@ class AppServices;
 class AlbumViewController;
 class RoundedAlbumStripView;
 
+namespace foundation {
+class Settings;
+}
 namespace services {
 class AdBannerView;
 class BackendObject;
@@ -61,8 +64,8 @@ public:
     // The slider's tap: opens the album of the picture shown at that index.
     void didTapSlide(int index);
 
-    // The notice's text, with the catalogue's host name in it.
-    static QString noticeMessage();
+    // The notice's text, with the host name of the catalogue the settings name in it.
+    static QString noticeMessage(const foundation::Settings &settings);
 
     // The page's pieces; null until built.
     ui::ScrollView *scrollView() const;

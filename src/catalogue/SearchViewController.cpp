@@ -186,7 +186,8 @@ void SearchViewController::searchWithTerm(const QString &term)
     if (activityView_)
         activityView_->start();
     request_ = CatalogueAPI::searchSongs(
-        services_.httpClient(), term, this, [this](const CatalogueLists &results) { catalogueAnswered(results); },
+        services_.httpClient(), services_.settings(), term, this,
+        [this](const CatalogueLists &results) { catalogueAnswered(results); },
         [this](const net::Error &error) { catalogueFailed(error); });
 }
 

@@ -144,7 +144,7 @@ void TopSongsViewController::viewDidLoad()
     genreSegment_ = new ui::ScrollingSegmentedControl(root);
     genreSegment_->setTintColor(services::SkinManager::sharedManager().colorForKey(key("mainSegment")));
     genreSegment_->setDelegate(this);
-    genreSegment_->setSelectedSegmentIndex(genreIndexOfId(CatalogueSettings::genre()).value_or(0));
+    genreSegment_->setSelectedSegmentIndex(genreIndexOfId(CatalogueSettings::genre(services_.settings())).value_or(0));
 
     segmentControl_ = new ui::SegmentedControl({tr("Top Songs"), tr("Top Albums")}, root);
     connect(segmentControl_, &ui::SegmentedControl::valueChanged, this,
@@ -229,8 +229,9 @@ void TopSongsViewController::request(Chart chart)
     auto onSuccess = [this, chart](const CatalogueLists &lists) { received(chart, lists); };
     auto onFailure = [this, chart](const net::Error &error) { failed(chart, error.description()); };
     net::HttpClient &client = services_.httpClient();
-    chartState.request = chart == Chart::Songs ? CatalogueAPI::topSongs(client, this, onSuccess, onFailure)
-                                               : CatalogueAPI::topAlbums(client, this, onSuccess, onFailure);
+    const foundation::Settings &settings = services_.settings();
+    chartState.request = chart == Chart::Songs ? CatalogueAPI::topSongs(client, settings, this, onSuccess, onFailure)
+                                               : CatalogueAPI::topAlbums(client, settings, this, onSuccess, onFailure);
 }
 
 void TopSongsViewController::received(Chart chart, const CatalogueLists &lists)

@@ -21,6 +21,7 @@
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -279,7 +280,9 @@ TEST_F(MainViewControllerTest, AppearingRecordsAScreenView)
 
 TEST(HomeAlbumIDTest, AnAlbumIdFromTheBackendStaysOneQueryValue)
 {
-    const QUrl url = CatalogueAPI::albumTracksURL("9001&country=gb#top");
+    QTemporaryDir folder;
+    const foundation::Settings settings(folder.filePath("settings.json"));
+    const QUrl url = CatalogueAPI::albumTracksURL(settings, "9001&country=gb#top");
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue("albumid", QUrl::FullyDecoded), "9001&country=gb#top");
     EXPECT_EQ(query.allQueryItemValues("country"), QStringList({"us"}));

@@ -41,13 +41,13 @@ class CatalogueAPITest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        foundation::Settings::standard().remove(CatalogueSettings::genreKey);
+        settings.remove(CatalogueSettings::genreKey);
         server.useAsCatalogue();
     }
     void TearDown() override
     {
-        foundation::Settings::standard().remove(CatalogueSettings::catalogueBaseURLKey);
-        foundation::Settings::standard().remove(CatalogueSettings::albumSearchBaseURLKey);
+        settings.remove(CatalogueSettings::catalogueBaseURLKey);
+        settings.remove(CatalogueSettings::albumSearchBaseURLKey);
     }
     // Runs one request and waits for its outcome.
     template <typename Send>
@@ -61,15 +61,21 @@ protected:
     }
     Outcome searchSongs(const QString &term)
     {
-        return run([&](Outcome &o) { CatalogueAPI::searchSongs(client, term, nullptr, o.success(), o.failure()); });
+        return run([&](Outcome &o) {
+            CatalogueAPI::searchSongs(client, settings, term, nullptr, o.success(), o.failure());
+        });
     }
     Outcome searchAlbums(const QString &term)
     {
-        return run([&](Outcome &o) { CatalogueAPI::searchAlbums(client, term, nullptr, o.success(), o.failure()); });
+        return run([&](Outcome &o) {
+            CatalogueAPI::searchAlbums(client, settings, term, nullptr, o.success(), o.failure());
+        });
     }
 
     FakeCatalogueServer server;
     net::HttpClient client;
+    // The copy the fake server writes its address into.
+    foundation::Settings &settings = foundation::Settings::standard();
 };
 
 } // namespace
@@ -116,7 +122,7 @@ TEST_F(CatalogueAPITest, AlbumIdsAreEscapedLikeTerms)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         server.http().clearRequests();
-        run([&](Outcome &o) { CatalogueAPI::albumTracks(client, c.id, nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::albumTracks(client, settings, c.id, nullptr, o.success(), o.failure()); });
         EXPECT_EQ(server.requestLines(),
                   QList<QByteArray>{"GET /app/albumTracks.php?albumid=" + c.sent + "&country=us HTTP/1.1"});
     }
@@ -137,13 +143,13 @@ TEST_F(CatalogueAPITest, ExactlyOneSlashBetweenBaseAndPath)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.base.toStdString());
-        foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey, c.base);
-        EXPECT_EQ(CatalogueAPI::songSearchURL("x").toEncoded(),
+        settings.setString(CatalogueSettings::catalogueBaseURLKey, c.base);
+        EXPECT_EQ(CatalogueAPI::songSearchURL(settings, "x").toEncoded(),
                   c.base.chopped(c.base.endsWith("//") ? 2 : c.base.endsWith('/') ? 1 : 0).toUtf8()
                       + "/app/mp3Search.php?q=x&count=40");
         server.http().clearRequests();
         Outcome outcome;
-        CatalogueAPI::searchSongs(client, "x", nullptr, outcome.success(), outcome.failure());
+        CatalogueAPI::searchSongs(client, settings, "x", nullptr, outcome.success(), outcome.failure());
         ASSERT_TRUE(waitUntil([&] { return server.requestLines().size() == 1; }));
         EXPECT_EQ(server.requestLines().first(), "GET " + c.prefix + "mp3Search.php?q=x&count=40 HTTP/1.1");
         ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
@@ -152,11 +158,11 @@ TEST_F(CatalogueAPITest, ExactlyOneSlashBetweenBaseAndPath)
 
 TEST_F(CatalogueAPITest, AddressesFallBackToTheDefaultsWhenNoneIsStored)
 {
-    foundation::Settings::standard().remove(CatalogueSettings::catalogueBaseURLKey);
-    foundation::Settings::standard().setString(CatalogueSettings::albumSearchBaseURLKey, "");
-    EXPECT_EQ(CatalogueAPI::songSearchURL("a b").toString(QUrl::FullyEncoded),
+    settings.remove(CatalogueSettings::catalogueBaseURLKey);
+    settings.setString(CatalogueSettings::albumSearchBaseURLKey, "");
+    EXPECT_EQ(CatalogueAPI::songSearchURL(settings, "a b").toString(QUrl::FullyEncoded),
               CatalogueSettings::defaultCatalogueBaseURL() + "app/mp3Search.php?q=a%20b&count=40");
-    EXPECT_EQ(CatalogueAPI::albumSearchURL("a").toString(QUrl::FullyEncoded),
+    EXPECT_EQ(CatalogueAPI::albumSearchURL(settings, "a").toString(QUrl::FullyEncoded),
               CatalogueSettings::defaultAlbumSearchBaseURL() + "app/zEziroz.php?q=a&country=us");
     EXPECT_NE(QUrl(CatalogueSettings::defaultCatalogueBaseURL()).host(),
               QUrl(CatalogueSettings::defaultAlbumSearchBaseURL()).host());
@@ -166,15 +172,15 @@ TEST_F(CatalogueAPITest, ChartsCarryGenreZeroUntilOneIsChosen)
 {
     const auto charts = [&] {
         server.http().clearRequests();
-        run([&](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); });
-        run([&](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::topSongs(client, settings, nullptr, o.success(), o.failure()); });
+        run([&](Outcome &o) { CatalogueAPI::topAlbums(client, settings, nullptr, o.success(), o.failure()); });
         return server.requestLines();
     };
     EXPECT_EQ(charts(), (QList<QByteArray>{"GET /app/charts.php?type=songs&genre=0&country=us HTTP/1.1",
                                            "GET /app/charts.php?type=albums&genre=0&country=us HTTP/1.1"}));
-    foundation::Settings::standard().setString(CatalogueSettings::genreKey, "not a number");
-    EXPECT_EQ(CatalogueSettings::genre(), 0);
-    foundation::Settings::standard().setInteger(CatalogueSettings::genreKey, 1122);
+    settings.setString(CatalogueSettings::genreKey, "not a number");
+    EXPECT_EQ(CatalogueSettings::genre(settings), 0);
+    settings.setInteger(CatalogueSettings::genreKey, 1122);
     EXPECT_EQ(charts(), (QList<QByteArray>{"GET /app/charts.php?type=songs&genre=1122&country=us HTTP/1.1",
                                            "GET /app/charts.php?type=albums&genre=1122&country=us HTTP/1.1"}));
 }
@@ -216,7 +222,7 @@ TEST_F(CatalogueAPITest, CancellingAnAlbumSearchStopsItsRepeats)
             if (server.requestCount(Endpoint::AlbumSearch) == cancelAt)
                 handle.cancel();
         });
-        handle = CatalogueAPI::searchAlbums(client, "x", nullptr, outcome.success(), outcome.failure());
+        handle = CatalogueAPI::searchAlbums(client, settings, "x", nullptr, outcome.success(), outcome.failure());
         ASSERT_TRUE(waitUntil([&] { return server.requestCount(Endpoint::AlbumSearch) >= cancelAt; }));
         EXPECT_FALSE(
             waitUntil([&] { return outcome.done() || server.requestCount(Endpoint::AlbumSearch) > cancelAt; }, 300));
@@ -244,9 +250,11 @@ TEST_F(CatalogueAPITest, FailuresCarryADescriptionForTheAlert)
         const Outcome outcomes[] = {
             searchSongs("x"),
             searchAlbums("x"),
-            run([this](Outcome &o) { CatalogueAPI::albumTracks(client, "1", nullptr, o.success(), o.failure()); }),
-            run([this](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); }),
-            run([this](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); }),
+            run([this](Outcome &o) {
+                CatalogueAPI::albumTracks(client, settings, "1", nullptr, o.success(), o.failure());
+            }),
+            run([this](Outcome &o) { CatalogueAPI::topSongs(client, settings, nullptr, o.success(), o.failure()); }),
+            run([this](Outcome &o) { CatalogueAPI::topAlbums(client, settings, nullptr, o.success(), o.failure()); }),
         };
         for (const Outcome &outcome : outcomes) {
             ASSERT_TRUE(outcome.error.has_value());
@@ -283,8 +291,9 @@ TEST_F(CatalogueAPITest, OtherRequestsReadTheirFieldsAndIdsAsDecimalText)
     EXPECT_EQ(albums.results->list("albumId"), (QStringList{"1440857781", "1440858000", "1440859123"}));
     EXPECT_EQ(albums.results->value("img200x200", 0), server.baseAddress() + "covers/bookends.png");
 
-    const Outcome tracks =
-        run([this](Outcome &o) { CatalogueAPI::albumTracks(client, "1", nullptr, o.success(), o.failure()); });
+    const Outcome tracks = run([this](Outcome &o) {
+        CatalogueAPI::albumTracks(client, settings, "1", nullptr, o.success(), o.failure());
+    });
     ASSERT_TRUE(tracks.results.has_value());
     EXPECT_EQ(tracks.results->list("trackName"),
               (QStringList{"Save the Life of My Child", "America", "Mrs. Robinson"}));
@@ -292,13 +301,13 @@ TEST_F(CatalogueAPITest, OtherRequestsReadTheirFieldsAndIdsAsDecimalText)
     EXPECT_EQ(tracks.results->value("releaseDate", 0).left(4), "1968");
 
     const Outcome songChart =
-        run([this](Outcome &o) { CatalogueAPI::topSongs(client, nullptr, o.success(), o.failure()); });
+        run([this](Outcome &o) { CatalogueAPI::topSongs(client, settings, nullptr, o.success(), o.failure()); });
     ASSERT_TRUE(songChart.results.has_value());
     EXPECT_EQ(songChart.results->keys(), CatalogueAPI::keysOf(CatalogueRequest::SongChart));
     EXPECT_EQ(songChart.results->list("albumName"), (QStringList{"Homogenic", "Bookends"}));
 
     const Outcome albumChart =
-        run([this](Outcome &o) { CatalogueAPI::topAlbums(client, nullptr, o.success(), o.failure()); });
+        run([this](Outcome &o) { CatalogueAPI::topAlbums(client, settings, nullptr, o.success(), o.failure()); });
     ASSERT_TRUE(albumChart.results.has_value());
     EXPECT_EQ(albumChart.results->list("albumId"), (QStringList{"1440859123", "1440857781"}));
 }
