@@ -178,7 +178,7 @@ ScanFigures timedScan(CoreDataStack &stack, const store::FetchedResultsControlle
             loop.quit();
     });
     timer.start();
-    LibraryScanner(stack.newBackgroundContext()).checkDocumentsAndImport();
+    LibraryScanner(stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
     sinceTick.start();
     ticker.start();
     loop.exec();
@@ -196,7 +196,7 @@ void timedStop(int files)
     store::FetchedResultsController songs(
         store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}), stack.managedObjectContext());
     songs.performFetch();
-    LibraryScanner(stack.newBackgroundContext()).checkDocumentsAndImport();
+    LibraryScanner(stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

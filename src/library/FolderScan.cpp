@@ -22,9 +22,11 @@ constexpr auto privateQueue = ManagedObjectContext::ConcurrencyType::PrivateQueu
 constexpr qsizetype filesPerSave = LibraryScanner::filesPerSave;
 } // namespace
 
-FolderScan::FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, KnownPaths &known,
-                       QThreadPool &workers, QThreadPool &saver, std::stop_token stop, BatchHook afterBatch)
+FolderScan::FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, QString folder,
+                       KnownPaths &known, QThreadPool &workers, QThreadPool &saver, std::stop_token stop,
+                       BatchHook afterBatch)
     : coordinator_(std::move(coordinator))
+    , folder_(std::move(folder))
     , known_(known)
     , workers_(workers)
     , saver_(saver)
@@ -37,7 +39,7 @@ FolderScan::~FolderScan() = default;
 
 bool FolderScan::run()
 {
-    QStringList entries = LibraryScanner::contentPaths();
+    QStringList entries = LibraryScanner::contentPaths(folder_);
     Log::write(QString::number(entries.size()));
     QSet<QString> seen;
     while (!stopping()) {
@@ -55,7 +57,7 @@ bool FolderScan::run()
         importAll(fresh, turn);
         if (stopping())
             break;
-        entries = LibraryScanner::contentPaths();
+        entries = LibraryScanner::contentPaths(folder_);
     }
     return false;
 }

@@ -60,7 +60,7 @@ public:
     // its turn.
     using BatchHook = std::function<void()>;
 
-    FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, KnownPaths &known,
+    FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, QString folder, KnownPaths &known,
                QThreadPool &workers, QThreadPool &saver, std::stop_token stop, BatchHook afterBatch = {});
     ~FolderScan();
     FolderScan(const FolderScan &) = delete;
@@ -106,6 +106,7 @@ private:
     void recordOneByOne(const QList<FileTags> &files);
 
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
+    QString folder_;
     KnownPaths &known_;
     QThreadPool &workers_;
     QThreadPool &saver_;

@@ -9,21 +9,27 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext)
+LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext,
+                               const foundation::Settings &settings)
     // The context itself is not kept: an idle context would hold every save's news, unread.
     : coordinator_(backgroundContext ? backgroundContext->sharedPersistentStoreCoordinator() : nullptr)
+    , folder_(settings.value(settingsKeys::installDirectory))
 {
 }
 
 void LibraryScanner::checkDocumentsAndImport()
 {
     if (coordinator_)
-        ScanCoordinator::instance().request(coordinator_);
+        ScanCoordinator::instance().request(coordinator_, folder_);
 }
 
-QStringList LibraryScanner::contentPaths()
+QStringList LibraryScanner::contentPaths(const foundation::Settings &settings)
 {
-    const QString folder = foundation::Settings::standard().value(settingsKeys::installDirectory);
+    return contentPaths(settings.value(settingsKeys::installDirectory));
+}
+
+QStringList LibraryScanner::contentPaths(const QString &folder)
+{
     QStringList paths;
     if (folder.isEmpty())
         return paths;

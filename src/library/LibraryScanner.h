@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+namespace foundation {
+class Settings;
+}
 namespace store {
 class ManagedObjectContext;
 class PersistentStoreCoordinator;
@@ -21,16 +24,21 @@ public:
     static constexpr qsizetype filesPerSave = 48;
 
     // The scan works in background contexts over the store of the given one (see
-    // CoreDataStack::newBackgroundContext); their saves reach the main context and its lists.
-    explicit LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext);
+    // CoreDataStack::newBackgroundContext); their saves reach the main context and its lists. It
+    // scans the music folder the given settings name at the time of the request.
+    LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext,
+                   const foundation::Settings &settings);
 
     // Queues a scan and returns at once.
     void checkDocumentsAndImport();
 
     // The full path of every entry of the music folder that exists: files of every type, hidden
     // ones and sub-folders (which are not entered), in the order the listing gives; not the tag
-    // writer's copies, of which those that no write owns any more are removed.
-    static QStringList contentPaths();
+    // writer's copies, of which those that no write owns any more are removed. None for an empty
+    // folder name.
+    static QStringList contentPaths(const QString &folder);
+    // The same for the music folder the settings name.
+    static QStringList contentPaths(const foundation::Settings &settings);
 
     // How many scans have run to their end in this process; whether one runs or waits.
     static int finishedScanCount();
@@ -48,4 +56,5 @@ public:
 
 private:
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
+    QString folder_;
 };

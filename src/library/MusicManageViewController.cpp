@@ -88,7 +88,7 @@ void MusicManageViewController::setNowPlayingButton()
 void MusicManageViewController::prepareTable()
 {
     fileList_.clear();
-    for (const QString &path : LibraryScanner::contentPaths())
+    for (const QString &path : LibraryScanner::contentPaths(services_.settings()))
         fileList_ << QFileInfo(path).fileName();
     // Tags read earlier may be stale: the files can have changed meanwhile.
     infos_.clear();

@@ -42,12 +42,13 @@ ScanCoordinator::~ScanCoordinator()
     stop();
 }
 
-void ScanCoordinator::request(std::shared_ptr<store::PersistentStoreCoordinator> coordinator)
+void ScanCoordinator::request(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, const QString &folder)
 {
     std::jthread finished;
     {
         const std::lock_guard lock(mutex_);
         requested_ = std::move(coordinator);
+        requestedFolder_ = folder;
         if (running_) {
             another_ = true;
             return;
@@ -103,10 +104,12 @@ void ScanCoordinator::runWhileAsked(const std::stop_token &stop)
 {
     for (;;) {
         std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
+        QString folder;
         FolderScan::BatchHook hook;
         {
             const std::lock_guard lock(mutex_);
             coordinator = requested_;
+            folder = requestedFolder_;
             hook = batchHook_;
             another_ = false;
         }
@@ -116,7 +119,7 @@ void ScanCoordinator::runWhileAsked(const std::stop_token &stop)
             knownFor_ = coordinator;
         }
         const bool ended = !stop.stop_requested()
-                           && FolderScan(coordinator, *known_, workers_, saver_, stop, std::move(hook)).run();
+                           && FolderScan(coordinator, folder, *known_, workers_, saver_, stop, std::move(hook)).run();
 
         const std::lock_guard lock(mutex_);
         if (ended)

@@ -27,7 +27,9 @@ public:
     ScanCoordinator(const ScanCoordinator &) = delete;
     ScanCoordinator &operator=(const ScanCoordinator &) = delete;
 
-    void request(std::shared_ptr<store::PersistentStoreCoordinator> coordinator);
+    // A scan of the music folder into the coordinator's store; a scan asked for while one runs
+    // takes the folder of the latest request.
+    void request(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, const QString &folder);
     // Stops the running scan, drops the scans asked for meanwhile and returns once the scan has
     // saved what it recorded and ended. Later requests start new scans. Not for the scan's thread.
     void stop();
@@ -48,6 +50,7 @@ private:
     QThreadPool workers_;
     QThreadPool saver_;
     std::shared_ptr<store::PersistentStoreCoordinator> requested_;
+    QString requestedFolder_;
     std::unique_ptr<KnownPaths> known_;
     std::weak_ptr<store::PersistentStoreCoordinator> knownFor_;
     FolderScan::BatchHook batchHook_;

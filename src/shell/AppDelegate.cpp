@@ -369,7 +369,7 @@ void AppDelegate::saveContext()
 
 void AppDelegate::libraryScanner()
 {
-    LibraryScanner(coreDataStack().newBackgroundContext()).checkDocumentsAndImport();
+    LibraryScanner(coreDataStack().newBackgroundContext(), shared_->settings).checkDocumentsAndImport();
 }
 
 void AppDelegate::importHandedOverFile(const QString &path)

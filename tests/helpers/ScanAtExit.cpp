@@ -23,7 +23,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
-    foundation::Settings::standard().setValue(settingsKeys::installDirectory, arguments[1]);
+    foundation::Settings &settings = foundation::Settings::standard();
+    settings.setValue(settingsKeys::installDirectory, arguments[1]);
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(MelodriftModel::create());
     if (!coordinator->addSQLiteStore(arguments[2]))
         return 3;
@@ -38,7 +39,8 @@ int main(int argc, char **argv)
             QThread::yieldCurrentThread();
     });
     LibraryScanner(std::make_unique<store::ManagedObjectContext>(
-                       coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue))
+                       coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue),
+                   settings)
         .checkDocumentsAndImport();
     const QDeadlineTimer deadline(30000);
     while (batches == 0 && !deadline.hasExpired())

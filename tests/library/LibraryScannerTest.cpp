@@ -41,6 +41,12 @@ using testsupport::Mp3Spec;
 
 namespace {
 
+// The settings whose music folder the scans read: the process's copy, which the fixtures use too.
+foundation::Settings &scanSettings()
+{
+    return foundation::Settings::standard();
+}
+
 const QString importLine = QStringLiteral("Import..............................");
 
 class LibraryScannerTest : public ::testing::Test {
@@ -48,7 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 30000));
-        foundation::Settings::standard().setString("installDirectory", music.root());
+        scanSettings().setString("installDirectory", music.root());
     }
 
     void TearDown() override
@@ -63,7 +69,7 @@ protected:
     {
         const int before = LibraryScanner::finishedScanCount();
         for (int i = 0; i < requests; ++i)
-            LibraryScanner(store.backgroundContext()).checkDocumentsAndImport();
+            LibraryScanner(store.backgroundContext(), scanSettings()).checkDocumentsAndImport();
         EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
         return LibraryScanner::finishedScanCount() - before;
     }
@@ -154,16 +160,16 @@ TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
     QFile::link(music.path("a.mp3"), music.path("link.mp3"));
     const QString leftover = music.file(TagFileWriter::stagingPrefix + "123-abc.mp3", "x"); // of a killed write
 
-    QStringList paths = LibraryScanner::contentPaths();
+    QStringList paths = LibraryScanner::contentPaths(scanSettings());
     paths.sort();
     EXPECT_EQ(paths, (QStringList{musicPath(".hidden"), musicPath("Sub"), musicPath("a.mp3"), musicPath("link.mp3"),
                                   musicPath("notes.txt")}));
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the listing met a copy that no write owns, and removed it";
 
-    foundation::Settings::standard().setString("installDirectory", music.path("missing"));
-    EXPECT_TRUE(LibraryScanner::contentPaths().isEmpty());
-    foundation::Settings::standard().remove("installDirectory");
-    EXPECT_TRUE(LibraryScanner::contentPaths().isEmpty());
+    scanSettings().setString("installDirectory", music.path("missing"));
+    EXPECT_TRUE(LibraryScanner::contentPaths(scanSettings()).isEmpty());
+    scanSettings().remove("installDirectory");
+    EXPECT_TRUE(LibraryScanner::contentPaths(scanSettings()).isEmpty());
 }
 
 TEST_F(LibraryScannerTest, tenUntaggedFilesShareOneUnknownArtistAndAlbum)
@@ -229,7 +235,7 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
         SCOPED_TRACE(run);
         LibraryStore store;
         Folder folder;
-        foundation::Settings::standard().setString("installDirectory", folder.root());
+        scanSettings().setString("installDirectory", folder.root());
         for (qsizetype i = 0; i < count; ++i) {
             // Albums of eight, so most originals join an album that an earlier batch created.
             const int album = static_cast<int>(i / 8);
@@ -242,7 +248,7 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
         }
         // The scan takes the files in listing order: each file of batches 1, 3 and 5 becomes a
         // byte-identical copy of the file one batch before it.
-        const QStringList listing = LibraryScanner::contentPaths();
+        const QStringList listing = LibraryScanner::contentPaths(scanSettings());
         ASSERT_EQ(listing.size(), count);
         qsizetype copies = 0;
         for (qsizetype original = 0; original + batch < count; ++original) {
@@ -251,7 +257,8 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
                 ++copies;
             }
         }
-        ASSERT_EQ(LibraryScanner::contentPaths(), listing) << "rewriting files in place keeps the listing order";
+        ASSERT_EQ(LibraryScanner::contentPaths(scanSettings()), listing)
+            << "rewriting files in place keeps the listing order";
 
         for (int scanRound = 0; scanRound < 2; ++scanRound) {
             scanInto(store);
@@ -267,7 +274,7 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
             EXPECT_EQ(songs.size(), recorded) << "scan " << scanRound << ": a song recorded twice";
         }
     }
-    foundation::Settings::standard().setString("installDirectory", music.root());
+    scanSettings().setString("installDirectory", music.root());
 }
 
 TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
@@ -280,7 +287,7 @@ TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
         // Asked from the scan's own thread while it records its first file: certainly during the scan.
         if (line == importLine && !asked.exchange(true)) {
             for (int i = 0; i < 4; ++i)
-                LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
+                LibraryScanner(library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
         }
     });
     EXPECT_EQ(scan(), 2) << "the four scans asked for meanwhile become one more";
@@ -394,7 +401,7 @@ TEST_F(LibraryScannerTest, singleImportsDuringAScanGoBetweenItsBatchesAndEachFil
     for (qsizetype i = 0; i < count; ++i)
         music.mp3(QString("%1.mp3").arg(i), albumSong(static_cast<int>(6 + i / 12), static_cast<int>(i % 12 + 1)));
     // Files the scan records in its first batch, and files it reaches last.
-    const QStringList listing = LibraryScanner::contentPaths();
+    const QStringList listing = LibraryScanner::contentPaths(scanSettings());
     const QStringList singles = listing.mid(0, 4) + listing.mid(count - 4);
     QThreadPool singleThreads;
     singleThreads.setMaxThreadCount(static_cast<int>(singles.size()));
@@ -445,7 +452,7 @@ TEST_F(LibraryScannerTest, aStoppedScanSavesTheBatchesItHandedOverAndTheNextScan
             if (++batches == 2)
                 heldUntilStopped = holdUntil([] { return LibraryScanner::isStopping(); });
         });
-        LibraryScanner(library.backgroundContext()).checkDocumentsAndImport();
+        LibraryScanner(library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
         ASSERT_TRUE(testsupport::waitUntil([&] { return batches == 2; }, 30000));
         LibraryScanner::stopScanning();
         EXPECT_FALSE(LibraryScanner::isScanning()) << "stopping returns once the scan has ended";
