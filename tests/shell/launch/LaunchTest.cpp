@@ -4,6 +4,7 @@
 #include "library/TagFileWriter.h"
 
 #include "common/AppServices.h"
+#include "common/SettingsKeys.h"
 #include "foundation/KeyedArchive.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
@@ -52,6 +53,18 @@ TEST_F(LaunchTest, TheFirstLaunchWritesTheDefaultsAndDressesTheChromeDark)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->blurStyle(), ui::SideMenuBlurStyle::Dark);
     EXPECT_TRUE(delegate->window()->isVisible());
+}
+
+TEST_F(LaunchTest, TheServicesHandTheScreensTheOneCopyOfTheSettingsTheLaunchWrote)
+{
+    freshInstallation();
+    launch();
+    foundation::Settings &handed = delegate->services().settings();
+    // Two copies of one file would lose each other's writes: the screens get the process's own.
+    EXPECT_EQ(&handed, &settings());
+    EXPECT_EQ(handed.value(settingsKeys::installDirectory), musicFolder());
+    EXPECT_TRUE(handed.value(settingsKeys::hasRun));
+    EXPECT_TRUE(handed.value(settingsKeys::searchAssume));
 }
 
 TEST_F(LaunchTest, TheServicesHandedToTheScreensCarryTheLaunchConfiguration)
