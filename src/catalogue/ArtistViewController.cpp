@@ -115,7 +115,7 @@ void ArtistViewController::requestEnded()
 void ArtistViewController::getURLs()
 {
     request(
-        ArtistInfoAPI::artistSearchURL(artistString_), tr("artist's id"),
+        ArtistInfoAPI::artistSearchURL(services_.settings(), artistString_), tr("artist's id"),
         [this](const QByteArray &answer) {
             const std::optional<QString> id = ArtistInfoAPI::readArtistID(answer);
             if (!id) {
@@ -133,7 +133,8 @@ void ArtistViewController::getURLs()
 
 void ArtistViewController::getArtistBio()
 {
-    request(ArtistInfoAPI::biographyURL(artistID_), tr("biography"), [this](const QByteArray &answer) {
+    const QUrl address = ArtistInfoAPI::biographyURL(services_.settings(), artistID_);
+    request(address, tr("biography"), [this](const QByteArray &answer) {
         // A biography may run to megabytes: it is read and cleaned on a worker, and the page, if it
         // is still there, shows it when that ends.
         ++pending_;
@@ -153,7 +154,7 @@ void ArtistViewController::getArtistBio()
 void ArtistViewController::getImages()
 {
     request(
-        ArtistInfoAPI::picturesURL(artistID_), tr("pictures"),
+        ArtistInfoAPI::picturesURL(services_.settings(), artistID_), tr("pictures"),
         [this](const QByteArray &answer) { getImagesDATA(answer); }, [this] { withoutArtistPictures(); });
 }
 
@@ -167,15 +168,16 @@ void ArtistViewController::getImagesDATA(const QByteArray &answer)
     imageString_ = pictures.firstURL;
     artistProfilePic_ = pictures.firstURL;
     // The scrobbling service's stand-in picture makes a poor portrait; the header still blurs it.
-    if (artistProfilePic_ == ArtistServiceSettings::scrobblingPlaceholderURL.value())
-        artistProfilePic_ = ArtistServiceSettings::profileReplacementURL.value();
+    if (artistProfilePic_ == ArtistServiceSettings::scrobblingPlaceholderURL.value(services_.settings()))
+        artistProfilePic_ = ArtistServiceSettings::profileReplacementURL.value(services_.settings());
     showHeaderPicture();
     showProfilePicture();
 }
 
 void ArtistViewController::withoutArtistPictures()
 {
-    request(ArtistInfoAPI::topAlbumsURL(artistString_), tr("top albums"), [this](const QByteArray &answer) {
+    const QUrl address = ArtistInfoAPI::topAlbumsURL(services_.settings(), artistString_);
+    request(address, tr("top albums"), [this](const QByteArray &answer) {
         imageString_ = ArtistInfoAPI::readTopAlbumPicture(answer);
         showHeaderPicture();
     });
@@ -221,13 +223,13 @@ void ArtistViewController::showProfilePicture()
 
 void ArtistViewController::getArtistURL()
 {
-    request(ArtistInfoAPI::linksURL(artistID_), tr("links"),
+    request(ArtistInfoAPI::linksURL(services_.settings(), artistID_), tr("links"),
             [this](const QByteArray &answer) { getArtistURlDATA(answer); });
 }
 
 void ArtistViewController::getArtistURlDATA(const QByteArray &answer)
 {
-    const ArtistInfoAPI::Links links = ArtistInfoAPI::readLinks(answer);
+    const ArtistInfoAPI::Links links = ArtistInfoAPI::readLinks(services_.settings(), answer);
     officialURL_ = links.official;
     twitterURL_ = links.twitter;
     wikiURL_ = links.wiki;
@@ -328,9 +330,9 @@ void ArtistViewController::followOnSocialNetwork()
     // The account name was checked when it was read: letters, digits and "_" only.
     QUrl inApplication(QStringLiteral("twitter://user"));
     inApplication.setQuery(QStringLiteral("screen_name=") + twitterURL_);
-    const bool opened = services::UrlOpener::canOpenUrl(inApplication)
-                            ? services::UrlOpener::openUrl(inApplication)
-                            : services::UrlOpener::openUrl(ArtistInfoAPI::socialProfileURL(twitterURL_));
+    const QUrl onTheWeb = ArtistInfoAPI::socialProfileURL(services_.settings(), twitterURL_);
+    const bool opened = services::UrlOpener::canOpenUrl(inApplication) ? services::UrlOpener::openUrl(inApplication)
+                                                                        : services::UrlOpener::openUrl(onTheWeb);
     if (!opened)
         ui::AlertView::show(tr("Could not open the profile"),
                             tr("No application on this computer opens web pages, so @%1 cannot be shown.").arg(twitterURL_),

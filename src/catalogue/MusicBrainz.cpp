@@ -17,9 +17,9 @@ QString textUnder(const QVariantMap &element, const QString &key)
 
 } // namespace
 
-QUrl MusicBrainz::artistSearchURL(const QString &artistName)
+QUrl MusicBrainz::artistSearchURL(const foundation::Settings &settings, const QString &artistName)
 {
-    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::musicMetadataBaseURL.value(), QStringLiteral("ws/2/artist/"),
+    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::musicMetadataBaseURL.value(settings), QStringLiteral("ws/2/artist/"),
                                   {{"query", artistName}});
 }
 
@@ -38,7 +38,7 @@ QVariantMap MusicBrainz::firstArtist(const QByteArray &answer)
 
 void MusicBrainz::getArtist(const QString &artistName)
 {
-    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(artistName), timeoutMs_);
+    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(settings_, artistName), timeoutMs_);
     const std::shared_ptr<MusicBrainzDelegate> delegate = delegate_;
     if (!delegate)
         return;
@@ -57,7 +57,7 @@ void MusicBrainz::getArtist(const QString &artistName)
 
 QString MusicBrainz::getArtistID(const QString &artistName) const
 {
-    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(artistName), timeoutMs_);
+    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(settings_, artistName), timeoutMs_);
     if (!result.ok())
         return {};
     return firstArtist(result.response->body).value(QStringLiteral("id")).toString();

@@ -52,27 +52,27 @@ bool fanArtTV::isMusicMetadataID(const QString &mbid)
     return uuid.match(mbid).hasMatch();
 }
 
-QUrl fanArtTV::mbidSearchURL(const QString &artistName)
+QUrl fanArtTV::mbidSearchURL(const foundation::Settings &settings, const QString &artistName)
 {
-    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::scrobblingBaseURL.value(), QStringLiteral("2.0/"),
+    return services::ArtistInfoAPI::address(services::ArtistServiceSettings::scrobblingBaseURL.value(settings), QStringLiteral("2.0/"),
                                   {{"method", "artist.search"},
                                    {"artist", artistName},
-                                   {"api_key", services::ArtistServiceSettings::scrobblingAPIKey.value()},
+                                   {"api_key", services::ArtistServiceSettings::scrobblingAPIKey.value(settings)},
                                    {"format", "json"}});
 }
 
-QUrl fanArtTV::artworkURL(const QString &mbid)
+QUrl fanArtTV::artworkURL(const foundation::Settings &settings, const QString &mbid)
 {
     if (!isMusicMetadataID(mbid))
         return {};
     const QString path = QStringLiteral("webservice/artist/%1/%2/json/")
-                             .arg(CatalogueAPI::escapeTerm(services::ArtistServiceSettings::artworkAPIKey.value()), mbid);
-    return QUrl(CatalogueAPI::joinedAddress(services::ArtistServiceSettings::artworkBaseURL.value(), path), QUrl::StrictMode);
+                             .arg(CatalogueAPI::escapeTerm(services::ArtistServiceSettings::artworkAPIKey.value(settings)), mbid);
+    return QUrl(CatalogueAPI::joinedAddress(services::ArtistServiceSettings::artworkBaseURL.value(settings), path), QUrl::StrictMode);
 }
 
 QString fanArtTV::getMBID(const QString &artistName) const
 {
-    const QJsonValue artists = fetchJson(mbidSearchURL(artistName), timeoutMs_)
+    const QJsonValue artists = fetchJson(mbidSearchURL(settings_, artistName), timeoutMs_)
                                    .object()
                                    .value(QLatin1String("results"))
                                    .toObject()
@@ -87,22 +87,22 @@ QString fanArtTV::getMBID(const QString &artistName) const
 
 QStringList fanArtTV::getArtistBackgrounds(const QString &mbid, const QString &artistName) const
 {
-    const QJsonObject artist = artistEntry(fetchJson(artworkURL(mbid), timeoutMs_), artistName);
+    const QJsonObject artist = artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName);
     return urlsOf(artist.value(QLatin1String("artistbackground")));
 }
 
 QStringList fanArtTV::getArtistProfile(const QString &mbid, const QString &artistName) const
 {
-    const QJsonObject artist = artistEntry(fetchJson(artworkURL(mbid), timeoutMs_), artistName);
+    const QJsonObject artist = artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName);
     if (artist.isEmpty())
-        return {services::ArtistServiceSettings::blankAvatarURL.value()};
+        return {services::ArtistServiceSettings::blankAvatarURL.value(settings_)};
     return urlsOf(artist.value(QLatin1String("artistthumb")));
 }
 
 QStringList fanArtTV::getCDArt(const QString &mbid, const QString &artistName) const
 {
     const QJsonObject albums =
-        artistEntry(fetchJson(artworkURL(mbid), timeoutMs_), artistName).value(QLatin1String("albums")).toObject();
+        artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName).value(QLatin1String("albums")).toObject();
     QStringList pictures;
     // QJsonObject keeps its keys sorted, so the albums come in the order of their ids.
     for (auto album = albums.begin(); album != albums.end(); ++album) {

@@ -216,17 +216,19 @@ std::optional<qint64> LibraryImport::countForEntity(const QString &entityName, c
     return count;
 }
 
-QString LibraryImport::getArtistImage(const QString &artistName, int timeoutMs)
+QString LibraryImport::getArtistImage(const foundation::Settings &settings, const QString &artistName, int timeoutMs)
 {
     static const QString failed = QStringLiteral("ArtistImageError");
     using services::ArtistInfoAPI;
-    const net::SyncResult artist = net::HttpClient::getSynchronously(ArtistInfoAPI::artistSearchURL(artistName), timeoutMs);
+    const net::SyncResult artist =
+        net::HttpClient::getSynchronously(ArtistInfoAPI::artistSearchURL(settings, artistName), timeoutMs);
     const std::optional<QString> artistID =
         artist.ok() ? ArtistInfoAPI::readArtistID(artist.response->body) : std::nullopt;
     if (!artistID)
         return failed;
     foundation::Log::write(QStringLiteral("ARTIST URL LINKS........ %1").arg(*artistID));
-    const net::SyncResult pictures = net::HttpClient::getSynchronously(ArtistInfoAPI::picturesURL(*artistID), timeoutMs);
+    const net::SyncResult pictures =
+        net::HttpClient::getSynchronously(ArtistInfoAPI::picturesURL(settings, *artistID), timeoutMs);
     if (!pictures.ok())
         return failed;
     const ArtistInfoAPI::Pictures found = ArtistInfoAPI::readPictures(pictures.response->body);

@@ -12,6 +12,9 @@ class Album;
 class Artist;
 class Song;
 
+namespace foundation {
+class Settings;
+}
 namespace store {
 class ManagedObject;
 class ManagedObjectContext;
@@ -71,7 +74,8 @@ public:
     // The address of the artist's first picture at the artist-information service, or
     // "ArtistImageError" when the service has none or cannot be reached. Blocks the caller, so it
     // must not run on the main thread (where it answers "ArtistImageError" at once).
-    static QString getArtistImage(const QString &artistName, int timeoutMs = 15000);
+    static QString getArtistImage(const foundation::Settings &settings, const QString &artistName,
+                                  int timeoutMs = 15000);
 
 private:
     Artist *createArtistObject();

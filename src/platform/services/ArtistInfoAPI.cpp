@@ -1,5 +1,7 @@
 #include "services/ArtistInfoAPI.h"
 
+#include "foundation/Settings.h"
+
 #include "services/ArtistServiceSettings.h"
 
 #include <QJsonArray>
@@ -66,19 +68,19 @@ QString ArtistInfoAPI::loggable(const QUrl &url)
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
 
-QUrl ArtistInfoAPI::artistSearchURL(const QString &name)
+QUrl ArtistInfoAPI::artistSearchURL(const foundation::Settings &settings, const QString &name)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/search"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(settings), QStringLiteral("api/v4/artist/search"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value(settings)},
                     {"format", "json"},
                     {"name", name},
                     {"results", "1"}});
 }
 
-QUrl ArtistInfoAPI::biographyURL(const QString &artistID)
+QUrl ArtistInfoAPI::biographyURL(const foundation::Settings &settings, const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/biographies"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(settings), QStringLiteral("api/v4/artist/biographies"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value(settings)},
                     {"id", artistID},
                     {"format", "json"},
                     {"results", "1"},
@@ -86,10 +88,10 @@ QUrl ArtistInfoAPI::biographyURL(const QString &artistID)
                     {"license", "cc-by-sa"}});
 }
 
-QUrl ArtistInfoAPI::picturesURL(const QString &artistID)
+QUrl ArtistInfoAPI::picturesURL(const foundation::Settings &settings, const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/images"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()},
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(settings), QStringLiteral("api/v4/artist/images"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value(settings)},
                     {"id", artistID},
                     {"format", "json"},
                     {"results", "12"},
@@ -97,18 +99,20 @@ QUrl ArtistInfoAPI::picturesURL(const QString &artistID)
                     {"license", "unknown"}});
 }
 
-QUrl ArtistInfoAPI::linksURL(const QString &artistID)
+QUrl ArtistInfoAPI::linksURL(const foundation::Settings &settings, const QString &artistID)
 {
-    return address(ArtistServiceSettings::artistInfoBaseURL.value(), QStringLiteral("api/v4/artist/urls"),
-                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value()}, {"id", artistID}, {"format", "json"}});
+    return address(ArtistServiceSettings::artistInfoBaseURL.value(settings), QStringLiteral("api/v4/artist/urls"),
+                   {{"api_key", ArtistServiceSettings::artistInfoAPIKey.value(settings)},
+                    {"id", artistID},
+                    {"format", "json"}});
 }
 
-QUrl ArtistInfoAPI::topAlbumsURL(const QString &artistName)
+QUrl ArtistInfoAPI::topAlbumsURL(const foundation::Settings &settings, const QString &artistName)
 {
-    return address(ArtistServiceSettings::scrobblingBaseURL.value(), QStringLiteral("2.0/"),
+    return address(ArtistServiceSettings::scrobblingBaseURL.value(settings), QStringLiteral("2.0/"),
                    {{"method", "artist.gettopalbums"},
                     {"artist", artistName},
-                    {"api_key", ArtistServiceSettings::scrobblingAPIKey.value()},
+                    {"api_key", ArtistServiceSettings::scrobblingAPIKey.value(settings)},
                     {"format", "json"}});
 }
 
@@ -157,7 +161,7 @@ ArtistInfoAPI::Pictures ArtistInfoAPI::readPictures(const QByteArray &answer)
     return pictures;
 }
 
-ArtistInfoAPI::Links ArtistInfoAPI::readLinks(const QByteArray &answer)
+ArtistInfoAPI::Links ArtistInfoAPI::readLinks(const foundation::Settings &settings, const QByteArray &answer)
 {
     const QJsonObject urls = responseOf(answer).value(QLatin1String("urls")).toObject();
     const auto field = [&urls](const char *key, const QString &marker) {
@@ -167,7 +171,7 @@ ArtistInfoAPI::Links ArtistInfoAPI::readLinks(const QByteArray &answer)
     Links links;
     links.official = field("official_url", officialMarker);
     links.wiki = field("wikipedia_url", wikiMarker);
-    const std::optional<QString> account = socialAccount(textOf(urls.value(QLatin1String("twitter_url"))));
+    const std::optional<QString> account = socialAccount(settings, textOf(urls.value(QLatin1String("twitter_url"))));
     links.twitter = account.value_or(twitterMarker);
     return links;
 }
@@ -181,11 +185,11 @@ QString ArtistInfoAPI::readTopAlbumPicture(const QByteArray &answer)
     return textOf(images.at(3).toObject().value(QLatin1String("#text")));
 }
 
-std::optional<QString> ArtistInfoAPI::socialAccount(const QString &profileURL)
+std::optional<QString> ArtistInfoAPI::socialAccount(const foundation::Settings &settings, const QString &profileURL)
 {
     static const QRegularExpression accountName(QStringLiteral("^[A-Za-z0-9_]+$"));
     const QUrl url(profileURL.trimmed(), QUrl::StrictMode);
-    const QString knownHost = QUrl(ArtistServiceSettings::socialProfileBaseURL.value()).host().toLower();
+    const QString knownHost = QUrl(ArtistServiceSettings::socialProfileBaseURL.value(settings)).host().toLower();
     const QString host = url.host().toLower();
     const bool onKnownHost = host == knownHost || host == QLatin1String("www.") + knownHost;
     if (!url.isValid() || !onKnownHost || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
@@ -201,9 +205,9 @@ std::optional<QString> ArtistInfoAPI::socialAccount(const QString &profileURL)
     return path;
 }
 
-QUrl ArtistInfoAPI::socialProfileURL(const QString &account)
+QUrl ArtistInfoAPI::socialProfileURL(const foundation::Settings &settings, const QString &account)
 {
-    QUrl base(ArtistServiceSettings::socialProfileBaseURL.value());
+    QUrl base(ArtistServiceSettings::socialProfileBaseURL.value(settings));
     base.setScheme(QStringLiteral("https"));
     base.setPath(QLatin1Char('/') + account);
     return base;

@@ -11,6 +11,10 @@
 class QJsonValue;
 
 
+namespace foundation {
+class Settings;
+}
+
 namespace services {
 
 // The artist-information and scrobbling web services: every request's
@@ -40,12 +44,13 @@ public:
     // The address as it may go to the log: without its query, so no key is ever written down.
     static QString loggable(const QUrl &url);
 
-    static QUrl artistSearchURL(const QString &name);
-    static QUrl biographyURL(const QString &artistID);
-    static QUrl picturesURL(const QString &artistID);
-    static QUrl linksURL(const QString &artistID);
+    // The services' addresses and keys are those the given settings hold.
+    static QUrl artistSearchURL(const foundation::Settings &settings, const QString &name);
+    static QUrl biographyURL(const foundation::Settings &settings, const QString &artistID);
+    static QUrl picturesURL(const foundation::Settings &settings, const QString &artistID);
+    static QUrl linksURL(const foundation::Settings &settings, const QString &artistID);
     // Scrobbling service: the artist's top albums.
-    static QUrl topAlbumsURL(const QString &artistName);
+    static QUrl topAlbumsURL(const foundation::Settings &settings, const QString &artistName);
 
     // The first artist's id, as text; nothing when the answer names no artist.
     static std::optional<QString> readArtistID(const QByteArray &answer);
@@ -56,15 +61,16 @@ public:
     // text, touching nothing shared: long biographies are cleaned on a worker thread.
     static QString cleanBiography(const QString &text);
     static Pictures readPictures(const QByteArray &answer);
-    static Links readLinks(const QByteArray &answer);
+    // The social profile is kept only on the host the settings name.
+    static Links readLinks(const foundation::Settings &settings, const QByteArray &answer);
     // The fourth picture of the first top album ("album" may be a list or one album).
     static QString readTopAlbumPicture(const QByteArray &answer);
 
     // The account name of a social-network profile address on the known host, over http or https;
     // nothing when the address is elsewhere or the name holds anything but A-Z a-z 0-9 _.
-    static std::optional<QString> socialAccount(const QString &profileURL);
+    static std::optional<QString> socialAccount(const foundation::Settings &settings, const QString &profileURL);
     // The https profile page of an account name that socialAccount accepted.
-    static QUrl socialProfileURL(const QString &account);
+    static QUrl socialProfileURL(const foundation::Settings &settings, const QString &account);
 
     // "%@" of a JSON value: strings as they are, numbers in decimal, else empty.
     static QString textOf(const QJsonValue &value);

@@ -22,9 +22,9 @@ const Setting ArtistServiceSettings::blankAvatarURL{"artistBlankAvatarURL",
                                                     "http://static.melodrift.example/blank-avatar.png"};
 const Setting ArtistServiceSettings::socialProfileBaseURL{"socialProfileBaseURL", "https://twitter.com/"};
 
-QString ArtistServiceSettings::TextSetting::value() const
+QString ArtistServiceSettings::TextSetting::value(const foundation::Settings &settings) const
 {
-    const QString stored = foundation::Settings::standard().stringForKey(key).trimmed();
+    const QString stored = settings.stringForKey(key).trimmed();
     return stored.isEmpty() ? fallback : stored;
 }
 

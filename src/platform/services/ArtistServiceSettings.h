@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace foundation {
+class Settings;
+}
+
 namespace services {
 
 // Where the artist-information, scrobbling, artwork and music-metadata services live, the keys the
@@ -12,8 +16,8 @@ public:
     struct TextSetting {
         QString key;
         QString fallback;
-        // The stored text, trimmed, or the fallback while none is stored.
-        QString value() const;
+        // The text stored in the settings, trimmed, or the fallback while none is stored.
+        QString value(const foundation::Settings &settings) const;
     };
 
     static const TextSetting artistInfoBaseURL;

@@ -11,6 +11,7 @@
 #include "services/ArtistServiceSettings.h"
 #include "support/FakeArtistServices.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using services::ArtistInfoAPI;
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         for (const auto &[key, value] : services.settings())
-            foundation::Settings::standard().remove(key);
+            settings.remove(key);
     }
     QByteArray lastRequestLine()
     {
@@ -56,6 +57,8 @@ protected:
     }
 
     FakeArtistServices services;
+    // The copy the fake services write their addresses into.
+    foundation::Settings &settings = foundation::Settings::standard();
 };
 
 class RecordingBrainzDelegate : public MusicBrainzDelegate {
@@ -74,7 +77,7 @@ TEST_F(ArtistLookupsTest, NamesTravelAsOneEncodedValueOnEveryService)
 {
     struct Case {
         const char *name;
-        QUrl (*address)(const QString &);
+        QUrl (*address)(const foundation::Settings &, const QString &);
         const char *expected;
     };
     const Case cases[] = {
@@ -92,7 +95,7 @@ TEST_F(ArtistLookupsTest, NamesTravelAsOneEncodedValueOnEveryService)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QUrl url = c.address(QString::fromUtf8(c.name));
+        const QUrl url = c.address(settings, QString::fromUtf8(c.name));
         runOffMainThread([url] { return net::HttpClient::getSynchronously(url, 5000).ok(); });
         EXPECT_EQ(lastRequestLine(), QByteArray(c.expected));
     }
@@ -100,14 +103,15 @@ TEST_F(ArtistLookupsTest, NamesTravelAsOneEncodedValueOnEveryService)
 
 TEST_F(ArtistLookupsTest, DependentAddressesCarryTheIdInTheServicesKeyOrder)
 {
-    EXPECT_EQ(ArtistInfoAPI::biographyURL("AR 1").toString(QUrl::FullyEncoded),
+    EXPECT_EQ(ArtistInfoAPI::biographyURL(settings, "AR 1").toString(QUrl::FullyEncoded),
               services.baseAddress()
                   + "api/v4/artist/biographies?api_key=Q7MZH3RXW5PLD8VKA&id=AR%201&format=json&results=1&start=0"
                     "&license=cc-by-sa");
-    EXPECT_EQ(ArtistInfoAPI::picturesURL("AR1").query(QUrl::FullyEncoded),
+    EXPECT_EQ(ArtistInfoAPI::picturesURL(settings, "AR1").query(QUrl::FullyEncoded),
               "api_key=Q7MZH3RXW5PLD8VKA&id=AR1&format=json&results=12&start=0&license=unknown");
-    EXPECT_EQ(ArtistInfoAPI::linksURL("AR1").query(QUrl::FullyEncoded), "api_key=Q7MZH3RXW5PLD8VKA&id=AR1&format=json");
-    EXPECT_EQ(ArtistInfoAPI::loggable(ArtistInfoAPI::linksURL("AR1")), services.baseAddress() + "api/v4/artist/urls")
+    const QUrl links = ArtistInfoAPI::linksURL(settings, "AR1");
+    EXPECT_EQ(links.query(QUrl::FullyEncoded), "api_key=Q7MZH3RXW5PLD8VKA&id=AR1&format=json");
+    EXPECT_EQ(ArtistInfoAPI::loggable(links), services.baseAddress() + "api/v4/artist/urls")
         << "what goes to the log never holds a key";
 }
 
@@ -168,6 +172,9 @@ TEST(ArtistInfoAPITest, AnswersWithoutTheExpectedFieldsGiveEmptyResults)
 
 TEST(ArtistInfoAPITest, OnlyPlainAccountNamesOnTheKnownHostAreFollowed)
 {
+    // The built-in social network: settings of the test's own, with nothing stored.
+    QTemporaryDir folder;
+    const foundation::Settings settings(folder.filePath("settings.json"));
     const std::pair<const char *, const char *> cases[] = {
         {"https://twitter.com/daftpunk", "daftpunk"},
         {"http://twitter.com/Daft_Punk_1", "Daft_Punk_1"},
@@ -181,16 +188,16 @@ TEST(ArtistInfoAPITest, OnlyPlainAccountNamesOnTheKnownHostAreFollowed)
         {"", nullptr},
     };
     for (const auto &[url, account] : cases) {
-        const std::optional<QString> found = ArtistInfoAPI::socialAccount(QString::fromUtf8(url));
+        const std::optional<QString> found = ArtistInfoAPI::socialAccount(settings, QString::fromUtf8(url));
         if (account == nullptr)
             EXPECT_FALSE(found) << url;
         else
             EXPECT_EQ(found.value_or("(none)"), QString::fromUtf8(account)) << url;
     }
-    EXPECT_EQ(ArtistInfoAPI::socialProfileURL("daftpunk").toString(), "https://twitter.com/daftpunk");
+    EXPECT_EQ(ArtistInfoAPI::socialProfileURL(settings, "daftpunk").toString(), "https://twitter.com/daftpunk");
 
     const ArtistInfoAPI::Links links =
-        ArtistInfoAPI::readLinks(R"({"response":{"urls":{"twitter_url":"https://twitter.com/x\"y"}}})");
+        ArtistInfoAPI::readLinks(settings, R"({"response":{"urls":{"twitter_url":"https://twitter.com/x\"y"}}})");
     EXPECT_EQ(links.twitter, ArtistInfoAPI::twitterMarker);
     EXPECT_EQ(links.official, ArtistInfoAPI::officialMarker);
     EXPECT_EQ(links.wiki, ArtistInfoAPI::wikiMarker);
@@ -198,7 +205,7 @@ TEST(ArtistInfoAPITest, OnlyPlainAccountNamesOnTheKnownHostAreFollowed)
 
 TEST_F(ArtistLookupsTest, ArtworkLookupsReadTheArtistsEntry)
 {
-    const fanArtTV artwork;
+    const fanArtTV artwork(settings);
     EXPECT_EQ(runOffMainThread([&] { return artwork.getMBID("Daft Punk"); }), mbid);
     EXPECT_EQ(runOffMainThread([&] { return artwork.getArtistBackgrounds(mbid, "Daft Punk"); }),
               QStringList({"http://art.example/bg1.jpg", "http://art.example/bg2.jpg"}));
@@ -211,21 +218,21 @@ TEST_F(ArtistLookupsTest, ArtworkLookupsReadTheArtistsEntry)
 
 TEST_F(ArtistLookupsTest, AnUnknownArtistGivesTheEmptyArtworkResults)
 {
-    const fanArtTV artwork;
+    const fanArtTV artwork(settings);
     const QString unknown = "0b1b0b1b-0000-4000-8000-000000000000";
     EXPECT_EQ(runOffMainThread([&] { return artwork.getMBID("Nobody"); }), "");
     EXPECT_TRUE(runOffMainThread([&] { return artwork.getArtistBackgrounds(unknown, "Nobody"); }).isEmpty());
     EXPECT_EQ(runOffMainThread([&] { return artwork.getArtistProfile(unknown, "Nobody"); }),
-              QStringList({ArtistServiceSettings::blankAvatarURL.value()}));
+              QStringList({ArtistServiceSettings::blankAvatarURL.value(settings)}));
     EXPECT_TRUE(runOffMainThread([&] { return artwork.getCDArt(unknown, "Nobody"); }).isEmpty());
 }
 
 TEST_F(ArtistLookupsTest, AnIdThatIsNoUuidNeverReachesAnAddress)
 {
-    const fanArtTV artwork;
+    const fanArtTV artwork(settings);
     services.server().clearRequests();
     for (const QString &bad : {QString("../../admin"), QString("x/y"), QString(""), mbid + "/../x"}) {
-        EXPECT_TRUE(fanArtTV::artworkURL(bad).isEmpty()) << bad.toStdString();
+        EXPECT_TRUE(fanArtTV::artworkURL(settings, bad).isEmpty()) << bad.toStdString();
         EXPECT_TRUE(runOffMainThread([&] { return artwork.getArtistBackgrounds(bad, "Daft Punk"); }).isEmpty());
     }
     EXPECT_TRUE(services.server().requests().isEmpty());
@@ -233,7 +240,7 @@ TEST_F(ArtistLookupsTest, AnIdThatIsNoUuidNeverReachesAnAddress)
 
 TEST_F(ArtistLookupsTest, TheMetadataLookupTellsItsDelegateOnTheCallingThread)
 {
-    MusicBrainz brainz;
+    MusicBrainz brainz(settings);
     auto delegate = std::make_shared<RecordingBrainzDelegate>();
     brainz.setDelegate(delegate);
     runOffMainThread([&] {
@@ -256,11 +263,14 @@ TEST_F(ArtistLookupsTest, TheImportersArtistImageIsTheFirstPictureOrTheErrorText
     bare.name = "No Pictures";
     bare.id = "AR2";
     services.addArtist(bare);
-    EXPECT_EQ(runOffMainThread([] { return LibraryImport::getArtistImage("Daft Punk"); }),
+    EXPECT_EQ(runOffMainThread([this] { return LibraryImport::getArtistImage(settings, "Daft Punk"); }),
               "http://pictures.example/dp-1.jpg");
-    EXPECT_EQ(runOffMainThread([] { return LibraryImport::getArtistImage("No Pictures"); }), "ArtistImageError");
-    EXPECT_EQ(runOffMainThread([] { return LibraryImport::getArtistImage("Unknown"); }), "ArtistImageError");
-    EXPECT_EQ(LibraryImport::getArtistImage("Daft Punk"), "ArtistImageError") << "never blocks the main thread";
+    for (const char *withoutPicture : {"No Pictures", "Unknown"})
+        EXPECT_EQ(runOffMainThread([&] { return LibraryImport::getArtistImage(settings, withoutPicture); }),
+                  "ArtistImageError")
+            << withoutPicture;
+    EXPECT_EQ(LibraryImport::getArtistImage(settings, "Daft Punk"), "ArtistImageError")
+        << "never blocks the main thread";
 }
 
 TEST_F(ArtistLookupsTest, AServiceThatNeverAnswersEndsEachLookupAtItsTimeOut)
@@ -270,7 +280,7 @@ TEST_F(ArtistLookupsTest, AServiceThatNeverAnswersEndsEachLookupAtItsTimeOut)
         silent.hang = true;
         return silent;
     });
-    fanArtTV artwork;
+    fanArtTV artwork(settings);
     artwork.setTimeout(300);
     EXPECT_EQ(runOffMainThread([&] { return artwork.getMBID("Daft Punk"); }), "");
 }
