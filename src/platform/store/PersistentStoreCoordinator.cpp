@@ -44,18 +44,28 @@ QString createTableSql(const EntityDescription &entity)
 QStringList createIndexSql(const EntityDescription &entity)
 {
     QStringList statements;
+    auto nameOf = [&](const QStringList &keys, const QString &suffix) {
+        return quoted(entity.name() + QLatin1Char('_') + keys.join(QLatin1Char('_')) + suffix);
+    };
     auto add = [&](const QStringList &keys, const QString &suffix) {
         QStringList columns;
         for (const QString &key : keys)
             columns << quoted(key);
-        const QString name = entity.name() + QLatin1Char('_') + keys.join(QLatin1Char('_')) + suffix;
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                          .arg(quoted(name), quoted(entity.name()), columns.join(QStringLiteral(", ")));
+                          .arg(nameOf(keys, suffix), quoted(entity.name()), columns.join(QStringLiteral(", ")));
     };
     // Links are followed both ways (the to-many side, and nullifying when an object goes), so each
-    // to-one column is indexed whatever the model asks for.
+    // to-one column is indexed whatever the model asks for: by an index of the model that starts
+    // with it, or else by one of its own. A second index over the same column would only be one
+    // more tree for every insert to write into (stores made before kept one; it goes).
     for (const RelationshipDescription &relationship : entity.relationships()) {
-        if (!relationship.toMany)
+        if (relationship.toMany)
+            continue;
+        const bool covered = std::any_of(entity.indexes().begin(), entity.indexes().end(),
+                                         [&](const QStringList &keys) { return keys.value(0) == relationship.name; });
+        if (covered)
+            statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(nameOf({relationship.name}, QStringLiteral("_link")));
+        else
             add({relationship.name}, QStringLiteral("_link"));
     }
     for (const QStringList &keys : entity.indexes())

@@ -236,6 +236,7 @@ TEST_F(LibraryModelTest, EveryLookupHasAnIndex)
          "h1.id = t0.artist WHERE h0.name = 'x' AND h1.name = 'y' AND t0.duration = '3:05'",
          "Song_album_duration"},
         {"the songs of an artist", "SELECT count(*) FROM Song AS t0 WHERE t0.artist = 1", "Song_artist_link"},
+        {"the songs of an album", "SELECT id FROM Song AS t0 WHERE t0.album = 1", "Song_album_"},
         {"the file list", "SELECT id, name FROM Song AS t0 ORDER BY t0.name, t0.id", "Song_name"},
     };
     for (const Case &c : cases) {

@@ -129,3 +129,72 @@ TEST(CoordinatorTest, TheStoreUsesWalModeAndIndexesTheDeclaredKeys)
     EXPECT_EQ(mode, "wal");
     EXPECT_EQ(found, (QStringList{"Author_desk_link", "Author_name", "Book_author_link", "Book_title", "Desk_owner_link"}));
 }
+
+namespace {
+
+// A shelf whose books are also indexed by author and title: the model's index starts with the link.
+std::shared_ptr<store::ManagedObjectModel> modelWithIndexOnTheLink()
+{
+    using store::AttributeType;
+    store::EntityDescription author(QStringLiteral("Author"));
+    author.addAttribute("name", AttributeType::Text).addToMany("books", "Book", "author");
+    store::EntityDescription book(QStringLiteral("Book"));
+    book.addAttribute("title", AttributeType::Text)
+        .addToOne("author", "Author", "books")
+        .addIndex({"author", "title"});
+    return std::make_shared<store::ManagedObjectModel>("Shelf", std::vector<store::EntityDescription>{author, book});
+}
+
+QStringList indexesOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QStringList found;
+    if (sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+            [](void *list, int, char **values, char **) {
+                static_cast<QStringList *>(list)->append(QString::fromUtf8(values[0]));
+                return 0;
+            },
+            &found, nullptr);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+} // namespace
+
+TEST(CoordinatorTest, ALinkThatAnIndexOfTheModelStartsWithGetsNoSecondIndexAndAnOlderStoreLosesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shelf.sqlite");
+    ASSERT_TRUE(PersistentStoreCoordinator(modelWithIndexOnTheLink()).addSQLiteStore(path));
+    EXPECT_EQ(indexesOf(path), (QStringList{"Book_author_title"}));
+
+    // A store made when every link had an index of its own, with a book linked to its author: it
+    // loses that index and keeps its rows and links.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE INDEX Book_author_link ON Book (author);"
+                               "INSERT INTO Author (name) VALUES ('Ann');"
+                               "INSERT INTO Book (title, author) VALUES ('Dunes', 1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(indexesOf(path), (QStringList{"Book_author_link", "Book_author_title"}));
+
+    auto coordinator = std::make_shared<PersistentStoreCoordinator>(modelWithIndexOnTheLink());
+    ASSERT_TRUE(coordinator->addSQLiteStore(path));
+    EXPECT_EQ(indexesOf(path), (QStringList{"Book_author_title"}));
+    store::ManagedObjectContext context(coordinator);
+    const auto authors = context.executeFetchRequest(store::FetchRequest("Author"));
+    ASSERT_TRUE(authors.has_value());
+    ASSERT_EQ(authors->size(), 1u);
+    EXPECT_EQ(context.executeFetchRequest(store::FetchRequest("Book", store::Predicate::equal("author", authors->front())))
+                  .value_or(std::vector<store::ManagedObject *>{})
+                  .size(),
+              1u);
+}
