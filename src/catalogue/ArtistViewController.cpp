@@ -41,7 +41,9 @@ QImage placeholderPicture()
 } // namespace
 
 ArtistViewController::ArtistViewController(AppServices &services, QObject *parent)
-    : ui::ViewController(parent), services_(services), client_(std::make_unique<net::HttpClient>())
+    : ui::ViewController(parent)
+    , services_(services)
+    , client_(std::make_unique<net::HttpClient>(services.settings()))
 {
     client_->setTransferTimeout(defaultRequestTimeoutMs);
 }

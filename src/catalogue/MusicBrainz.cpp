@@ -38,7 +38,8 @@ QVariantMap MusicBrainz::firstArtist(const QByteArray &answer)
 
 void MusicBrainz::getArtist(const QString &artistName)
 {
-    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(settings_, artistName), timeoutMs_);
+    const net::SyncResult result =
+        net::HttpClient::getSynchronously(settings_, artistSearchURL(settings_, artistName), timeoutMs_);
     const std::shared_ptr<MusicBrainzDelegate> delegate = delegate_;
     if (!delegate)
         return;
@@ -57,7 +58,8 @@ void MusicBrainz::getArtist(const QString &artistName)
 
 QString MusicBrainz::getArtistID(const QString &artistName) const
 {
-    const net::SyncResult result = net::HttpClient::getSynchronously(artistSearchURL(settings_, artistName), timeoutMs_);
+    const net::SyncResult result =
+        net::HttpClient::getSynchronously(settings_, artistSearchURL(settings_, artistName), timeoutMs_);
     if (!result.ok())
         return {};
     return firstArtist(result.response->body).value(QStringLiteral("id")).toString();

@@ -14,11 +14,11 @@
 
 namespace {
 
-QJsonDocument fetchJson(const QUrl &url, int timeoutMs)
+QJsonDocument fetchJson(const foundation::Settings &settings, const QUrl &url, int timeoutMs)
 {
     if (url.isEmpty())
         return {};
-    const net::SyncResult result = net::HttpClient::getSynchronously(url, timeoutMs);
+    const net::SyncResult result = net::HttpClient::getSynchronously(settings, url, timeoutMs);
     if (!result.ok()) {
         foundation::Log::write(QStringLiteral("%1: %2").arg(services::ArtistInfoAPI::loggable(url), result.error->description()));
         return {};
@@ -72,7 +72,7 @@ QUrl fanArtTV::artworkURL(const foundation::Settings &settings, const QString &m
 
 QString fanArtTV::getMBID(const QString &artistName) const
 {
-    const QJsonValue artists = fetchJson(mbidSearchURL(settings_, artistName), timeoutMs_)
+    const QJsonValue artists = fetchJson(settings_, mbidSearchURL(settings_, artistName), timeoutMs_)
                                    .object()
                                    .value(QLatin1String("results"))
                                    .toObject()
@@ -87,13 +87,13 @@ QString fanArtTV::getMBID(const QString &artistName) const
 
 QStringList fanArtTV::getArtistBackgrounds(const QString &mbid, const QString &artistName) const
 {
-    const QJsonObject artist = artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName);
+    const QJsonObject artist = artistEntry(fetchJson(settings_, artworkURL(settings_, mbid), timeoutMs_), artistName);
     return urlsOf(artist.value(QLatin1String("artistbackground")));
 }
 
 QStringList fanArtTV::getArtistProfile(const QString &mbid, const QString &artistName) const
 {
-    const QJsonObject artist = artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName);
+    const QJsonObject artist = artistEntry(fetchJson(settings_, artworkURL(settings_, mbid), timeoutMs_), artistName);
     if (artist.isEmpty())
         return {services::ArtistServiceSettings::blankAvatarURL.value(settings_)};
     return urlsOf(artist.value(QLatin1String("artistthumb")));
@@ -102,7 +102,9 @@ QStringList fanArtTV::getArtistProfile(const QString &mbid, const QString &artis
 QStringList fanArtTV::getCDArt(const QString &mbid, const QString &artistName) const
 {
     const QJsonObject albums =
-        artistEntry(fetchJson(artworkURL(settings_, mbid), timeoutMs_), artistName).value(QLatin1String("albums")).toObject();
+        artistEntry(fetchJson(settings_, artworkURL(settings_, mbid), timeoutMs_), artistName)
+            .value(QLatin1String("albums"))
+            .toObject();
     QStringList pictures;
     // QJsonObject keeps its keys sorted, so the albums come in the order of their ids.
     for (auto album = albums.begin(); album != albums.end(); ++album) {

@@ -221,14 +221,14 @@ QString LibraryImport::getArtistImage(const foundation::Settings &settings, cons
     static const QString failed = QStringLiteral("ArtistImageError");
     using services::ArtistInfoAPI;
     const net::SyncResult artist =
-        net::HttpClient::getSynchronously(ArtistInfoAPI::artistSearchURL(settings, artistName), timeoutMs);
+        net::HttpClient::getSynchronously(settings, ArtistInfoAPI::artistSearchURL(settings, artistName), timeoutMs);
     const std::optional<QString> artistID =
         artist.ok() ? ArtistInfoAPI::readArtistID(artist.response->body) : std::nullopt;
     if (!artistID)
         return failed;
     foundation::Log::write(QStringLiteral("ARTIST URL LINKS........ %1").arg(*artistID));
     const net::SyncResult pictures =
-        net::HttpClient::getSynchronously(ArtistInfoAPI::picturesURL(settings, *artistID), timeoutMs);
+        net::HttpClient::getSynchronously(settings, ArtistInfoAPI::picturesURL(settings, *artistID), timeoutMs);
     if (!pictures.ok())
         return failed;
     const ArtistInfoAPI::Pictures found = ArtistInfoAPI::readPictures(pictures.response->body);

@@ -1,6 +1,5 @@
 #include "library/ScanCoordinator.h"
 
-#include "foundation/Settings.h"
 #include "library/ImportGate.h"
 #include "library/KnownPaths.h"
 #include "store/PersistentStoreCoordinator.h"
@@ -29,7 +28,6 @@ ScanCoordinator::ScanCoordinator()
 {
     // What a scan uses outlives the coordinator, whose end stops the scan at exit.
     ImportGate::instance();
-    foundation::Settings::standard();
     // The scan's own thread and the main thread keep a core between them.
     workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     saver_.setMaxThreadCount(1); // saves are written in the order of their batches

@@ -67,7 +67,7 @@ struct AppDelegate::Shared {
     services::BackendService backend;
     services::Analytics analytics;
     // Both outlive every screen, so no answer or picture arrives at a screen that is gone.
-    net::HttpClient http;
+    net::HttpClient http{settings};
     net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.

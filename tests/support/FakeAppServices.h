@@ -32,7 +32,7 @@ public:
     // The settings the screens read and write: the process's one copy of the settings file, which
     // the tests and the fixtures use too, unless a test hands another.
     foundation::Settings *settingsStore = &foundation::Settings::standard();
-    mutable net::HttpClient http;
+    mutable net::HttpClient http{*settingsStore};
     mutable net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(),
                                     net::ImageLoader::defaultMemoryLimitBytes};
 

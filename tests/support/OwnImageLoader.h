@@ -2,6 +2,7 @@
 
 #include "net/HttpClient.h"
 #include "net/ImageLoader.h"
+#include "support/OwnSettings.h"
 
 namespace testsupport {
 
@@ -9,7 +10,8 @@ namespace testsupport {
 // image cache folder; its memory starts empty.
 class OwnImageLoader {
 public:
-    net::HttpClient client;
+    OwnSettings own;
+    net::HttpClient client{own.settings};
     net::ImageLoader loader{client, net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
 };
 

@@ -132,7 +132,10 @@ QStringList HttpClient::defaultJsonContentTypes()
     return {QStringLiteral("application/json"), QStringLiteral("text/json"), QStringLiteral("text/javascript")};
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(const foundation::Settings &settings)
+    : settings_(settings)
+{
+}
 
 HttpClient::~HttpClient()
 {
@@ -157,9 +160,9 @@ std::optional<Error> HttpClient::checkAddress(const QUrl &url)
     return std::nullopt;
 }
 
-qint64 HttpClient::maximumAnswerBytes()
+qint64 HttpClient::maximumAnswerBytes(const foundation::Settings &settings)
 {
-    const qint64 stored = foundation::Settings::standard().integerForKey(maximumAnswerBytesSettingsKey);
+    const qint64 stored = settings.integerForKey(maximumAnswerBytesSettingsKey);
     return stored > 0 ? stored : defaultMaximumAnswerBytes;
 }
 
@@ -188,7 +191,7 @@ RequestHandle HttpClient::start(const QUrl &url, const Headers &headers, QObject
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = manager()->get(request);
-    const qint64 cap = maximumAnswerBytes();
+    const qint64 cap = maximumAnswerBytes(settings_);
     const std::shared_ptr<bool> exceeded = capAnswer(reply, cap);
     auto cancelled = std::make_shared<bool>(false);
     const bool hadContext = context != nullptr;
@@ -255,7 +258,7 @@ RequestHandle HttpClient::get(const QUrl &url, const Headers &headers, QObject *
         onFailure);
 }
 
-SyncResult HttpClient::getSynchronously(const QUrl &url, int timeoutMs)
+SyncResult HttpClient::getSynchronously(const foundation::Settings &settings, const QUrl &url, int timeoutMs)
 {
     if (foundation::Dispatch::isMainThread())
         return {std::nullopt,
@@ -270,7 +273,7 @@ SyncResult HttpClient::getSynchronously(const QUrl &url, int timeoutMs)
     deadline.setSingleShot(true);
     bool timedOut = false;
     std::unique_ptr<QNetworkReply> reply(manager.get(detail::makeRequest(url, timeoutMs)));
-    const qint64 cap = maximumAnswerBytes();
+    const qint64 cap = maximumAnswerBytes(settings);
     const std::shared_ptr<bool> exceeded = capAnswer(reply.get(), cap);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {

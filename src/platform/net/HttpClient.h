@@ -17,6 +17,10 @@
 #include <functional>
 #include <optional>
 
+namespace foundation {
+class Settings;
+}
+
 class QJsonDocument;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -36,8 +40,8 @@ public:
     // Integer, bytes; 0 or absent for the default.
     inline static const QString maximumAnswerBytesSettingsKey = QStringLiteral("maximumAnswerBytes");
     static constexpr qint64 defaultMaximumAnswerBytes = 8 * 1024 * 1024;
-    // The cap in force now, read from the settings at each request.
-    static qint64 maximumAnswerBytes();
+    // The cap in force now in the given settings, read at each request.
+    static qint64 maximumAnswerBytes(const foundation::Settings &settings);
 
     using JsonSuccess = std::function<void(const QJsonDocument &json)>;
     using ResponseSuccess = std::function<void(const Response &response)>;
@@ -46,7 +50,8 @@ public:
     // The content types a JSON operation accepts unless the caller replaces them.
     static QStringList defaultJsonContentTypes();
 
-    HttpClient();
+    // The cap is read from the given settings, which outlive the client.
+    explicit HttpClient(const foundation::Settings &settings);
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -66,7 +71,8 @@ public:
 
     // Reads the whole answer on the calling thread, which must not be the main thread (the main
     // thread would need a nested event loop): there it fails at once with Error::Kind::WrongThread.
-    static SyncResult getSynchronously(const QUrl &url, int timeoutMs = 30000);
+    // The cap is the one in force in the given settings.
+    static SyncResult getSynchronously(const foundation::Settings &settings, const QUrl &url, int timeoutMs = 30000);
 
     // Inactivity time-out of every transfer this client starts.
     void setTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
@@ -84,6 +90,7 @@ private:
 
     // Made on first use, on the main thread, as a child of the application object, which may
     // go away before a client held in a static does.
+    const foundation::Settings &settings_;
     QPointer<QNetworkAccessManager> manager_;
     int transferTimeoutMs_ = 60000;
 };

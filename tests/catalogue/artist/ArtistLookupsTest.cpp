@@ -96,7 +96,7 @@ TEST_F(ArtistLookupsTest, NamesTravelAsOneEncodedValueOnEveryService)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QUrl url = c.address(settings, QString::fromUtf8(c.name));
-        runOffMainThread([url] { return net::HttpClient::getSynchronously(url, 5000).ok(); });
+        runOffMainThread([this, url] { return net::HttpClient::getSynchronously(settings, url, 5000).ok(); });
         EXPECT_EQ(lastRequestLine(), QByteArray(c.expected));
     }
 }

@@ -73,9 +73,9 @@ protected:
     }
 
     FakeCatalogueServer server;
-    net::HttpClient client;
     // The copy the fake server writes its address into.
     foundation::Settings &settings = foundation::Settings::standard();
+    net::HttpClient client{settings};
 };
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(AlbumSearchControllerTest, ABlankSearchGivesUpTheRunningOneAndForgetsItsT
     EXPECT_FALSE(albumSearch.isSearching());
     EXPECT_FALSE(albumSearch.activityView()->isActivityImageShown());
 
-    net::HttpClient client;
+    net::HttpClient client(services.settings());
     bool markerServed = false;
     client.get(server.http().url("/marker"), nullptr, [&](const net::Response &) { markerServed = true; },
                [&](const net::Error &) { markerServed = true; });

@@ -99,7 +99,8 @@ protected:
 
     QString pageAddress(Site site, const QString &path) const { return sites.baseAddress(site) + path; }
 
-    net::HttpClient client;
+    // The process's copy, where the tests put the site addresses and the size cap.
+    net::HttpClient client{foundation::Settings::standard()};
     FakeSiteServers sites;
     RecordingSiteDelegate delegate;
     QStringList logLines;

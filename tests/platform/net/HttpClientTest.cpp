@@ -3,6 +3,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
 #include "support/FakeHttpServer.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QJsonArray>
@@ -65,7 +66,8 @@ struct JsonCase {
 
 TEST(HttpClientTest, JsonRequestSucceedsOnlyForGoodStatusAcceptableTypeAndJsonBody)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     const QStringList html{"text/html"};
     const JsonCase cases[] = {
         {"html declared as html", FakeResponse::text(R"({"response":[]})"), html, std::nullopt},
@@ -118,10 +120,11 @@ QByteArray jsonOfSize(int bytes)
 
 TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
 {
-    HttpClient client;
-    foundation::Settings &settings = foundation::Settings::standard();
+    testsupport::OwnSettings own;
+    foundation::Settings &settings = own.settings;
+    HttpClient client(settings);
     settings.remove(HttpClient::maximumAnswerBytesSettingsKey);
-    EXPECT_EQ(HttpClient::maximumAnswerBytes(), 8 * 1024 * 1024);
+    EXPECT_EQ(HttpClient::maximumAnswerBytes(settings), 8 * 1024 * 1024);
     settings.setInteger(HttpClient::maximumAnswerBytesSettingsKey, 4096);
     const auto trickled = [](QByteArray body) {
         FakeResponse r = FakeResponse::text(std::move(body));
@@ -159,7 +162,8 @@ TEST(HttpClientTest, AnswersOverTheSizeCapAreStoppedWithTheReason)
 
 TEST(HttpClientTest, ErrorDescriptionsNameWhatWentWrong)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     FakeHttpServer server;
     server.route("/json", FakeResponse::text("{}", "application/json; charset=UTF-8"));
     server.route("/broken", FakeResponse::text("{}", "text/html", 500));
@@ -176,7 +180,8 @@ TEST(HttpClientTest, ErrorDescriptionsNameWhatWentWrong)
 
 TEST(HttpClientTest, RawGetGivesBytesOfAnyTypeAndTheMediaType)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     FakeHttpServer server;
     const QByteArray page("<html><body>\xc3\xa9</body></html>");
     server.route("/page", FakeResponse::text(page, "text/html; charset=UTF-8"));
@@ -195,7 +200,8 @@ TEST(HttpClientTest, RawGetGivesBytesOfAnyTypeAndTheMediaType)
 
 TEST(HttpClientTest, TransportFailureForARefusedConnection)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     Outcome outcome;
     client.get(FakeHttpServer::refusedUrl("/x"), nullptr, outcome.responseSuccess(), outcome.failure());
     ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
@@ -206,7 +212,8 @@ TEST(HttpClientTest, TransportFailureForARefusedConnection)
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreFetched)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     const char *refused[] = {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/html,hi", "javascript:alert(1)",
                              "", "relative/path", "http://"};
     for (const char *address : refused) {
@@ -224,7 +231,8 @@ TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreFetched)
 
 TEST(HttpClientTest, CancelledRequestCallsNothingBack)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     FakeHttpServer server;
     FakeResponse slow = FakeResponse::text(QByteArray(4000, 'x'));
     slow.chunkSize = 100;
@@ -246,7 +254,8 @@ TEST(HttpClientTest, CancelledRequestCallsNothingBack)
 
 TEST(HttpClientTest, GoneContextStopsTheRequestAndItsCallbacks)
 {
-    HttpClient client;
+    testsupport::OwnSettings own;
+    HttpClient client(own.settings);
     FakeHttpServer server;
     FakeResponse hanging;
     hanging.hang = true;
@@ -263,7 +272,8 @@ TEST(HttpClientTest, SynchronousReadIsRefusedOnTheMainThread)
 {
     FakeHttpServer server;
     server.route("/x", FakeResponse::text("body"));
-    const net::SyncResult result = HttpClient::getSynchronously(server.url("/x"), 1000);
+    testsupport::OwnSettings own;
+    const net::SyncResult result = HttpClient::getSynchronously(own.settings, server.url("/x"), 1000);
     EXPECT_FALSE(result.ok());
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->kind(), Error::Kind::WrongThread);
@@ -283,14 +293,15 @@ TEST(HttpClientTest, SynchronousReadOffTheMainThreadGivesTheBodyOrTheError)
         std::optional<net::SyncResult> good, missing, hang, refused;
     };
     auto results = std::make_shared<Results>();
+    auto own = std::make_shared<testsupport::OwnSettings>();
     std::atomic<int> finished = 0;
     const QUrl good = server.url("/x"), missing = server.url("/missing"), hang = server.url("/hang"),
                refused = FakeHttpServer::refusedUrl();
     foundation::Dispatch::toBackground([=, &finished] {
-        results->good = HttpClient::getSynchronously(good, 5000);
-        results->missing = HttpClient::getSynchronously(missing, 5000);
-        results->hang = HttpClient::getSynchronously(hang, 200);
-        results->refused = HttpClient::getSynchronously(refused, 5000);
+        results->good = HttpClient::getSynchronously(own->settings, good, 5000);
+        results->missing = HttpClient::getSynchronously(own->settings, missing, 5000);
+        results->hang = HttpClient::getSynchronously(own->settings, hang, 200);
+        results->refused = HttpClient::getSynchronously(own->settings, refused, 5000);
         ++finished;
     });
     ASSERT_TRUE(waitUntil([&] { return finished == 1; }, 10000));

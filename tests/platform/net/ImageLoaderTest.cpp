@@ -2,6 +2,7 @@
 #include "net/ImageLoader.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QBuffer>
@@ -66,7 +67,8 @@ struct Received {
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client{own.settings};
     QTemporaryDir disk;
     FakeHttpServer server;
     QUrl cover = server.url("/covers/1.png");

@@ -3,6 +3,7 @@
 
 #include "foundation/Settings.h"
 #include "support/FakeBackendServer.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,8 @@ BackendQuery positionQuery(const QString &className, const BackendService &servi
 
 TEST(BackendQueryTest, AsksWithBothKeysAndDeliversTheObjectsInOrderOnTheMainThread)
 {
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client(own.settings);
     FakeBackendServer server("app-id", "client-key");
     server.setObjects("FeaturedAlbums", QJsonArray{QJsonObject{{"position", 2}, {"albumName", "Third"}},
                                                    QJsonObject{{"position", 0}, {"albumName", "First"}, {"albumID", 9001}},
@@ -91,7 +93,8 @@ TEST(BackendQueryTest, AsksWithBothKeysAndDeliversTheObjectsInOrderOnTheMainThre
 
 TEST(BackendQueryTest, EveryFailureComesBackAsAnErrorOnce)
 {
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client(own.settings);
     FakeBackendServer server("app-id", "client-key");
     server.setAnswer("Broken", FakeResponse::text("<html>Internal error</html>", "text/html", 500));
     server.setAnswer("Page", FakeResponse::text("<html>maintenance</html>", "text/html"));
@@ -142,7 +145,8 @@ TEST(BackendQueryTest, EveryFailureComesBackAsAnErrorOnce)
 
 TEST(BackendQueryTest, AnUnconfiguredServiceSendsNothing)
 {
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client(own.settings);
     FakeBackendServer server;
     BackendService noAddress;
     noAddress.setApplicationId("app-id", "client-key");
@@ -160,7 +164,8 @@ TEST(BackendQueryTest, AnUnconfiguredServiceSendsNothing)
 
 TEST(BackendQueryTest, ACancelledQueryOrOneWhoseContextWentNeverCallsBack)
 {
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client(own.settings);
     FakeBackendServer server;
     server.setObjects("MoreAlbums", QJsonArray{QJsonObject{{"position", 0}}});
     const BackendService service = serviceFor(server);
@@ -183,7 +188,8 @@ TEST(BackendQueryTest, ACancelledQueryOrOneWhoseContextWentNeverCallsBack)
 
 TEST(BackendQueryTest, TheAddressEscapesTheClassAndKeepsTheServersRoot)
 {
-    net::HttpClient client;
+    testsupport::OwnSettings own;
+    net::HttpClient client(own.settings);
     BackendService service;
     service.setApplicationId("id", "key");
     service.setBaseURL(QUrl("https://example.org/parse"));
