@@ -45,12 +45,16 @@ void PlaybackEngine::ensurePipelines()
 {
     if (pipeline_)
         return;
-    pipeline_ = std::make_unique<AudioPipeline>();
-    spare_ = std::make_unique<AudioPipeline>();
-    for (AudioPipeline *pipeline : {pipeline_.get(), spare_.get()}) {
-        pipeline->setVolume(volume_);
-        listenTo(pipeline);
-    }
+    pipeline_ = makePipeline();
+    spare_ = makePipeline();
+}
+
+std::unique_ptr<AudioPipeline> PlaybackEngine::makePipeline()
+{
+    auto pipeline = std::make_unique<AudioPipeline>();
+    pipeline->setVolume(volume_);
+    listenTo(pipeline.get());
+    return pipeline;
 }
 
 // Only the current pipeline is heard: the spare may still be letting its file go.
@@ -98,9 +102,11 @@ void PlaybackEngine::takeOver(int token)
     positionTimer_.stop();
     if (!pipeline_)
         return;
-    // A pipeline that reported an error lets its file go, so that the next owner starts clean.
+    // A pipeline that reported an error is not used again: once stopped and given the next file it
+    // could still report the failed file's error (on a busy machine, a good file after an
+    // undecodable one then failed with the other's reason). A new one starts clean.
     if (spoiled) {
-        pipeline_->stop();
+        pipeline_ = makePipeline();
         return;
     }
     pipeline_->pause();

@@ -54,6 +54,7 @@ signals:
 private:
     bool isNewest(int token) const;
     void ensurePipelines();
+    std::unique_ptr<AudioPipeline> makePipeline();
     void listenTo(AudioPipeline *pipeline);
     void prerolled();
     void reportPosition();
