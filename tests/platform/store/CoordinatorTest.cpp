@@ -102,21 +102,36 @@ TEST(CoordinatorTest, AModelThatContradictsItselfIsRefused)
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.sqlite")));
 }
 
+namespace {
+
+// The names of the store's own indexes, in order.
+QStringList indexesOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QStringList found;
+    if (sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+            [](void *list, int, char **values, char **) {
+                static_cast<QStringList *>(list)->append(QString::fromUtf8(values[0]));
+                return 0;
+            },
+            &found, nullptr);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+} // namespace
+
 TEST(CoordinatorTest, TheStoreUsesWalModeAndIndexesTheDeclaredKeys)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("shelf.sqlite");
     ASSERT_TRUE(PersistentStoreCoordinator(storetest::makeModel()).addSQLiteStore(path));
+    const QStringList found = indexesOf(path);
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    QStringList found;
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name",
-        [](void *list, int, char **values, char **) {
-            static_cast<QStringList *>(list)->append(QString::fromUtf8(values[0]));
-            return 0;
-        },
-        &found, nullptr);
     QString mode;
     sqlite3_exec(
         db, "PRAGMA journal_mode",
@@ -143,23 +158,6 @@ std::shared_ptr<store::ManagedObjectModel> modelWithIndexOnTheLink()
         .addToOne("author", "Author", "books")
         .addIndex({"author", "title"});
     return std::make_shared<store::ManagedObjectModel>("Shelf", std::vector<store::EntityDescription>{author, book});
-}
-
-QStringList indexesOf(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QStringList found;
-    if (sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK) {
-        sqlite3_exec(
-            db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name",
-            [](void *list, int, char **values, char **) {
-                static_cast<QStringList *>(list)->append(QString::fromUtf8(values[0]));
-                return 0;
-            },
-            &found, nullptr);
-    }
-    sqlite3_close(db);
-    return found;
 }
 
 } // namespace
