@@ -19,6 +19,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "services/SkinManager.h"
 #include "store/ManagedObjectContext.h"
 #include "support/Mp3Fixture.h"
 
@@ -170,12 +171,13 @@ int main(int argc, char **argv)
             ++*recorded;
         });
     });
-    DownloadManager manager(queue);
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    DownloadManager manager(queue, skins);
     manager.view()->resize(320, 568);
     {
         // The application has drawn its screens' labels long before a first download: the fonts'
         // first load is not the download list's work.
-        DownloadProgressView warm(QRect(0, 10, 320, 44));
+        DownloadProgressView warm(QRect(0, 10, 320, 44), skins);
         warm.setName(QStringLiteral("Warm - Up"));
         warm.setPl(QStringLiteral("Download Starting"));
     }

@@ -20,6 +20,7 @@
 // and the machine's load average. bench/player-with-null-sink runs the
 // bench under a private PulseAudio server with a null sink. Nothing is asserted.
 #include "foundation/Settings.h"
+#include "services/SkinManager.h"
 #include "library/AlbumArtwork.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/PlaybackController.h"
@@ -454,7 +455,8 @@ int main(int argc, char **argv)
     std::vector<QPointer<media::AudioPlayer>> made;
     media::NowPlayingService service;
     foundation::Settings settings(dir.filePath("settings.json"));
-    MusicPlayerViewController player(settings, [&made](const QUrl &url) {
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    MusicPlayerViewController player(settings, skins, [&made](const QUrl &url) {
         std::unique_ptr<media::AudioPlayer> audioPlayer = media::QtAudioPlayer::create(url);
         made.push_back(audioPlayer.get());
         return audioPlayer;

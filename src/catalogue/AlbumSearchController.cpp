@@ -104,7 +104,8 @@ void AlbumSearchController::viewDidLayoutSubviews()
 void AlbumSearchController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this,
+                   SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
     if (!term_.isEmpty() && search_->text() != term_)
         search_->setText(term_);
 }

@@ -65,9 +65,10 @@ private:
 
 } // namespace
 
-DownloadManager::DownloadManager(DownloadQueue &queue, QObject *parent)
+DownloadManager::DownloadManager(DownloadQueue &queue, const services::SkinManager &skins, QObject *parent)
     : ui::TableViewController(ui::TableViewStyle::Plain, parent)
     , queue_(&queue)
+    , skins_(skins)
 {
     ui::TextAttributes titles;
     titles.foregroundColor = QColor(68, 68, 68);
@@ -102,7 +103,7 @@ void DownloadManager::viewWillAppear(bool animated)
     ui::TableViewController::viewWillAppear(animated);
     if (ui::NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(false);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::TitleColor);
+    applySkinSteps(skins_, *this, SkinStep::BarStyle | SkinStep::TitleColor);
 }
 
 void DownloadManager::addDownload(const QString &url, const QString &name)
@@ -119,7 +120,7 @@ void DownloadManager::addDownload(const QString &url, const std::optional<TrackM
 
 void DownloadManager::downloadAdded(DownloadObject *download)
 {
-    auto row = std::make_unique<DownloadProgressView>(QRect(0, 10, download->width(), download->height()));
+    auto row = std::make_unique<DownloadProgressView>(QRect(0, 10, download->width(), download->height()), skins_);
     row->setName(download->title());
     row->setPl(tr("Download Starting"));
     if (download->hasProgress())

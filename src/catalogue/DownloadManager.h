@@ -14,6 +14,9 @@
 
 class DownloadObject;
 class DownloadProgressView;
+namespace services {
+class SkinManager;
+}
 
 // The download list: a screen on the download queue that shows every download in the order added,
 // each by a row view of its own that follows the download. A running download can be removed with
@@ -22,7 +25,8 @@ class DownloadProgressView;
 class DownloadManager : public ui::TableViewController {
     Q_OBJECT
 public:
-    explicit DownloadManager(DownloadQueue &queue, QObject *parent = nullptr);
+    // The queue and the skin manager the rows are drawn in outlive the list.
+    DownloadManager(DownloadQueue &queue, const services::SkinManager &skins, QObject *parent = nullptr);
     ~DownloadManager() override;
 
     void viewDidLoad() override;
@@ -61,5 +65,6 @@ private:
     int rowWidth();
 
     QPointer<DownloadQueue> queue_;
+    const services::SkinManager &skins_;
     std::unordered_map<const DownloadObject *, std::unique_ptr<DownloadProgressView>> rowViews_;
 };

@@ -15,9 +15,9 @@ namespace {
 
 constexpr int labelLeft = 15;
 
-QColor barFillColor()
+QColor barFillColor(const services::SkinManager &skins)
 {
-    const QColor skin = services::SkinManager::sharedManager().colorForKey(QStringLiteral("mainSegment"));
+    const QColor skin = skins.colorForKey(QStringLiteral("mainSegment"));
     return skin.isValid() ? skin : QColor(0, 122, 255);
 }
 
@@ -33,8 +33,9 @@ void fillRounded(QPainter &painter, const QRectF &rect, const QColor &color)
 
 } // namespace
 
-DownloadProgressView::DownloadProgressView(const QRect &frame, QWidget *parent)
+DownloadProgressView::DownloadProgressView(const QRect &frame, const services::SkinManager &skins, QWidget *parent)
     : QWidget(parent)
+    , skins_(skins)
 {
     setGeometry(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -163,5 +164,5 @@ void DownloadProgressView::paintEvent(QPaintEvent *)
     // The track is 8 high; it sits 3 points higher than a 5-point strip would, so none of it is cut.
     fillRounded(painter, QRectF(x + 10, y + h - 8, w - 15, 8), QColor(220, 220, 224));
     const qreal length = std::floor(progress_ * std::floor(std::max<qreal>(w - 22, 0)));
-    fillRounded(painter, QRectF(x + 11, y + h - 7, length, 3), barFillColor());
+    fillRounded(painter, QRectF(x + 11, y + h - 7, length, 3), barFillColor(skins_));
 }

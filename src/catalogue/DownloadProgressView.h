@@ -6,6 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace services {
+class SkinManager;
+}
+
 // The row view of one download: the name on top, a status line under it and a thin bar along the
 // bottom filled in the skin's colour. While the download runs the status line reads the bytes
 // received, the total, the percentage and the total in kilobytes; at the end the row shows either
@@ -13,7 +17,8 @@
 class DownloadProgressView : public QWidget {
     Q_OBJECT
 public:
-    explicit DownloadProgressView(const QRect &frame, QWidget *parent = nullptr);
+    // The skin manager outlives the view.
+    DownloadProgressView(const QRect &frame, const services::SkinManager &skins, QWidget *parent = nullptr);
     ~DownloadProgressView() override;
 
     // Replaces everything the view shows by a title label with the text.
@@ -52,6 +57,7 @@ private:
     void setBarProgress(double progress);
     void layoutLabels();
 
+    const services::SkinManager &skins_;
     QPointer<ui::Label> nameLabel_;
     QPointer<ui::Label> pLab_;
     qint64 fileLength_ = -1;

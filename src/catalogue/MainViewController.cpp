@@ -33,14 +33,9 @@ namespace {
 const QString disclaimerAddress = QStringLiteral("http://www.melodrift.example/disclaimer");
 constexpr int queriedClasses = 4;
 
-const services::SkinManager &skins()
+QColor skinColor(const services::SkinManager &skins, const char *key)
 {
-    return services::SkinManager::sharedManager();
-}
-
-QColor skinColor(const char *key)
-{
-    return skins().colorForKey(QLatin1String(key));
+    return skins.colorForKey(QLatin1String(key));
 }
 
 QString valueOr(const services::BackendObject &object, const char *key)
@@ -70,27 +65,28 @@ void MainViewController::viewDidLoad()
     // The strip of view below the page, kept for the banner, wears the page's colour.
     root->setAutoFillBackground(true);
     QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, skinColor("mainBackground"));
+    palette.setColor(QPalette::Window, skinColor(services_.skins(), "mainBackground"));
     root->setPalette(palette);
 
     scrollView_ = new ui::ScrollView(root);
     scrollView_->setGeometry(HomeLayout::scrollView(root->size()));
     scrollView_->setContentSize(layout.contentSize);
 
-    if (skin::isCurrent(skin::dark)) {
+    if (skin::isCurrent(services_.skins(), skin::dark)) {
         if (ui::NavigationController *navigation = navigationController())
             navigation->navigationBar()->setTranslucent(true);
         setLightStatusBar();
     }
-    applySkinSteps(*this, SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarTint | SkinStep::TitleColor);
     // On the next turn, when the window that the notice is drawn over is on screen.
     QTimer::singleShot(0, this, &MainViewController::runMessage);
 
     label_ = new ui::Label(tr("New Releases"));
     label_->setGeometry(layout.label);
-    label_->setTextColor(graphics::isDarkColor(skinColor("mainBackground")) ? QColor(Qt::white) : QColor(Qt::black));
+    const bool darkBackground = graphics::isDarkColor(skinColor(services_.skins(), "mainBackground"));
+    label_->setTextColor(darkBackground ? QColor(Qt::white) : QColor(Qt::black));
     scrollView_->addSubview(label_);
-    separator_ = new ui::ImageView(ui::Image(skins().imageForKey(QStringLiteral("scrollerSeperator2"))));
+    separator_ = new ui::ImageView(ui::Image(services_.skins().imageForKey(QStringLiteral("scrollerSeperator2"))));
     separator_->setGeometry(layout.separator);
     scrollView_->addSubview(separator_);
 
@@ -103,7 +99,7 @@ void MainViewController::viewDidLoad()
 void MainViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarTint | SkinStep::TitleColor);
     services_.analytics().sendScreenView(QStringLiteral("Featured"));
 }
 
@@ -156,10 +152,10 @@ void MainViewController::setupScroller()
     const HomeLayout layout = layoutFor(view()->size());
     roundedScroller_ = new RoundedAlbumStripView(services_.imageLoader());
     roundedScroller_->setGeometry(layout.roundedStrip);
-    roundedScroller_->setBackgroundColor(skinColor("scrollerBG2"), ui::ScrollView::IndicatorStyle::White,
-                                         Qt::lightGray);
+    roundedScroller_->setBackgroundColor(skinColor(services_.skins(), "scrollerBG2"),
+                                         ui::ScrollView::IndicatorStyle::White, Qt::lightGray);
     roundedSeparator_ = addSeparator(roundedScroller_, layout.roundedSeparatorHeight);
-    roundedSeparator_->setImage(ui::Image(skins().imageForKey(QStringLiteral("scrollerSeperator2"))));
+    roundedSeparator_->setImage(ui::Image(services_.skins().imageForKey(QStringLiteral("scrollerSeperator2"))));
     scrollView_->addSubview(roundedScroller_);
 
     unanswered_ = queriedClasses;
@@ -180,7 +176,7 @@ void MainViewController::setupScroller()
     QPalette palette = line_->palette();
     palette.setColor(QPalette::Window, Qt::lightGray);
     line_->setPalette(palette);
-    scrollView_->setBackgroundColor(skinColor("mainBackground"));
+    scrollView_->setBackgroundColor(skinColor(services_.skins(), "mainBackground"));
     scrollView_->addSubview(line_);
     line_->raise();
 }
@@ -249,10 +245,11 @@ AlbumStripView *MainViewController::addAlbumStrip(const QRect &frame, const QLis
 {
     auto *strip = new AlbumStripView(services_.imageLoader());
     strip->setGeometry(frame);
-    strip->setBackgroundColor(skinColor("scrollerBG"), ui::ScrollView::IndicatorStyle::White, Qt::lightGray);
+    strip->setBackgroundColor(skinColor(services_.skins(), "scrollerBG"), ui::ScrollView::IndicatorStyle::White,
+                              Qt::lightGray);
     strip->populateStripWithItems(stripItems(objects, true));
     addSeparator(strip, layoutFor(view()->size()).albumSeparatorHeight)
-        ->setImage(ui::Image(skins().imageForKey(QStringLiteral("scrollerSeperator1"))));
+        ->setImage(ui::Image(services_.skins().imageForKey(QStringLiteral("scrollerSeperator1"))));
     scrollView_->addSubview(strip);
     return strip;
 }

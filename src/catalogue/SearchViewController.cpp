@@ -172,7 +172,7 @@ void SearchViewController::viewDidLayoutSubviews()
 void SearchViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarStyle | SkinStep::StatusBar);
 }
 
 void SearchViewController::searchWithTerm(const QString &term)

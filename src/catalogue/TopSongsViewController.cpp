@@ -134,7 +134,7 @@ void TopSongsViewController::viewDidLoad()
     QWidget *root = view();
     root->setAutoFillBackground(true);
     QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, services::SkinManager::sharedManager().colorForKey(key("topSongsBG")));
+    palette.setColor(QPalette::Window, services_.skins().colorForKey(key("topSongsBG")));
     root->setPalette(palette);
 
     tableView_ = new ui::TableView(ui::TableViewStyle::Plain, root);
@@ -142,7 +142,7 @@ void TopSongsViewController::viewDidLoad()
     tableView_->setDelegate(this);
 
     genreSegment_ = new ui::ScrollingSegmentedControl(root);
-    genreSegment_->setTintColor(services::SkinManager::sharedManager().colorForKey(key("mainSegment")));
+    genreSegment_->setTintColor(services_.skins().colorForKey(key("mainSegment")));
     genreSegment_->setDelegate(this);
     genreSegment_->setSelectedSegmentIndex(genreIndexOfId(CatalogueSettings::genre(services_.settings())).value_or(0));
 
@@ -160,8 +160,8 @@ void TopSongsViewController::viewDidLoad()
 
 void TopSongsViewController::styleSwitch()
 {
-    segmentControl_->setTintColor(services::SkinManager::sharedManager().colorForKey(key("mainSegment")));
-    if (skin::isCurrent(skin::iTunes))
+    segmentControl_->setTintColor(services_.skins().colorForKey(key("mainSegment")));
+    if (skin::isCurrent(services_.skins(), skin::iTunes))
         return;
     ui::TextAttributes white;
     white.foregroundColor = Qt::white;
@@ -189,7 +189,8 @@ services::AdBannerView *TopSongsViewController::bannerView() const
 void TopSongsViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this,
+                   SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
     services_.analytics().sendScreenView(QStringLiteral("Top Charts"));
 }
 

@@ -19,6 +19,7 @@ class ImageLoader;
 namespace services {
 class Analytics;
 class BackendService;
+class SkinManager;
 } // namespace services
 namespace store {
 class ManagedObjectContext;
@@ -69,4 +70,7 @@ public:
     // The settings of the process: its one in-memory copy of the settings file, which every screen
     // reads and writes through, so no write of one is lost to another's.
     virtual foundation::Settings &settings() const = 0;
+    // The skin manager of the process, over those settings: the skin every screen dresses in, and
+    // the one a switch records.
+    virtual services::SkinManager &skins() const = 0;
 };

@@ -7,9 +7,9 @@
 #include "ui/TextAttributes.h"
 
 namespace skin {
-bool isCurrent(const char *name)
+bool isCurrent(const services::SkinManager &skins, const char *name)
 {
-    return services::SkinManager::sharedManager().currentSkinName() == QLatin1String(name);
+    return skins.currentSkinName() == QLatin1String(name);
 }
 } // namespace skin
 
@@ -21,10 +21,9 @@ void setLightStatusBar()
 
 namespace {
 
-void applyToBar(ui::NavigationBar *bar, SkinSteps steps)
+void applyToBar(const services::SkinManager &skins, ui::NavigationBar *bar, SkinSteps steps)
 {
-    const bool dark = skin::isCurrent(skin::dark);
-    const services::SkinManager &skins = services::SkinManager::sharedManager();
+    const bool dark = skin::isCurrent(skins, skin::dark);
     if (steps.testFlag(SkinStep::BarStyle) && dark && bar) {
         bar->setBarStyle(ui::BarStyle::Black);
         bar->setTranslucent(true);
@@ -42,13 +41,13 @@ void applyToBar(ui::NavigationBar *bar, SkinSteps steps)
 
 } // namespace
 
-void applySkinSteps(const ui::ViewController &screen, SkinSteps steps)
+void applySkinSteps(const services::SkinManager &skins, const ui::ViewController &screen, SkinSteps steps)
 {
     ui::NavigationController *navigation = screen.navigationController();
-    applyToBar(navigation ? navigation->navigationBar() : nullptr, steps);
+    applyToBar(skins, navigation ? navigation->navigationBar() : nullptr, steps);
 }
 
-void applySkinSteps(ui::NavigationBar &bar, SkinSteps steps)
+void applySkinSteps(const services::SkinManager &skins, ui::NavigationBar &bar, SkinSteps steps)
 {
-    applyToBar(&bar, steps);
+    applyToBar(skins, &bar, steps);
 }

@@ -2,6 +2,9 @@
 
 #include <QFlags>
 
+namespace services {
+class SkinManager;
+}
 namespace ui {
 class NavigationBar;
 class ViewController;
@@ -12,8 +15,8 @@ namespace skin {
 inline constexpr const char *dark = "Dark";
 inline constexpr const char *iTunes = "iTunes";
 
-// Whether the skin in force has this name.
-bool isCurrent(const char *name);
+// Whether the skin in force in this manager has this name.
+bool isCurrent(const services::SkinManager &skins, const char *name);
 } // namespace skin
 
 // The ways a screen dresses its navigation controller's bar in the skin in force. A screen names
@@ -27,10 +30,10 @@ enum class SkinStep {
 Q_DECLARE_FLAGS(SkinSteps, SkinStep)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SkinSteps)
 
-// Applies the steps to the bar of the screen's navigation controller; steps on a bar do nothing
-// while the screen is not inside one.
-void applySkinSteps(const ui::ViewController &screen, SkinSteps steps);
+// Applies the steps, in the skin in force in this manager, to the bar of the screen's navigation
+// controller; steps on a bar do nothing while the screen is not inside one.
+void applySkinSteps(const services::SkinManager &skins, const ui::ViewController &screen, SkinSteps steps);
 // The same steps on a bar of the screen's own.
-void applySkinSteps(ui::NavigationBar &bar, SkinSteps steps);
+void applySkinSteps(const services::SkinManager &skins, ui::NavigationBar &bar, SkinSteps steps);
 // The application's status bar in the light style, whatever the skin.
 void setLightStatusBar();

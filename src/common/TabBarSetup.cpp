@@ -22,12 +22,11 @@ std::unique_ptr<ui::NavigationController> makeNavigationTab(std::unique_ptr<ui::
     return navigation;
 }
 
-std::unique_ptr<ui::TabBarController> embedTabBar(ui::ViewController &owner,
+std::unique_ptr<ui::TabBarController> embedTabBar(const services::SkinManager &skins, ui::ViewController &owner,
                                                   std::vector<std::unique_ptr<ui::ViewController>> tabs)
 {
     auto tabBarController = std::make_unique<ui::TabBarController>();
-    if (skin::isCurrent(skin::dark)) {
-        const services::SkinManager &skins = services::SkinManager::sharedManager();
+    if (skin::isCurrent(skins, skin::dark)) {
         ui::TabBar::appearance().barTintColor = skins.colorForKey(QStringLiteral("navigationBar"));
         ui::TabBar::appearance().tintColor = skins.colorForKey(QStringLiteral("mainSegment"));
     }

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+namespace services {
+class SkinManager;
+}
 namespace ui {
 class NavigationController;
 class TabBarController;
@@ -19,5 +22,5 @@ std::unique_ptr<ui::NavigationController> makeNavigationTab(std::unique_ptr<ui::
 // What both tab screens do when they load: a tab bar controller with these tabs, the first one
 // selected, filling the owner's view as its child. Under "Dark" the tab bars take the skin's
 // navigationBar colour as bar tint and its mainSegment colour as tint.
-std::unique_ptr<ui::TabBarController> embedTabBar(ui::ViewController &owner,
+std::unique_ptr<ui::TabBarController> embedTabBar(const services::SkinManager &skins, ui::ViewController &owner,
                                                   std::vector<std::unique_ptr<ui::ViewController>> tabs);

@@ -130,9 +130,11 @@ struct MusicPlayerView::Elements {
     int pictureGeneration = 0;
 };
 
-MusicPlayerView::MusicPlayerView(MusicPlayerViewController &controller, QWidget *parent)
+MusicPlayerView::MusicPlayerView(MusicPlayerViewController &controller, const services::SkinManager &skins,
+                                 QWidget *parent)
     : QWidget(parent)
     , controller_(controller)
+    , skins_(skins)
     , e_(std::make_unique<Elements>())
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -328,7 +330,7 @@ void MusicPlayerView::updateColors(const PlayerSong &song)
 
     if (song.albumArt == AlbumArtwork::placeholderCover()) {
         e.mainBackground = Qt::darkGray;
-        setBackViewColor(services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationBar")));
+        setBackViewColor(skins_.colorForKey(QStringLiteral("navigationBar")));
         update();
     }
     // The bar's title is read against the bar, the panel's texts and buttons against the panel:

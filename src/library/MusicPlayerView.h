@@ -8,6 +8,10 @@
 
 class MusicPlayerViewController;
 
+namespace services {
+class SkinManager;
+}
+
 namespace ui {
 class Button;
 class ImageView;
@@ -27,7 +31,9 @@ class Slider;
 class MusicPlayerView : public QWidget {
     Q_OBJECT
 public:
-    MusicPlayerView(MusicPlayerViewController &controller, QWidget *parent = nullptr);
+    // The skin manager gives a song without a picture its panel colour; it outlives the view.
+    MusicPlayerView(MusicPlayerViewController &controller, const services::SkinManager &skins,
+                    QWidget *parent = nullptr);
     ~MusicPlayerView() override;
 
     // Per song: the texts and pictures; the album's colours; the bar, the control tints.
@@ -86,6 +92,7 @@ private:
     void showPictures(const QByteArray &cover, const QByteArray &blurred);
 
     MusicPlayerViewController &controller_;
+    const services::SkinManager &skins_;
     struct Elements;
     std::unique_ptr<Elements> e_;
 };

@@ -21,35 +21,42 @@ struct MusicPlayerViewController::State {
     // Set only when the screen made its own controller.
     std::unique_ptr<PlaybackController> own;
     PlaybackController *playback = nullptr;
+    const services::SkinManager *skins = nullptr;
     QPointer<MusicPlayerView> view;
     PlayerOptionsSheet options;
     TagEditorFactory tagEditorFactory;
 };
 
-MusicPlayerViewController::MusicPlayerViewController(PlaybackController &playback, QObject *parent)
+MusicPlayerViewController::MusicPlayerViewController(PlaybackController &playback,
+                                                     const services::SkinManager &skins, QObject *parent)
     : ui::ViewController(parent)
     , d_(std::make_unique<State>())
 {
     d_->playback = &playback;
+    d_->skins = &skins;
     follow();
 }
 
-MusicPlayerViewController::MusicPlayerViewController(foundation::Settings &settings, QObject *parent)
+MusicPlayerViewController::MusicPlayerViewController(foundation::Settings &settings,
+                                                     const services::SkinManager &skins, QObject *parent)
     : ui::ViewController(parent)
     , d_(std::make_unique<State>())
 {
     d_->own = std::make_unique<PlaybackController>(settings);
     d_->playback = d_->own.get();
+    d_->skins = &skins;
     follow();
 }
 
 MusicPlayerViewController::MusicPlayerViewController(foundation::Settings &settings,
+                                                     const services::SkinManager &skins,
                                                      media::AudioPlayerFactory factory, QObject *parent)
     : ui::ViewController(parent)
     , d_(std::make_unique<State>())
 {
     d_->own = std::make_unique<PlaybackController>(settings, std::move(factory));
     d_->playback = d_->own.get();
+    d_->skins = &skins;
     follow();
 }
 
@@ -275,7 +282,7 @@ void MusicPlayerViewController::viewWillAppear(bool animated)
 
 void MusicPlayerViewController::loadView()
 {
-    auto *screen = new MusicPlayerView(*this);
+    auto *screen = new MusicPlayerView(*this, *d_->skins);
     d_->view = screen;
     setView(screen);
 }

@@ -25,6 +25,9 @@ class Settings;
 namespace media {
 class NowPlayingService;
 }
+namespace services {
+class SkinManager;
+}
 
 // The application's one music player screen, a view on the playback controller it is given: its
 // texts, pictures, colours, bar and option sheet follow the playing song, and its buttons and the
@@ -44,13 +47,16 @@ class NowPlayingService;
 class MusicPlayerViewController : public ui::ViewController, public MusicPlayerControls {
     Q_OBJECT
 public:
-    // The screen of the application's controller, which outlives it.
-    explicit MusicPlayerViewController(PlaybackController &playback, QObject *parent = nullptr);
+    // The screen of the application's controller, which outlives it, as does the skin manager the
+    // screen dresses in.
+    MusicPlayerViewController(PlaybackController &playback, const services::SkinManager &skins,
+                              QObject *parent = nullptr);
     // A screen with a controller of its own, over the given file players (default: the
     // application's), which tells the given settings what it plays.
-    explicit MusicPlayerViewController(foundation::Settings &settings, QObject *parent = nullptr);
-    MusicPlayerViewController(foundation::Settings &settings, media::AudioPlayerFactory factory,
+    MusicPlayerViewController(foundation::Settings &settings, const services::SkinManager &skins,
                               QObject *parent = nullptr);
+    MusicPlayerViewController(foundation::Settings &settings, const services::SkinManager &skins,
+                              media::AudioPlayerFactory factory, QObject *parent = nullptr);
     ~MusicPlayerViewController() override;
 
     PlaybackController &controller() const;

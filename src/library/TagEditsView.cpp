@@ -2,6 +2,7 @@
 
 #include "library/TagEditsViewController.h"
 
+#include "common/AppServices.h"
 #include "common/SkinSteps.h"
 #include "foundation/Dispatch.h"
 #include "graphics/ImageData.h"
@@ -154,9 +155,9 @@ void TagEditsViewController::viewWillAppear(bool animated)
 void TagEditsViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarStyle | SkinStep::BarTint | SkinStep::TitleColor);
     if (navBar_)
-        applySkinSteps(*navBar_, SkinStep::BarStyle | SkinStep::BarTint | SkinStep::TitleColor);
+        applySkinSteps(services_.skins(), *navBar_, SkinStep::BarStyle | SkinStep::BarTint | SkinStep::TitleColor);
     // Back from the album lookup without a track picked.
     albumLookupLeft();
 }

@@ -63,6 +63,9 @@ AppDelegate *sharedAppDelegate = nullptr;
 struct AppDelegate::Shared {
     // The process's one copy of the settings file, which the skin manager writes through as well.
     foundation::Settings &settings = foundation::Settings::standard();
+    // Reads its record of the skin in force when made, so it comes after the settings were read and
+    // before anything dresses in the skin.
+    services::SkinManager skins{settings, QStringLiteral(":/skins"), QStringLiteral(":/images")};
     // The services the screens are handed, configured at launch before any screen exists.
     services::BackendService backend;
     services::Analytics analytics;
@@ -111,6 +114,7 @@ public:
     net::ImageLoader &imageLoader() const override { return delegate_.shared_->images; }
     net::HttpClient &httpClient() const override { return delegate_.shared_->http; }
     foundation::Settings &settings() const override { return delegate_.shared_->settings; }
+    services::SkinManager &skins() const override { return delegate_.shared_->skins; }
 
 private:
     AppDelegate &delegate_;
@@ -140,7 +144,7 @@ bool AppDelegate::createsHomeAndLibrary() const
 
 std::unique_ptr<FrostedNavigationController> AppDelegate::makeFirstMenuContent()
 {
-    return std::make_unique<FrostedNavigationController>(shared_->mainSegment.get());
+    return std::make_unique<FrostedNavigationController>(shared_->mainSegment.get(), shared_->skins);
 }
 
 bool AppDelegate::showsSideMenuAsRoot(const ui::Application &application) const
@@ -200,7 +204,7 @@ void AppDelegate::applyFirstLaunchDefaults()
 {
     if (shared_->settings.value(settingsKeys::hasRun))
         return;
-    services::SkinManager::sharedManager().switchToTheme(QString::fromLatin1(skin::dark));
+    shared_->skins.switchToTheme(QString::fromLatin1(skin::dark));
     shared_->settings.setValue(settingsKeys::searchAssume, true);
     shared_->settings.setValue(settingsKeys::hasRun, true);
     shared_->settings.synchronize();
@@ -231,17 +235,17 @@ void AppDelegate::createSharedObjects()
         s.mainView = std::make_unique<MainViewController>(services);
     s.searchView = std::make_unique<SearchViewController>(services);
     s.topSongsView = std::make_unique<TopSongsViewController>(services);
-    s.mainSegment = std::make_unique<MainSegmentedView>(s.mainView.get(), s.topSongsView.get());
+    s.mainSegment = std::make_unique<MainSegmentedView>(s.mainView.get(), s.topSongsView.get(), s.skins);
     s.musicManageViewController = std::make_unique<MusicManageViewController>(services);
-    s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue);
-    s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>(*s.playback);
+    s.downloadManager = std::make_unique<DownloadManager>(*s.downloadQueue, s.skins);
+    s.musicPlayerViewController = std::make_unique<MusicPlayerViewController>(*s.playback, s.skins);
     s.musicPlayerViewController->setTagEditorFactory([this](Song &song) -> std::unique_ptr<ui::ViewController> {
         auto editor = std::make_unique<TagEditsViewController>(*services_);
         editor->initWithSong(&song);
         return editor;
     });
     s.albumSearch = std::make_unique<AlbumSearchController>(services);
-    s.searchSegmented = std::make_unique<SearchSegmentedController>(s.searchView.get(), s.albumSearch.get());
+    s.searchSegmented = std::make_unique<SearchSegmentedController>(s.searchView.get(), s.albumSearch.get(), s.skins);
     auto settingsView = std::make_unique<SettingsViewController>(services);
     // A skin change ends the process: nothing may be left half downloaded.
     connect(settingsView.get(), &SettingsViewController::skinRestarting, s.downloadQueue.get(),
@@ -251,7 +255,7 @@ void AppDelegate::createSharedObjects()
     if (homeAndLibrary) {
         s.libraryTab = std::make_unique<LibraryTabBarController>(services);
         s.secondLibraryTab = std::make_unique<LibraryTabBarController>(services);
-        s.libraryNav = std::make_unique<FrostedNavigationController>(s.secondLibraryTab.get());
+        s.libraryNav = std::make_unique<FrostedNavigationController>(s.secondLibraryTab.get(), s.skins);
     }
 }
 
@@ -265,16 +269,17 @@ void AppDelegate::buildSideMenu()
         .downloads = s.downloadManager.get(),
         .library = s.libraryTab.get(),
         .settings = s.settingsView.get(),
-    });
+    }, s.skins);
     auto container = std::make_unique<ui::SideMenuContainer>(std::move(content), std::move(menu));
-    container->setBlurStyle(skin::isCurrent(skin::dark) ? ui::SideMenuBlurStyle::Dark : ui::SideMenuBlurStyle::Light);
+    container->setBlurStyle(skin::isCurrent(s.skins, skin::dark) ? ui::SideMenuBlurStyle::Dark
+                                                                 : ui::SideMenuBlurStyle::Light);
     container->setDelegate(this);
     shared_->window->setRootViewController(std::move(container));
 }
 
 void AppDelegate::skinSystemChrome(ui::Application &application)
 {
-    if (skin::isCurrent(skin::dark)) {
+    if (skin::isCurrent(shared_->skins, skin::dark)) {
         application.setStatusBarStyle(ui::Application::StatusBarStyle::LightContent);
         application.setKeyboardAppearance(ui::Application::KeyboardAppearance::Dark);
     } else {

@@ -60,13 +60,15 @@ QWidget *makeBadge(const QString &text)
 }
 } // namespace
 
-FrostedMenuViewController::FrostedMenuViewController(const Destinations &destinations, QObject *parent)
+FrostedMenuViewController::FrostedMenuViewController(const Destinations &destinations,
+                                                     const services::SkinManager &skins, QObject *parent)
     : ui::ViewController(parent)
     , featured_(destinations.featured)
     , search_(destinations.search)
     , downloads_(destinations.downloads)
     , library_(destinations.library)
     , settings_(destinations.settings)
+    , skins_(skins)
 {
 }
 
@@ -204,7 +206,7 @@ std::unique_ptr<QWidget> FrostedMenuViewController::viewForHeader(ui::TableView 
 void FrostedMenuViewController::willDisplayCell(ui::TableView &, ui::TableViewCell &cell, const ui::IndexPath &)
 {
     cell.setBackgroundColor(Qt::transparent);
-    cell.textLabel()->setTextColor(skin::isCurrent(skin::dark) ? QColor(Qt::white) : kLightSkinRowText);
+    cell.textLabel()->setTextColor(skin::isCurrent(skins_, skin::dark) ? QColor(Qt::white) : kLightSkinRowText);
     cell.textLabel()->setFont(ui::Font::named(QStringLiteral("HelveticaNeue"), 17));
 }
 
@@ -214,7 +216,7 @@ void FrostedMenuViewController::didSelectRow(ui::TableView &tableView, const ui:
     auto *container = ui::SideMenuContainer::of(this);
     const Destination destination = destinationFor(indexPath);
     if (destination.screen && container) {
-        auto navigation = std::make_unique<FrostedNavigationController>(destination.screen);
+        auto navigation = std::make_unique<FrostedNavigationController>(destination.screen, skins_);
         if (destination.hidesBar)
             navigation->setNavigationBarHidden(true);
         container->setContentViewController(std::move(navigation));

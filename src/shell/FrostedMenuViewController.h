@@ -6,6 +6,9 @@
 
 #include <QPointer>
 
+namespace services {
+class SkinManager;
+}
 namespace ui {
 class TableView;
 }
@@ -27,7 +30,9 @@ public:
         ui::ViewController *settings = nullptr;
     };
 
-    explicit FrostedMenuViewController(const Destinations &destinations, QObject *parent = nullptr);
+    // The skin manager outlives the menu.
+    FrostedMenuViewController(const Destinations &destinations, const services::SkinManager &skins,
+                              QObject *parent = nullptr);
 
     ui::TableView *tableView() const;
 
@@ -61,4 +66,5 @@ private:
     QPointer<ui::ViewController> downloads_;
     QPointer<ui::ViewController> library_;
     QPointer<ui::ViewController> settings_;
+    const services::SkinManager &skins_;
 };

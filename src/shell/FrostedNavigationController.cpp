@@ -6,13 +6,17 @@
 
 #include <QWidget>
 
-FrostedNavigationController::FrostedNavigationController(ui::ViewController *root, QObject *parent)
+FrostedNavigationController::FrostedNavigationController(ui::ViewController *root, const services::SkinManager &skins,
+                                                         QObject *parent)
     : ui::NavigationController(root, parent)
+    , skins_(skins)
 {
 }
 
-FrostedNavigationController::FrostedNavigationController(std::unique_ptr<ui::ViewController> root, QObject *parent)
+FrostedNavigationController::FrostedNavigationController(std::unique_ptr<ui::ViewController> root,
+                                                         const services::SkinManager &skins, QObject *parent)
     : ui::NavigationController(std::move(root), parent)
+    , skins_(skins)
 {
 }
 
@@ -20,8 +24,7 @@ void FrostedNavigationController::viewDidAppear(bool animated)
 {
     ui::NavigationController::viewDidAppear(animated);
     // Every bar that comes on screen from now on takes the skin's tint.
-    ui::NavigationBar::appearance().barTintColor =
-        services::SkinManager::sharedManager().colorForKey(QStringLiteral("navigationBar"));
+    ui::NavigationBar::appearance().barTintColor = skins_.colorForKey(QStringLiteral("navigationBar"));
 }
 
 void FrostedNavigationController::showMenu()

@@ -2,8 +2,10 @@
 
 #include "shell/SegmentedSetup.h"
 
-MainSegmentedView::MainSegmentedView(ui::ViewController *featured, ui::ViewController *topCharts, QObject *parent)
+MainSegmentedView::MainSegmentedView(ui::ViewController *featured, ui::ViewController *topCharts,
+                                     const services::SkinManager &skins, QObject *parent)
     : ui::SegmentedContainer(parent)
+    , skins_(skins)
     , featured_(featured)
     , topCharts_(topCharts)
 {
@@ -12,5 +14,5 @@ MainSegmentedView::MainSegmentedView(ui::ViewController *featured, ui::ViewContr
 void MainSegmentedView::viewDidLoad()
 {
     ui::SegmentedContainer::viewDidLoad();
-    setUpSegments(*this, {featured_.data(), topCharts_.data()}, {tr("Featured"), tr("Top Charts")});
+    setUpSegments(skins_, *this, {featured_.data(), topCharts_.data()}, {tr("Featured"), tr("Top Charts")});
 }

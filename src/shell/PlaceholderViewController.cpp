@@ -9,16 +9,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-PlaceholderViewController::PlaceholderViewController(const QString &title, bool topLevel, QObject *parent)
+PlaceholderViewController::PlaceholderViewController(const QString &title, bool topLevel,
+                                                     const services::SkinManager &skins, QObject *parent)
     : ui::ViewController(parent)
     , topLevel_(topLevel)
+    , skins_(skins)
 {
     setTitle(title);
 }
 
 void PlaceholderViewController::viewDidLoad()
 {
-    const bool dark = skin::isCurrent(skin::dark);
+    const bool dark = skin::isCurrent(skins_, skin::dark);
     QWidget *root = view();
     root->setAutoFillBackground(true);
     QPalette palette = root->palette();
@@ -46,5 +48,5 @@ void PlaceholderViewController::viewDidLoad()
 void PlaceholderViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
+    applySkinSteps(skins_, *this, SkinStep::BarStyle | SkinStep::StatusBar | SkinStep::BarTint | SkinStep::TitleColor);
 }

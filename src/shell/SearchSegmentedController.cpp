@@ -7,12 +7,15 @@
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/SearchViewController.h"
 
+#include "services/SkinManager.h"
+
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 
 SearchSegmentedController::SearchSegmentedController(ui::ViewController *search, ui::ViewController *albumSearch,
-                                                     QObject *parent)
+                                                     const services::SkinManager &skins, QObject *parent)
     : ui::SegmentedContainer(parent)
+    , skins_(skins)
     , search_(search)
     , albumSearch_(albumSearch)
 {
@@ -21,6 +24,7 @@ SearchSegmentedController::SearchSegmentedController(ui::ViewController *search,
 SearchSegmentedController::SearchSegmentedController(AppServices &services, QObject *parent)
     : ui::SegmentedContainer(parent)
     , services_(&services)
+    , skins_(services.skins())
 {
 }
 
@@ -39,10 +43,10 @@ void SearchSegmentedController::viewDidLoad()
         search_ = ownSearch_.get();
         albumSearch_ = ownAlbumSearch_.get();
     }
-    setUpSegments(*this, {search_.data(), albumSearch_.data()}, {tr("Title"), tr("Album Search")});
+    setUpSegments(skins_, *this, {search_.data(), albumSearch_.data()}, {tr("Title"), tr("Album Search")});
     // Only the bar that holds the screen when it first loads turns black; later holders keep theirs.
     ui::NavigationController *navigation = navigationController();
-    if (navigation && !skin::isCurrent(skin::iTunes)) {
+    if (navigation && !skin::isCurrent(skins_, skin::iTunes)) {
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
         navigation->navigationBar()->setTranslucent(true);
     }

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QStringList>
 
+namespace services {
+class SkinManager;
+}
 namespace ui {
 class SegmentedContainer;
 class ViewController;
@@ -10,5 +13,5 @@ class ViewController;
 
 // What both segmented top-level screens do when they load: take their two children, select the
 // first, title the segments, dress the control in the skin and carry the menu button.
-void setUpSegments(ui::SegmentedContainer &container, const QList<ui::ViewController *> &children,
-                   const QStringList &titles);
+void setUpSegments(const services::SkinManager &skins, ui::SegmentedContainer &container,
+                   const QList<ui::ViewController *> &children, const QStringList &titles);

@@ -121,9 +121,9 @@ void SettingsViewController::viewDidAppear(bool animated)
 {
     SettingsTableScreen::viewDidAppear(animated);
     services_.analytics().sendScreenView(QStringLiteral("Settings"));
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarStyle | SkinStep::StatusBar);
     setLightStatusBar();
-    applySkinSteps(*this, SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this, SkinStep::TitleColor);
     // Rebuilding the cells re-reads the tagging flag, which may have changed elsewhere.
     reloadTables();
 }

@@ -47,15 +47,15 @@ void ThemeController::viewDidLoad()
 void ThemeController::viewDidAppear(bool animated)
 {
     SettingsTableScreen::viewDidAppear(animated);
-    applySkinSteps(*this, SkinStep::BarStyle | SkinStep::StatusBar);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarStyle | SkinStep::StatusBar);
     reloadTables();
 }
 
 void ThemeController::applyTheme()
 {
-    applySkinSteps(*this, SkinStep::BarStyle);
+    applySkinSteps(services_.skins(), *this, SkinStep::BarStyle);
     setLightStatusBar();
-    applySkinSteps(*this, SkinStep::TitleColor);
+    applySkinSteps(services_.skins(), *this, SkinStep::TitleColor);
 }
 
 int ThemeController::numberOfSections(ui::TableView &)
@@ -96,7 +96,7 @@ void ThemeController::alertViewClickedButton(ui::AlertView &, int buttonIndex)
 
 void ThemeController::restart()
 {
-    services::SkinManager::sharedManager().switchToTheme(services_.settings().stringForKey(themeKey));
+    services_.skins().switchToTheme(services_.settings().stringForKey(themeKey));
     applyTheme();
 
     // The process ends only once nothing would be lost: the settings on disk, the store saved, and

@@ -1,5 +1,6 @@
 #include "shell/iPadDelegate.h"
 
+#include "common/AppServices.h"
 #include "shell/FrostedNavigationController.h"
 #include "shell/iPadTabController.h"
 
@@ -25,7 +26,8 @@ bool iPadDelegate::createsHomeAndLibrary() const
 
 std::unique_ptr<FrostedNavigationController> iPadDelegate::makeFirstMenuContent()
 {
-    return std::make_unique<FrostedNavigationController>(std::make_unique<iPadTabController>(services()));
+    return std::make_unique<FrostedNavigationController>(std::make_unique<iPadTabController>(services()),
+                                                         services().skins());
 }
 
 bool iPadDelegate::showsSideMenuAsRoot(const ui::Application &) const

@@ -43,14 +43,15 @@ void iPadTabController::viewDidLoad()
     tabs.push_back(makeNavigationTab(std::make_unique<iPad_MainViewController>(services_), tr("Main")));
     tabs.push_back(makeNavigationTab(std::make_unique<SearchSegmentedController>(services_), tr("Search")));
     // A list of its own on the shared downloads.
-    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(*services_.downloadQueue()), tr("Downloads")));
+    tabs.push_back(makeNavigationTab(std::make_unique<DownloadManager>(*services_.downloadQueue(), services_.skins()),
+                                     tr("Downloads")));
     LibraryTabs lists = LibraryTabs::make(services_);
     installMenuButton(*lists.artists);
     for (auto &list : lists.tabs)
         tabs.push_back(std::move(list));
     genreNavigation_ = std::move(lists.genre);
 
-    tabBarController_ = embedTabBar(*this, std::move(tabs));
+    tabBarController_ = embedTabBar(services_.skins(), *this, std::move(tabs));
     if (ui::NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
 }

@@ -6,6 +6,7 @@
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
+#include "services/SkinManager.h"
 
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
     mutable net::HttpClient http{*settingsStore};
     mutable net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(),
                                     net::ImageLoader::defaultMemoryLimitBytes};
+    // The shipped skins, recorded in those settings: the skin the screens dress in, which a test
+    // switches through this manager.
+    mutable services::SkinManager skinManager{*settingsStore, QStringLiteral(":/skins"), QStringLiteral(":/images")};
 
     int rescans = 0;
     int saves = 0;
@@ -58,6 +62,7 @@ public:
     net::ImageLoader &imageLoader() const override { return images; }
     net::HttpClient &httpClient() const override { return http; }
     foundation::Settings &settings() const override { return *settingsStore; }
+    services::SkinManager &skins() const override { return skinManager; }
 };
 
 } // namespace testsupport

@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "services/BackendService.h"
+#include "services/SkinManager.h"
 #include "support/FakeHttpServer.h"
 #include "ui/Application.h"
 
@@ -65,6 +66,12 @@ protected:
         QFile::remove(settings().filePath());
         settings().reload();
         QDir(foundation::Paths::documentsDirectory()).removeRecursively();
+    }
+
+    // The skin the next launch starts with, recorded as a switch on an earlier launch leaves it.
+    static void recordSkin(const QString &name)
+    {
+        settings().setString(services::SkinManager::currentSkinSettingsKey, name);
     }
 
     void launch(ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone)

@@ -204,7 +204,8 @@ int main(int argc, char **argv)
     settings.setValue(settingsKeys::hasRun, true);
     settings.setValue(settingsKeys::searchAssume, true);
     settings.setBool(MainViewController::firstMessageKey, true);
-    services::SkinManager::sharedManager().switchToTheme(options.skin);
+    // Switched as the skin picker would on an earlier run, so the launch starts with it.
+    services::SkinManager(settings, QStringLiteral(":/skins"), QStringLiteral(":/images")).switchToTheme(options.skin);
 
     {
         ui::Application application(options.idiom);

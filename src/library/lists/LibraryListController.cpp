@@ -149,5 +149,5 @@ void LibraryListController::nowPlayingButtonAction()
 
 void LibraryListController::applySkin(SkinSteps steps)
 {
-    applySkinSteps(*this, steps);
+    applySkinSteps(services_.skins(), *this, steps);
 }

@@ -35,7 +35,7 @@ void LibraryTabBarController::viewDidLoad()
     std::vector<std::unique_ptr<ui::ViewController>> tabs;
     for (auto &tab : lists.tabs)
         tabs.push_back(std::move(tab));
-    tabBarController_ = embedTabBar(*this, std::move(tabs));
+    tabBarController_ = embedTabBar(services_.skins(), *this, std::move(tabs));
 }
 
 void LibraryTabBarController::viewDidAppear(bool animated)

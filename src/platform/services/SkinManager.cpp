@@ -24,13 +24,6 @@ bool isPlainFileName(const QString &name)
 
 } // namespace
 
-SkinManager &SkinManager::sharedManager()
-{
-    static SkinManager manager(foundation::Settings::standard(), QStringLiteral(":/skins"),
-                               QStringLiteral(":/images"));
-    return manager;
-}
-
 SkinManager::SkinManager(foundation::Settings &settings, QString skinDirectory, QString imageDirectory)
     : settings_(settings)
     , skinDirectory_(std::move(skinDirectory))

@@ -26,10 +26,6 @@ public:
     // the user information holds the new skin's name under "name".
     inline static const QString skinDidChangeNotification = QStringLiteral("SkinManagerSkinDidChange");
 
-    // The application's manager over the shipped skins (":/skins"), their images (":/images") and the
-    // standard settings; made on first use.
-    static SkinManager &sharedManager();
-
     // Skins are the "<name>.plist" files of skinDirectory; image values name files of imageDirectory.
     SkinManager(foundation::Settings &settings, QString skinDirectory, QString imageDirectory);
     SkinManager(const SkinManager &) = delete;

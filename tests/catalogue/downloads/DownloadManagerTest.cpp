@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include "foundation/Settings.h"
+#include "services/SkinManager.h"
 #include "net/FileDownload.h"
 #include "ui/TabBarItem.h"
 #include "ui/TableView.h"
@@ -59,7 +60,7 @@ protected:
         server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
         queue = std::make_unique<DownloadQueue>(settings());
         QObject::connect(queue.get(), &DownloadQueue::fileFinished, [this](const QString &path) { recorded << path; });
-        manager = std::make_unique<DownloadManager>(*queue);
+        manager = std::make_unique<DownloadManager>(*queue, skins);
         manager->view()->resize(320, 568);
     }
     void TearDown() override
@@ -87,6 +88,8 @@ protected:
     QTemporaryDir home;
     QString musicFolder;
     FakeHttpServer server;
+    // The skin the rows are drawn in.
+    const services::SkinManager skins{settings(), QStringLiteral(":/skins"), QStringLiteral(":/images")};
     std::unique_ptr<DownloadQueue> queue;
     std::unique_ptr<DownloadManager> manager;
     // The files handed to the library, in order.
@@ -273,7 +276,7 @@ TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeItIsRecorded)
         if (path == row(0).destinationPath())
             taggedTitleAtRecording = TagReader(path).title();
     });
-    manager = std::make_unique<DownloadManager>(*queue);
+    manager = std::make_unique<DownloadManager>(*queue, skins);
     manager->addDownload(url("/song.mp3"), track, "Server Title - Server Artist");
     manager->addDownload(url("/song.mp3"), std::nullopt, "Untagged - One");
     ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
@@ -383,7 +386,7 @@ TEST_F(DownloadManagerTest, AnyNumberOfListsShowOneQueue)
     ASSERT_TRUE(waitUntil([&] { return row(2).isFailed(); }));
 
     // A list made later shows every row in the state it has reached.
-    DownloadManager second(*queue);
+    DownloadManager second(*queue, skins);
     second.view()->resize(768, 600);
     EXPECT_EQ(second.tableView()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(second.myProgress(0)->pLab(), nullptr) << "finished look";

@@ -1,6 +1,8 @@
 #include "catalogue/DownloadFileName.h"
 #include "catalogue/DownloadProgressView.h"
 
+#include "support/OwnSkins.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,8 @@ TEST(DownloadProgressText, StatusLineShowsReceivedTotalPercentAndKilobytesOnce)
 
 TEST(DownloadProgressText, AFractionOfTheReportedTotalReadsAsBytes)
 {
-    DownloadProgressView view(QRect(0, 10, 320, 44));
+    const testsupport::OwnSkins skins;
+    DownloadProgressView view(QRect(0, 10, 320, 44), skins.skins);
     view.setName("A - B");
     view.setPl("Download Starting");
     view.incrementDownloadSizeBy(2048);
@@ -46,7 +49,7 @@ TEST(DownloadProgressText, AFractionOfTheReportedTotalReadsAsBytes)
     view.setReceived(1024, 2048);
     EXPECT_TRUE(view.pLab()->text().startsWith("1024 bytes of 2.00KB (50.00%)")) << view.pLab()->text().toStdString();
 
-    DownloadProgressView unknown(QRect(0, 10, 320, 44));
+    DownloadProgressView unknown(QRect(0, 10, 320, 44), skins.skins);
     unknown.setName("X");
     unknown.setPl("Download Starting");
     unknown.setProgress(0.5);
@@ -55,7 +58,8 @@ TEST(DownloadProgressText, AFractionOfTheReportedTotalReadsAsBytes)
 
 TEST(DownloadProgressText, EndLooksStayUnderLaterReports)
 {
-    DownloadProgressView failed(QRect(0, 10, 320, 44));
+    const testsupport::OwnSkins skins;
+    DownloadProgressView failed(QRect(0, 10, 320, 44), skins.skins);
     failed.setName("A - B");
     failed.setPl("Download Starting");
     failed.setReceived(100, 200);
@@ -64,7 +68,7 @@ TEST(DownloadProgressText, EndLooksStayUnderLaterReports)
     EXPECT_EQ(failed.pLab()->text().toStdString(), "download failed");
     EXPECT_EQ(failed.progress(), 0.0);
 
-    DownloadProgressView finished(QRect(0, 10, 320, 44));
+    DownloadProgressView finished(QRect(0, 10, 320, 44), skins.skins);
     finished.setName("A - B");
     finished.setPl("Download Starting");
     finished.updateTableText();

@@ -38,7 +38,7 @@ protected:
         while (ui::DialogHook::instance().openCount() > 0)
             ui::DialogHook::instance().pressButton(0);
         LaunchFixture::TearDown();
-        services::SkinManager::sharedManager().switchToTheme("Dark");
+        recordSkin("Dark");
     }
 
     void open(int menuRow)
@@ -81,7 +81,7 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
 
     for (const QString &skinName : QStringList{"Dark", "iTunes"}) {
         settings().setBool("firstMessage", true);
-        services::SkinManager::sharedManager().switchToTheme(skinName);
+        recordSkin(skinName);
         launch();
         catalogue.useAsCatalogue();
         settings().setValue(settingsKeys::searchAssume, false);

@@ -9,6 +9,7 @@
 #include "foundation/Settings.h"
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
+#include "services/SkinManager.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -39,7 +40,8 @@ TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
 
     media::NowPlayingService service;
     foundation::Settings settings(dir.filePath("settings.json"));
-    MusicPlayerViewController player(settings);
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    MusicPlayerViewController player(settings, skins);
     player.setNowPlayingService(&service);
     QSignalSpy started(&player, &MusicPlayerViewController::songChanged);
     player.initWithArray(paths, songs, 0);
@@ -90,7 +92,8 @@ TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
     const testsupport::LogCapture log;
     media::NowPlayingService service;
     foundation::Settings settings(dir.filePath("settings.json"));
-    MusicPlayerViewController player(settings);
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    MusicPlayerViewController player(settings, skins);
     player.setNowPlayingService(&service);
     player.initWithArray(paths, songs, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return player.currentSong() == 2; }, 20000))

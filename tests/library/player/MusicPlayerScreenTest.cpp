@@ -80,7 +80,6 @@ TEST_F(MusicPlayerScreenTest, NothingIsClippedOrOverlapsAtPhonePadAndWideSizes)
     bare->album()->setAlbumArt(AlbumArtwork::placeholderCover());
     ASSERT_TRUE(store.context->save());
     const QString grabs = qEnvironmentVariable("MELODRIFT_SCREEN_DIR");
-    services::SkinManager &skins = services::SkinManager::sharedManager();
     const QString skinBefore = skins.currentSkinName();
     for (const char *skin : {"iTunes", "Dark"}) {
         skins.switchToTheme(QString::fromLatin1(skin));
@@ -173,7 +172,6 @@ TEST_F(MusicPlayerScreenTest, ASongWithoutAPictureShowsTheSkinsPanel)
     ASSERT_TRUE(store.context->save());
     screen();
     handOff(0);
-    services::SkinManager &skins = services::SkinManager::sharedManager();
     const QString skinBefore = skins.currentSkinName();
     for (const char *skin : {"iTunes", "Dark"}) {
         SCOPED_TRACE(skin);

@@ -14,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "graphics/ImageData.h"
 #include "media/NowPlayingService.h"
+#include "services/SkinManager.h"
 
 #include <QFile>
 #include <QImage>
@@ -35,7 +36,7 @@ protected:
     void makePlayer()
     {
         player.reset();
-        player = std::make_unique<MusicPlayerViewController>(settings, players.factory());
+        player = std::make_unique<MusicPlayerViewController>(settings, skins, players.factory());
         player->setNowPlayingService(&service);
     }
 
@@ -103,6 +104,8 @@ protected:
     QTemporaryDir files;
     // What the player tells the settings, in a file of the test's own.
     foundation::Settings settings{files.filePath(QStringLiteral("settings.json"))};
+    // The skin the screen dresses in, recorded in those settings.
+    services::SkinManager skins{settings, QStringLiteral(":/skins"), QStringLiteral(":/images")};
     QStringList paths;
     std::vector<Song *> songs;
     media::NowPlayingService service;

@@ -69,7 +69,7 @@ class LibraryScreensTest : public LaunchFixture {
 protected:
     void open(const QString &skinName)
     {
-        services::SkinManager::sharedManager().switchToTheme(skinName);
+        recordSkin(skinName);
         launch();
         container = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
         ASSERT_NE(container, nullptr);
@@ -83,7 +83,7 @@ protected:
     void TearDown() override
     {
         LaunchFixture::TearDown();
-        services::SkinManager::sharedManager().switchToTheme("Dark");
+        recordSkin("Dark");
         // A real skin change restarts the process; here the next launch must not inherit the look.
         ui::TabBar::appearance() = {};
     }

@@ -289,13 +289,12 @@ TEST_F(SkinManagerTest, TheShippedDarkSkinIsDarkWithAWarmAccentAndITunesLightWit
     EXPECT_GT(blue.blue(), blue.red());
 }
 
-TEST(SkinManagerSharedTest, TheSharedManagerStartsWithTheRecordedSkin)
+TEST_F(SkinManagerTest, AManagerOverTheShippedSkinsStartsWithTheRecordedSkin)
 {
-    Settings::standard().setString(SkinManager::currentSkinSettingsKey, "iTunes");
-    SkinManager &shared = SkinManager::sharedManager();
-    EXPECT_EQ(&shared, &SkinManager::sharedManager());
-    EXPECT_EQ(shared.currentSkinName(), "iTunes");
-    EXPECT_TRUE(shared.colorForKey("mainSegment").isValid());
+    settings->setString(SkinManager::currentSkinSettingsKey, "iTunes");
+    const SkinManager shipped(*settings, ":/skins", ":/images");
+    EXPECT_EQ(shipped.currentSkinName(), "iTunes");
+    EXPECT_TRUE(shipped.colorForKey("mainSegment").isValid());
 }
 
 } // namespace

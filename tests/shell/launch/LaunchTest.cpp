@@ -28,12 +28,11 @@
 
 namespace {
 
-services::SkinManager &skins()
-{
-    return services::SkinManager::sharedManager();
-}
-
-class LaunchTest : public LaunchFixture {};
+class LaunchTest : public LaunchFixture {
+protected:
+    // The skin manager of the launched delegate, which the screens dress in.
+    services::SkinManager &skins() const { return delegate->services().skins(); }
+};
 
 TEST_F(LaunchTest, TheFirstLaunchWritesTheDefaultsAndDressesTheChromeDark)
 {
@@ -91,11 +90,11 @@ TEST_F(LaunchTest, ALaterLaunchKeepsTheUsersChoicesButRewritesTheFolder)
 {
     freshInstallation();
     launch();
+    skins().switchToTheme("iTunes");
     quit();
 
     settings().setBool("searchAssume", false);
     settings().setString("installDirectory", "/somewhere/else/Music");
-    skins().switchToTheme("iTunes");
     ASSERT_TRUE(QDir(musicFolder()).removeRecursively());
 
     launch();

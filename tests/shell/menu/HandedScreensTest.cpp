@@ -4,6 +4,7 @@
 #include "shell/SearchSegmentedController.h"
 
 #include "support/FakeAppServices.h"
+#include "support/OwnSkins.h"
 
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/DownloadQueue.h"
@@ -30,6 +31,7 @@ namespace {
 // A side menu on screen whose rows lead to screens of the test's own.
 struct MenuOnScreen {
     ui::Application application;
+    testsupport::OwnSkins skins;
     ui::ViewController featured, search, downloads, library, settings;
     ui::SideMenuContainer *container = nullptr;
     FrostedMenuViewController *menu = nullptr;
@@ -43,9 +45,9 @@ struct MenuOnScreen {
             .downloads = &downloads,
             .library = &library,
             .settings = withSettings ? &settings : nullptr,
-        });
+        }, skins.skins);
         menu = owned.get();
-        auto first = std::make_unique<FrostedNavigationController>(&featured);
+        auto first = std::make_unique<FrostedNavigationController>(&featured, skins.skins);
         auto menuContainer = std::make_unique<ui::SideMenuContainer>(std::move(first), std::move(owned));
         container = menuContainer.get();
         window.setRootViewController(std::move(menuContainer));
@@ -116,8 +118,9 @@ TEST(HandedScreensTest, TheDownloadsRowShowsTheBadgeOfTheHandedDownloadsScreen)
 TEST(HandedScreensTest, TheFeaturedContainerShowsTheTwoScreensItWasHanded)
 {
     ui::Application application;
+    const testsupport::OwnSkins skins;
     ui::ViewController home, charts;
-    MainSegmentedView container(&home, &charts);
+    MainSegmentedView container(&home, &charts, skins.skins);
     container.view();
     EXPECT_EQ(container.viewControllers(), (QList<ui::ViewController *>{&home, &charts}));
     EXPECT_EQ(container.selectedViewController(), &home);
@@ -127,8 +130,9 @@ TEST(HandedScreensTest, TheFeaturedContainerShowsTheTwoScreensItWasHanded)
 TEST(HandedScreensTest, TheSearchContainerBorrowsTheScreensItWasHandedOrMakesItsOwnFromTheServices)
 {
     ui::Application application;
+    const testsupport::OwnSkins skins;
     ui::ViewController songs, albums;
-    SearchSegmentedController borrowing(&songs, &albums);
+    SearchSegmentedController borrowing(&songs, &albums, skins.skins);
     borrowing.view();
     EXPECT_EQ(borrowing.viewControllers(), (QList<ui::ViewController *>{&songs, &albums}));
 

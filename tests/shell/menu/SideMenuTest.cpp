@@ -28,7 +28,7 @@ class SideMenuTest : public LaunchFixture {
 protected:
     void launchWithSkin(const QString &skinName)
     {
-        services::SkinManager::sharedManager().switchToTheme(skinName);
+        recordSkin(skinName);
         launch();
         menuContainer = qobject_cast<ui::SideMenuContainer *>(delegate->window()->rootViewController());
         ASSERT_NE(menuContainer, nullptr);
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         LaunchFixture::TearDown();
-        services::SkinManager::sharedManager().switchToTheme("Dark");
+        recordSkin("Dark");
     }
 
     FrostedNavigationController *content() const

@@ -36,7 +36,7 @@ protected:
         while (ui::DialogHook::instance().openCount() > 0)
             ui::DialogHook::instance().pressButton(0);
         LaunchFixture::TearDown();
-        services::SkinManager::sharedManager().switchToTheme("Dark");
+        recordSkin("Dark");
     }
 
     void openSettings()
@@ -91,7 +91,7 @@ TEST_F(SettingsScreensTest, EveryScreenFitsAtEverySizeInBothSkins)
         for (const QSize &size : sizes) {
             const QString where = QStringLiteral("%1-%2x%3").arg(skin).arg(size.width()).arg(size.height());
             SCOPED_TRACE(where.toStdString());
-            services::SkinManager::sharedManager().switchToTheme(skin);
+            recordSkin(skin);
             launch();
             delegate->window()->resize(size);
             openSettings();

@@ -98,8 +98,11 @@ struct OnScreen {
     ui::NavigationController navigation{&settings};
     ui::Window window;
 
-    OnScreen()
+    // Shown first in the skin given, when one is.
+    explicit OnScreen(const QString &skin = {})
     {
+        if (!skin.isEmpty())
+            services.skins().switchToTheme(skin);
         window.setRootViewController(&navigation);
         window.makeKeyAndVisible();
     }
@@ -124,7 +127,8 @@ protected:
         for (const char *key : {"searchAssume", "theme", "makerTwitterHandle", "developerTwitterHandle",
                                 "twitterWebHost", "makerSupportAddress"})
             settings.remove(QLatin1String(key));
-        services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
+        // Screens made after this start in "Dark", as a switch on an earlier launch leaves it.
+        settings.setString(services::SkinManager::currentSkinSettingsKey, QStringLiteral("Dark"));
         ui::DialogHook::instance().clear();
     }
     void TearDown() override
@@ -468,9 +472,8 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
     };
     for (const Case &c : {Case{"Dark", ui::BarStyle::Black}, Case{"iTunes", ui::BarStyle::Default}}) {
         SCOPED_TRACE(c.skin.toStdString());
-        services::SkinManager &skins = services::SkinManager::sharedManager();
-        skins.switchToTheme(c.skin);
-        OnScreen screen;
+        OnScreen screen(c.skin);
+        const services::SkinManager &skins = screen.services.skins();
         screen.application.setStatusBarStyle(ui::Application::StatusBarStyle::Default);
         screen.reappear();
         ui::NavigationBar *bar = screen.navigation.navigationBar();

@@ -54,8 +54,10 @@ struct OnScreen {
     std::optional<QString> themeOnDiskAtExit;
     std::optional<QString> skinOnDiskAtExit;
 
-    OnScreen()
+    // The screens' skin is the one given when the picker first appears.
+    explicit OnScreen(const QString &skin = QStringLiteral("Dark"))
     {
+        services.skins().switchToTheme(skin);
         window.setRootViewController(&navigation);
         window.makeKeyAndVisible();
         auto owned = std::make_unique<ThemeController>(services);
@@ -70,7 +72,7 @@ struct OnScreen {
             steps << "exit";
             exitStatus = status;
             // What a new launch would read.
-            Settings onDisk(Settings::standard().filePath());
+            Settings onDisk(services.settings().filePath());
             themeOnDiskAtExit = onDisk.stringForKey(ThemeController::themeKey);
             skinOnDiskAtExit = onDisk.stringForKey(services::SkinManager::currentSkinSettingsKey);
         });
@@ -85,7 +87,6 @@ protected:
     void SetUp() override
     {
         Settings::standard().remove(ThemeController::themeKey);
-        services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
         ui::DialogHook::instance().clear();
     }
     void TearDown() override
@@ -94,8 +95,6 @@ protected:
             ui::DialogHook::instance().pressButton(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    services::SkinManager &skins = services::SkinManager::sharedManager();
 };
 
 TEST_F(ThemeControllerTest, ListsTheTwoSkinsWithoutMarkingTheOneInForce)
@@ -134,7 +133,7 @@ TEST_F(ThemeControllerTest, ARowTapAsksForARestartAndRecordsTheRowsSkinAtOnce)
         EXPECT_EQ(alert->message, acknowledgement);
         EXPECT_EQ(alert->buttonTitles, (QStringList{"Cancel", "Restart"}));
         EXPECT_EQ(alert->cancelButtonIndex, 0);
-        EXPECT_EQ(Settings::standard().stringForKey(ThemeController::themeKey), c.theme) << "before any answer";
+        EXPECT_EQ(screen.services.settings().stringForKey(ThemeController::themeKey), c.theme) << "before any answer";
         ui::DialogHook::instance().pressButton(0);
     }
 }
@@ -142,6 +141,7 @@ TEST_F(ThemeControllerTest, ARowTapAsksForARestartAndRecordsTheRowsSkinAtOnce)
 TEST_F(ThemeControllerTest, CancelLeavesTheSkinInForce)
 {
     OnScreen screen;
+    const services::SkinManager &skins = screen.services.skins();
     ui::NavigationBar *bar = screen.navigation.navigationBar();
     const ui::BarStyle styleBefore = bar->barStyle();
     const ui::TextAttributes titleBefore = bar->titleTextAttributes();
@@ -149,8 +149,8 @@ TEST_F(ThemeControllerTest, CancelLeavesTheSkinInForce)
     screen.tap(1);
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
     EXPECT_EQ(skins.currentSkinName(), "Dark");
-    EXPECT_EQ(Settings::standard().stringForKey(services::SkinManager::currentSkinSettingsKey), "Dark");
-    EXPECT_EQ(Settings::standard().stringForKey(ThemeController::themeKey), "iTunes");
+    EXPECT_EQ(screen.services.settings().stringForKey(services::SkinManager::currentSkinSettingsKey), "Dark");
+    EXPECT_EQ(screen.services.settings().stringForKey(ThemeController::themeKey), "iTunes");
     EXPECT_EQ(bar->barStyle(), styleBefore);
     EXPECT_EQ(bar->titleTextAttributes(), titleBefore);
     EXPECT_TRUE(screen.steps.isEmpty());
@@ -162,6 +162,7 @@ TEST_F(ThemeControllerTest, CancelLeavesTheSkinInForce)
 TEST_F(ThemeControllerTest, RestartRecordsTheNewSkinForTheNextLaunchAndEndsTheProcessCleanly)
 {
     OnScreen screen;
+    const services::SkinManager &skins = screen.services.skins();
     screen.tap(1);
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(1));
 
@@ -172,7 +173,7 @@ TEST_F(ThemeControllerTest, RestartRecordsTheNewSkinForTheNextLaunchAndEndsThePr
     EXPECT_EQ(skins.currentSkinName(), "iTunes");
 
     // The next launch starts with the skin recorded.
-    Settings nextLaunch(Settings::standard().filePath());
+    Settings nextLaunch(screen.services.settings().filePath());
     services::SkinManager nextSkins(nextLaunch, QStringLiteral(":/skins"), QStringLiteral(":/images"));
     EXPECT_EQ(nextSkins.currentSkinName(), "iTunes");
 }
@@ -195,6 +196,7 @@ TEST_F(ThemeControllerTest, OnlyAConfirmedRestartSavesTheStoreThroughItsServices
 TEST_F(ThemeControllerTest, ConfirmingTheSkinInForceStillEndsTheProcess)
 {
     OnScreen screen;
+    const services::SkinManager &skins = screen.services.skins();
     int skinChanges = 0;
     QObject listener;
     foundation::NotificationCenter::defaultCenter().addObserver(
@@ -213,6 +215,7 @@ TEST_F(ThemeControllerTest, AnyNotificationReappliesTheBarLookWhileThePickerLive
     foundation::NotificationCenter &center = foundation::NotificationCenter::defaultCenter();
     const int observersBefore = center.observerCount();
     OnScreen screen;
+    const services::SkinManager &skins = screen.services.skins();
     EXPECT_EQ(center.observerCount(), observersBefore + 1);
 
     ui::NavigationBar *bar = screen.navigation.navigationBar();
@@ -237,8 +240,8 @@ TEST_F(ThemeControllerTest, AnyNotificationReappliesTheBarLookWhileThePickerLive
 
 TEST_F(ThemeControllerTest, AppearingUnderTheLightSkinLeavesTheBarStyleAlone)
 {
-    skins.switchToTheme(QStringLiteral("iTunes"));
-    OnScreen screen;
+    OnScreen screen(QStringLiteral("iTunes"));
+    const services::SkinManager &skins = screen.services.skins();
     EXPECT_EQ(screen.navigation.navigationBar()->barStyle(), ui::BarStyle::Default);
     screen.picker->applyTheme();
     EXPECT_EQ(screen.navigation.navigationBar()->barStyle(), ui::BarStyle::Default);
@@ -254,7 +257,7 @@ class ThemeControllerInTheApplication : public LaunchFixture {};
 TEST_F(ThemeControllerInTheApplication, RestartSavesTheStoreBeforeTheProcessEnds)
 {
     launch();
-    services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
+    delegate->services().skins().switchToTheme(QStringLiteral("Dark"));
     store::ManagedObjectContext *context = delegate->managedObjectContext();
     auto *artist = context->insertNewObject<Artist>(QStringLiteral("Artist"));
     ASSERT_NE(artist, nullptr);
@@ -276,7 +279,7 @@ TEST_F(ThemeControllerInTheApplication, RestartSavesTheStoreBeforeTheProcessEnds
     EXPECT_TRUE(exited);
     EXPECT_EQ(savedArtistsAtCancel, 1);
     EXPECT_FALSE(context->hasChanges());
-    services::SkinManager::sharedManager().switchToTheme(QStringLiteral("Dark"));
+    delegate->services().skins().switchToTheme(QStringLiteral("Dark"));
 }
 
 } // namespace
