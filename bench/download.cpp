@@ -13,6 +13,7 @@
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadProgressView.h"
 #include "catalogue/DownloadQueue.h"
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "shell/CoreDataStack.h"
 
@@ -163,11 +164,12 @@ int main(int argc, char **argv)
     CoreDataStack stack;
     stack.managedObjectContext();
     auto recorded = std::make_shared<std::atomic_int>(0);
+    auto gate = std::make_shared<ImportGate>();
     DownloadQueue queue(settings);
-    QObject::connect(&queue, &DownloadQueue::fileFinished, [&stack, recorded](const QString &path) {
+    QObject::connect(&queue, &DownloadQueue::fileFinished, [&stack, recorded, gate](const QString &path) {
         auto context = std::shared_ptr<store::ManagedObjectContext>(stack.newBackgroundContext());
-        foundation::Dispatch::toBackground([context, path, recorded] {
-            LibraryImport(*context).preformFileImportWithFile(path);
+        foundation::Dispatch::toBackground([context, path, recorded, gate] {
+            LibraryImport(*context, *gate).preformFileImportWithFile(path);
             ++*recorded;
         });
     });

@@ -15,7 +15,10 @@
 #include "shell/CoreDataStack.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
+#include "library/ImportGate.h"
 #include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
+#include "library/TagFileWriter.h"
 #include "library/model/MelodriftModel.h"
 #include "store/FetchedResultsController.h"
 #include "support/Mp3Fixture.h"
@@ -141,7 +144,8 @@ double threadCpuMs()
 
 // Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks and
 // when the list of songs passes each fifth of the files.
-ScanFigures timedScan(CoreDataStack &stack, const store::FetchedResultsController &songs, int files)
+ScanFigures timedScan(ScanCoordinator &scans, CoreDataStack &stack, const store::FetchedResultsController &songs,
+                      int files)
 {
     ScanFigures figures;
     const int startRows = songs.numberOfObjectsInSection(0);
@@ -174,11 +178,11 @@ ScanFigures timedScan(CoreDataStack &stack, const store::FetchedResultsControlle
             figures.fifths.push_back((files / 5.0) / (now - fifthStarted));
             fifthStarted = now;
         }
-        if (!LibraryScanner::isScanning())
+        if (!scans.isRunning())
             loop.quit();
     });
     timer.start();
-    LibraryScanner(stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
+    LibraryScanner(scans, stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
     sinceTick.start();
     ticker.start();
     loop.exec();
@@ -188,7 +192,7 @@ ScanFigures timedScan(CoreDataStack &stack, const store::FetchedResultsControlle
 
 // A first scan into another empty store, stopped as the application's quit stops it once half the
 // files are in the list: how long the stop takes.
-void timedStop(int files)
+void timedStop(ScanCoordinator &scans, int files)
 {
     QTemporaryDir otherHome;
     qputenv("MELODRIFT_HOME", otherHome.path().toUtf8());
@@ -196,18 +200,18 @@ void timedStop(int files)
     store::FetchedResultsController songs(
         store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}), stack.managedObjectContext());
     songs.performFetch();
-    LibraryScanner(stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
+    LibraryScanner(scans, stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (songs.numberOfObjectsInSection(0) >= files / 2 || !LibraryScanner::isScanning())
+        if (songs.numberOfObjectsInSection(0) >= files / 2 || !scans.isRunning())
             loop.quit();
     });
     poll.start(1);
     loop.exec();
     QElapsedTimer timer;
     timer.start();
-    LibraryScanner::stopScanning();
+    scans.stop();
     const double stopMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const auto saved = stack.managedObjectContext()->countForFetchRequest(store::FetchRequest(QStringLiteral("Song")));
     std::printf("stop halfway through a scan: %.1f ms (%lld songs saved)\n", stopMs,
@@ -337,12 +341,16 @@ int main(int argc, char **argv)
     foundation::Log::setSink([&](const QString &) { ++logLines; });
     foundation::Settings::standard().setString(QStringLiteral("installDirectory"), folder);
     CoreDataStack stack;
+    // The scans, as the application has them; a scan still running stops before the store goes.
+    ImportGate gate;
+    TagFileWriter tagWriter;
+    ScanCoordinator scans(gate, tagWriter);
     // A list of all songs on the main thread, as the library screen keeps one.
     store::FetchedResultsController songs(store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}),
                                           stack.managedObjectContext());
     songs.performFetch();
 
-    const ScanFigures first = timedScan(stack, songs, files);
+    const ScanFigures first = timedScan(scans, stack, songs, files);
     std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
@@ -353,13 +361,13 @@ int main(int argc, char **argv)
     std::printf("\n  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
     printStoreShape(CoreDataStack::storePath());
-    const ScanFigures second = timedScan(stack, songs, 0);
+    const ScanFigures second = timedScan(scans, stack, songs, 0);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
                 second.longestStallWaitMs, second.longestRunMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
     timedDamageCheck(CoreDataStack::storePath());
-    timedStop(files);
+    timedStop(scans, files);
     return 0;
 }

@@ -101,10 +101,11 @@ double writerLoop(const QStringList &paths, const QByteArray &cover)
     edits.set(TagField::Title, QStringLiteral("New title"));
     edits.cover = cover;
     int failures = 0;
+    TagFileWriter writer;
     QElapsedTimer timer;
     timer.start();
     for (const QString &path : paths) {
-        if (!TagFileWriter::write(path, edits).ok())
+        if (!writer.write(path, edits).ok())
             ++failures;
     }
     const double rate = filesPerSecond(static_cast<int>(paths.size()), timer);

@@ -9,6 +9,7 @@ class MusicPlayerControls;
 class MusicPlayerViewController;
 class PlaybackController;
 class TagEditsViewController;
+class TagFileWriter;
 namespace foundation {
 class Settings;
 }
@@ -56,6 +57,10 @@ public:
     virtual DownloadQueue *downloadQueue() const = 0;
     // The one shared tag editor, set up with initWithSong before it is shown.
     virtual TagEditsViewController *tagEditor() const = 0;
+    // The application's tag writer, whose writes take turns and whose copies under way the scans
+    // and the listings of the music folder spare. A write holds it until it ends, which may be after
+    // the screens have gone.
+    virtual std::shared_ptr<TagFileWriter> tagFileWriter() const = 0;
     // A new album search in its tag-lookup mode, for the tag editor's "Set tags by Search"; none
     // while the catalogue has no album search.
     virtual std::unique_ptr<ui::ViewController> makeAlbumLookup() const = 0;

@@ -23,13 +23,15 @@ constexpr qsizetype filesPerSave = LibraryScanner::filesPerSave;
 } // namespace
 
 FolderScan::FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, QString folder,
-                       KnownPaths &known, QThreadPool &workers, QThreadPool &saver, std::stop_token stop,
-                       BatchHook afterBatch)
+                       KnownPaths &known, QThreadPool &workers, QThreadPool &saver, ImportGate &gate,
+                       const TagFileWriter &tagWriter, std::stop_token stop, BatchHook afterBatch)
     : coordinator_(std::move(coordinator))
     , folder_(std::move(folder))
     , known_(known)
     , workers_(workers)
     , saver_(saver)
+    , gate_(gate)
+    , tagWriter_(tagWriter)
     , stop_(std::move(stop))
     , afterBatch_(std::move(afterBatch))
 {
@@ -39,7 +41,7 @@ FolderScan::~FolderScan() = default;
 
 bool FolderScan::run()
 {
-    QStringList entries = LibraryScanner::contentPaths(folder_);
+    QStringList entries = LibraryScanner::contentPaths(folder_, tagWriter_);
     Log::write(QString::number(entries.size()));
     QSet<QString> seen;
     while (!stopping()) {
@@ -53,11 +55,11 @@ bool FolderScan::run()
         }
         if (fresh.isEmpty())
             return true;
-        ImportGate::ScanTurn turn(ImportGate::instance());
+        ImportGate::ScanTurn turn(gate_);
         importAll(fresh, turn);
         if (stopping())
             break;
-        entries = LibraryScanner::contentPaths(folder_);
+        entries = LibraryScanner::contentPaths(folder_, tagWriter_);
     }
     return false;
 }
@@ -164,7 +166,7 @@ void FolderScan::recordBatch(const QList<FileTags> &files, QList<FileTags> &wait
 {
     Batch batch;
     batch.context = std::make_unique<ManagedObjectContext>(coordinator_, privateQueue);
-    LibraryImport import(*batch.context);
+    LibraryImport import(*batch.context, gate_);
     std::vector<std::pair<Album *, AlbumKey>> newAlbums;
     for (const FileTags &file : files) {
         if (stopping())
@@ -246,7 +248,7 @@ void FolderScan::settleSaves(std::size_t atMost)
 void FolderScan::recordOneByOne(const QList<FileTags> &files)
 {
     ManagedObjectContext context(coordinator_, privateQueue);
-    LibraryImport import(context);
+    LibraryImport import(context, gate_);
     for (const FileTags &file : files) {
         if (stopping())
             return;

@@ -23,6 +23,7 @@ class Album;
 class KnownPaths;
 class QThreadPool;
 class Song;
+class TagFileWriter;
 
 namespace store {
 class ManagedObjectContext;
@@ -44,9 +45,9 @@ class PersistentStoreCoordinator;
 //   album was created, or whose song was recorded, by a batch not yet written waits for the next
 //   batch, recorded once that save has ended: every lookup that decides "new or duplicate" sees
 //   every song recorded before it.
-// - Single imports (LibraryImport) wait for the scan's turn (ImportGate); the scan lets them through
-//   between two batches, once no save is under way, so they see every batch before them and every
-//   batch after them sees them.
+// - Single imports (LibraryImport) wait for the scan's turn at the gate they share with it
+//   (ImportGate); the scan lets them through between two batches, once no save is under way, so
+//   they see every batch before them and every batch after them sees them.
 // - The look-ahead asks a context of its own whether an album exists, only to start its artwork
 //   early: an album that turns out to be missing has its artwork worked out when it is recorded.
 // - The known paths take in every context's saves before each listing, so a later listing leaves
@@ -60,8 +61,11 @@ public:
     // its turn.
     using BatchHook = std::function<void()>;
 
+    // The listings remove the leftover copies of tag writes that they meet, sparing the writer's
+    // copies under way.
     FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, QString folder, KnownPaths &known,
-               QThreadPool &workers, QThreadPool &saver, std::stop_token stop, BatchHook afterBatch = {});
+               QThreadPool &workers, QThreadPool &saver, ImportGate &gate, const TagFileWriter &tagWriter,
+               std::stop_token stop, BatchHook afterBatch = {});
     ~FolderScan();
     FolderScan(const FolderScan &) = delete;
     FolderScan &operator=(const FolderScan &) = delete;
@@ -110,6 +114,8 @@ private:
     KnownPaths &known_;
     QThreadPool &workers_;
     QThreadPool &saver_;
+    ImportGate &gate_;
+    const TagFileWriter &tagWriter_;
     std::stop_token stop_;
     BatchHook afterBatch_;
     std::unique_ptr<store::ManagedObjectContext> lookups_;

@@ -1,11 +1,5 @@
 #include "library/ImportGate.h"
 
-ImportGate &ImportGate::instance()
-{
-    static ImportGate gate;
-    return gate;
-}
-
 ImportGate::SingleTurn::SingleTurn(ImportGate &gate)
     : gate_(gate)
 {

@@ -4,12 +4,15 @@
 #include <condition_variable>
 #include <mutex>
 
-// Takes turns for the store work of imports, process-wide, so that no two imports decide about the
-// same file at once. A scan keeps the turn from batch to batch; a single import waits for it, and
-// the scan hands it over between two batches as soon as one waits.
+// Takes turns for the store work of the imports that share it, so that no two imports decide about
+// the same file at once. A scan keeps the turn from batch to batch; a single import waits for it, and
+// the scan hands it over between two batches as soon as one waits. The application has one, which
+// its scans and its single imports share; it outlives every turn taken at it. Safe on any thread.
 class ImportGate {
 public:
-    static ImportGate &instance();
+    ImportGate() = default;
+    ImportGate(const ImportGate &) = delete;
+    ImportGate &operator=(const ImportGate &) = delete;
 
     // How many single imports wait for their turn.
     int singlesWaiting() const { return waiting_.load(); }

@@ -33,14 +33,16 @@ QString describe(const Album &album)
 
 } // namespace
 
-LibraryImport::LibraryImport(store::ManagedObjectContext &context)
+LibraryImport::LibraryImport(store::ManagedObjectContext &context, ImportGate &gate)
     : context_(context)
+    , gate_(gate)
 {
 }
 
-LibraryImport::LibraryImport(std::unique_ptr<store::ManagedObjectContext> context)
+LibraryImport::LibraryImport(std::unique_ptr<store::ManagedObjectContext> context, ImportGate &gate)
     : ownContext_(std::move(context))
     , context_(*ownContext_)
+    , gate_(gate)
 {
 }
 
@@ -71,7 +73,7 @@ LibraryImport::FileTags LibraryImport::readFile(const QString &path)
 void LibraryImport::preformFileImportWithFile(const QString &path)
 {
     const FileTags file = readFile(path);
-    const ImportGate::SingleTurn turn(ImportGate::instance());
+    const ImportGate::SingleTurn turn(gate_);
     if (record(file, &LibraryImport::setArtwork))
         save();
 }

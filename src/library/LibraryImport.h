@@ -10,6 +10,7 @@
 
 class Album;
 class Artist;
+class ImportGate;
 class Song;
 
 namespace foundation {
@@ -27,7 +28,7 @@ class Predicate;
 // duration) is already there, is left out; but when that song's file has gone, the file was renamed
 // or moved, and the song takes the file's path.
 //
-// The store work of every import, here and in the folder scan, takes turns process-wide
+// The store work of the imports, here and in the folder scan, takes turns at the gate they share
 // (ImportGate), so two imports never record one file twice.
 class LibraryImport {
 public:
@@ -46,10 +47,11 @@ public:
     // Called for each album a recording creates, to give it its cover, colours and blurred cover.
     using NewAlbumHandler = std::function<void(Album &album, const std::optional<QByteArray> &cover)>;
 
-    // Works in the given context, on its thread (the main context on the main thread).
-    explicit LibraryImport(store::ManagedObjectContext &context);
+    // Works in the given context, on its thread (the main context on the main thread), and takes its
+    // turn at the gate, which outlives it.
+    LibraryImport(store::ManagedObjectContext &context, ImportGate &gate);
     // Works in a background context of its own (see CoreDataStack::newBackgroundContext).
-    explicit LibraryImport(std::unique_ptr<store::ManagedObjectContext> context);
+    LibraryImport(std::unique_ptr<store::ManagedObjectContext> context, ImportGate &gate);
     ~LibraryImport();
     LibraryImport(const LibraryImport &) = delete;
     LibraryImport &operator=(const LibraryImport &) = delete;
@@ -90,4 +92,5 @@ private:
 
     std::unique_ptr<store::ManagedObjectContext> ownContext_;
     store::ManagedObjectContext &context_;
+    ImportGate &gate_;
 };

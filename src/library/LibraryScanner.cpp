@@ -9,10 +9,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> backgroundContext,
+LibraryScanner::LibraryScanner(ScanCoordinator &scans, std::unique_ptr<store::ManagedObjectContext> backgroundContext,
                                const foundation::Settings &settings)
+    : scans_(scans)
     // The context itself is not kept: an idle context would hold every save's news, unread.
-    : coordinator_(backgroundContext ? backgroundContext->sharedPersistentStoreCoordinator() : nullptr)
+    , coordinator_(backgroundContext ? backgroundContext->sharedPersistentStoreCoordinator() : nullptr)
     , folder_(settings.value(settingsKeys::installDirectory))
 {
 }
@@ -20,15 +21,15 @@ LibraryScanner::LibraryScanner(std::unique_ptr<store::ManagedObjectContext> back
 void LibraryScanner::checkDocumentsAndImport()
 {
     if (coordinator_)
-        ScanCoordinator::instance().request(coordinator_, folder_);
+        scans_.request(coordinator_, folder_);
 }
 
-QStringList LibraryScanner::contentPaths(const foundation::Settings &settings)
+QStringList LibraryScanner::contentPaths(const foundation::Settings &settings, const TagFileWriter &tagWriter)
 {
-    return contentPaths(settings.value(settingsKeys::installDirectory));
+    return contentPaths(settings.value(settingsKeys::installDirectory), tagWriter);
 }
 
-QStringList LibraryScanner::contentPaths(const QString &folder)
+QStringList LibraryScanner::contentPaths(const QString &folder, const TagFileWriter &tagWriter)
 {
     QStringList paths;
     if (folder.isEmpty())
@@ -41,34 +42,9 @@ QStringList LibraryScanner::contentPaths(const QString &folder)
         // as large as its song, and goes.
         const QString path = QStringLiteral("%1/%2").arg(folder, entries.fileName());
         if (TagFileWriter::isStagedCopy(entries.fileName()))
-            TagFileWriter::removeLeftover(path);
+            tagWriter.removeLeftover(path);
         else if (entries.fileInfo().exists())
             paths.append(path);
     }
     return paths;
-}
-
-int LibraryScanner::finishedScanCount()
-{
-    return ScanCoordinator::instance().finishedCount();
-}
-
-bool LibraryScanner::isScanning()
-{
-    return ScanCoordinator::instance().isRunning();
-}
-
-void LibraryScanner::stopScanning()
-{
-    ScanCoordinator::instance().stop();
-}
-
-bool LibraryScanner::isStopping()
-{
-    return ScanCoordinator::instance().isStopping();
-}
-
-void LibraryScanner::setBatchHook(std::function<void()> hook)
-{
-    ScanCoordinator::instance().setBatchHook(std::move(hook));
 }

@@ -6,6 +6,7 @@
 #include "library/LibraryScanner.h"
 #include "library/MusicMetadata.h"
 #include "library/TagEditsViewController.h"
+#include "library/TagFileWriter.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
@@ -88,7 +89,7 @@ void MusicManageViewController::setNowPlayingButton()
 void MusicManageViewController::prepareTable()
 {
     fileList_.clear();
-    for (const QString &path : LibraryScanner::contentPaths(services_.settings()))
+    for (const QString &path : LibraryScanner::contentPaths(services_.settings(), *services_.tagFileWriter()))
         fileList_ << QFileInfo(path).fileName();
     // Tags read earlier may be stale: the files can have changed meanwhile.
     infos_.clear();

@@ -1,37 +1,19 @@
 #include "library/ScanCoordinator.h"
 
-#include "library/ImportGate.h"
 #include "library/KnownPaths.h"
 #include "store/PersistentStoreCoordinator.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
 
-ScanCoordinator &ScanCoordinator::instance()
+ScanCoordinator::ScanCoordinator(ImportGate &gate, const TagFileWriter &tagWriter)
+    : gate_(gate)
+    , tagWriter_(tagWriter)
 {
-    static ScanCoordinator coordinator;
-    return coordinator;
-}
-
-namespace {
-// A process that returns from main with a scan under way: the scan stops while the application
-// object goes, not after it, when its threads would run on among statics being torn down.
-void stopAtApplicationEnd()
-{
-    ScanCoordinator::instance().stop();
-}
-} // namespace
-
-ScanCoordinator::ScanCoordinator()
-{
-    // What a scan uses outlives the coordinator, whose end stops the scan at exit.
-    ImportGate::instance();
     // The scan's own thread and the main thread keep a core between them.
     workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     saver_.setMaxThreadCount(1); // saves are written in the order of their batches
-    qAddPostRoutine(stopAtApplicationEnd);
 }
 
 ScanCoordinator::~ScanCoordinator()
@@ -117,7 +99,9 @@ void ScanCoordinator::runWhileAsked(const std::stop_token &stop)
             knownFor_ = coordinator;
         }
         const bool ended = !stop.stop_requested()
-                           && FolderScan(coordinator, folder, *known_, workers_, saver_, stop, std::move(hook)).run();
+                           && FolderScan(coordinator, folder, *known_, workers_, saver_, gate_, tagWriter_, stop,
+                                      std::move(hook))
+                               .run();
 
         const std::lock_guard lock(mutex_);
         if (ended)

@@ -246,8 +246,8 @@ void TagEditsViewController::saveTags()
     savesUnderWay_.insert(job.generation);
     showSavingState();
     QPointer<TagEditsViewController> self(this);
-    foundation::Dispatch::toBackground([self, job, edits] {
-        const TagFileWriter::Result result = TagFileWriter::write(job.path, edits);
+    foundation::Dispatch::toBackground([self, job, edits, writer = services_.tagFileWriter()] {
+        const TagFileWriter::Result result = writer->write(job.path, edits);
         foundation::Dispatch::toMain([self, job, result] {
             if (self)
                 self->finishSave(job, result);

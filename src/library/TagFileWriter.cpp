@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -38,55 +36,6 @@ QString copyName(const QFileInfo &target)
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
         .arg(target.suffix().left(16));
-}
-
-// The copies that writes of this process have under way, by path. A copy is in it from before the
-// file exists until it is renamed over the original or removed, so no clean-up of this process
-// can take a copy that a write is about to lock or still uses.
-class CopiesUnderWay {
-public:
-    static CopiesUnderWay &instance()
-    {
-        static CopiesUnderWay copies;
-        return copies;
-    }
-    void add(const QString &path)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_.insert(path);
-    }
-    void remove(const QString &path)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_.erase(path);
-    }
-    bool contains(const QString &path)
-    {
-        const std::lock_guard lock(mutex_);
-        return paths_.contains(path);
-    }
-
-private:
-    std::mutex mutex_;
-    std::set<QString> paths_;
-};
-
-// Removes a copy that no write owns. A write holds a lock on its copy for as long as it runs (the
-// system lets it go when the writer dies, however it dies), so a copy that can be locked is a
-// leftover, whichever process made it; one that cannot belongs to a write under way elsewhere.
-void removeIfLeftOver(const QString &copy)
-{
-    if (CopiesUnderWay::instance().contains(copy))
-        return;
-    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ELOOP) // a link under a copy's name is nobody's copy: it goes, its target stays
-            ::unlink(QFile::encodeName(copy).constData());
-        return;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(QFile::encodeName(copy).constData());
-    ::close(fd);
 }
 
 bool syncFile(const QString &path)
@@ -208,13 +157,14 @@ bool readsBack(const QString &copy, const TagEdits &edits)
 }
 
 // The hidden copy a write works on: listed as under way and locked for the write's whole life (see
-// removeIfLeftOver), removed unless kept.
+// TagFileWriter::removeIfLeftOver), removed unless kept.
 class StagedCopy {
 public:
-    explicit StagedCopy(const QFileInfo &target)
+    StagedCopy(const QFileInfo &target, CopiesUnderWay &underWay)
         : path_(target.absoluteDir().filePath(copyName(target)))
+        , underWay_(underWay)
     {
-        CopiesUnderWay::instance().add(path_);
+        underWay_.add(path_);
     }
     ~StagedCopy()
     {
@@ -222,7 +172,7 @@ public:
             QFile::remove(path_);
         if (lock_ >= 0)
             ::close(lock_);
-        CopiesUnderWay::instance().remove(path_);
+        underWay_.remove(path_);
     }
     StagedCopy(const StagedCopy &) = delete;
     StagedCopy &operator=(const StagedCopy &) = delete;
@@ -238,6 +188,7 @@ public:
 
 private:
     QString path_;
+    CopiesUnderWay &underWay_;
     int lock_ = -1;
     bool kept_ = false;
 };
@@ -278,10 +229,7 @@ QString TagFileWriter::Result::message() const
 
 TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &edits, const StageHook &hook)
 {
-    // Two editors may save one file at once (the shared one and the player's): one after the other,
-    // each writes only its own changes over what the other wrote, so neither is lost.
-    static std::mutex oneAtATime;
-    const std::lock_guard<std::mutex> turn(oneAtATime);
+    const std::lock_guard turn(turn_);
     const QFileInfo given(path);
     if (!given.exists())
         return failed(Failure::Missing);
@@ -292,7 +240,7 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
         return failed(Failure::ReadOnly);
     removeLeftovers(target.absolutePath());
 
-    StagedCopy copy(target);
+    StagedCopy copy(target, copies_);
     if (!copy.create() || !copyFile(target.filePath(), copy.path())) {
         const int error = errno;
         return failed(failureOfErrno(error), systemText(error));
@@ -341,7 +289,7 @@ bool TagFileWriter::isStagedCopy(const QString &fileName)
     return fileName.startsWith(stagingPrefix);
 }
 
-void TagFileWriter::removeLeftovers(const QString &folder)
+void TagFileWriter::removeLeftovers(const QString &folder) const
 {
     const QDir staging(folder);
     const QStringList copies = staging.entryList({stagingPrefix + QLatin1Char('*')},
@@ -350,8 +298,26 @@ void TagFileWriter::removeLeftovers(const QString &folder)
         removeIfLeftOver(staging.filePath(name));
 }
 
-void TagFileWriter::removeLeftover(const QString &copyPath)
+void TagFileWriter::removeLeftover(const QString &copyPath) const
 {
     if (isStagedCopy(QFileInfo(copyPath).fileName()))
         removeIfLeftOver(copyPath);
+}
+
+// Removes a copy that no write owns. A write holds a lock on its copy for as long as it runs (the
+// system lets it go when the writer dies, however it dies), so a copy that can be locked is a
+// leftover, whichever process made it; one that cannot belongs to a write under way elsewhere.
+void TagFileWriter::removeIfLeftOver(const QString &copy) const
+{
+    if (copies_.contains(copy))
+        return;
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP) // a link under a copy's name is nobody's copy: it goes, its target stays
+            ::unlink(QFile::encodeName(copy).constData());
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(QFile::encodeName(copy).constData());
+    ::close(fd);
 }

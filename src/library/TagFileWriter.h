@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/CopiesUnderWay.h"
 #include "library/TagEditValues.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 // What a save changes in a file: the rows whose value differs from the file's, as typed (year and
@@ -28,7 +30,10 @@ struct TagEdits {
 // one or the new one. On any failure the original is untouched and the copy
 // is removed. A symbolic link is followed: the file it names is replaced, the link stays.
 //
-// Runs on any thread; blocks for the whole write. Writes take turns process-wide.
+// Runs on any thread; blocks for the whole write. The writes of one writer take turns, and its
+// clean-ups spare the copies of its writes under way: the application has one writer, which the tag
+// editors write through and the library scan cleans up with. A write in the background holds the
+// writer for as long as it runs.
 class TagFileWriter {
 public:
     enum class Failure {
@@ -57,11 +62,24 @@ public:
     inline static const QString stagingPrefix = QStringLiteral(".melodrift-tagwrite-");
     static bool isStagedCopy(const QString &fileName);
 
-    static Result write(const QString &path, const TagEdits &edits, const StageHook &hook = {});
+    TagFileWriter() = default;
+    TagFileWriter(const TagFileWriter &) = delete;
+    TagFileWriter &operator=(const TagFileWriter &) = delete;
+
+    Result write(const QString &path, const TagEdits &edits, const StageHook &hook = {});
 
     // Removes the copies in the folder that a write stopped half-way (by a crash or a kill) left
-    // behind; never one that a write under way owns, in this process or another. Safe on any thread.
-    static void removeLeftovers(const QString &folder);
+    // behind; never one that a write under way owns: one of this writer's, or one of another
+    // process. Safe on any thread.
+    void removeLeftovers(const QString &folder) const;
     // The same for one copy met in a listing (a path whose name is not a copy's is left alone).
-    static void removeLeftover(const QString &copyPath);
+    void removeLeftover(const QString &copyPath) const;
+
+private:
+    void removeIfLeftOver(const QString &copy) const;
+
+    // Two editors may save one file at once (the shared one and the player's): one after the
+    // other, each writes only its own changes over what the other wrote, so neither is lost.
+    std::mutex turn_;
+    CopiesUnderWay copies_;
 };

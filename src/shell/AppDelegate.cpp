@@ -20,6 +20,7 @@
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TopSongsViewController.h"
 
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "library/MusicManageViewController.h"
@@ -30,6 +31,7 @@
 #include "library/model/Song.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/PlaybackController.h"
+#include "library/ScanCoordinator.h"
 
 #include "foundation/Dispatch.h"
 #include "foundation/KeyedArchive.h"
@@ -72,6 +74,13 @@ struct AppDelegate::Shared {
     // Both outlive every screen, so no answer or picture arrives at a screen that is gone.
     net::HttpClient http{settings};
     net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(), net::ImageLoader::defaultMemoryLimitBytes};
+    // The library's background work. The tag writes and the single imports run on the background
+    // queue, which may outlive the delegate: each holds its writer or gate until it ends.
+    std::shared_ptr<TagFileWriter> tagWriter = std::make_shared<TagFileWriter>();
+    std::shared_ptr<ImportGate> importGate = std::make_shared<ImportGate>();
+    // Its scans end before the gate and the writer go; it outlives the store's stack, whose
+    // replacement of a damaged store stops them.
+    ScanCoordinator scans{*importGate, *tagWriter};
     std::unique_ptr<CoreDataStack> stack;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
@@ -108,6 +117,7 @@ public:
     MusicPlayerViewController *musicPlayer() const override { return delegate_.musicPlayerViewController(); }
     DownloadQueue *downloadQueue() const override { return delegate_.downloadQueue(); }
     TagEditsViewController *tagEditor() const override { return delegate_.tagEdit(); }
+    std::shared_ptr<TagFileWriter> tagFileWriter() const override { return delegate_.shared_->tagWriter; }
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const override { return delegate_.makeAlbumLookup(); }
     const services::BackendService &backendService() const override { return delegate_.shared_->backend; }
     services::Analytics &analytics() const override { return delegate_.shared_->analytics; }
@@ -128,6 +138,9 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    // A scan still running (the delegate goes without the quit) stops while the store it writes
+    // and the screens whose lists it fills are all still there.
+    shared_->scans.stop();
     if (sharedAppDelegate == this)
         sharedAppDelegate = nullptr;
 }
@@ -197,7 +210,8 @@ void AppDelegate::prepareMusicFolder()
 // takes a while, so it is looked for off the main thread.
 void AppDelegate::removeTagWriteLeftovers()
 {
-    foundation::Dispatch::toBackground([folder = installDirectoryDefault_] { TagFileWriter::removeLeftovers(folder); });
+    foundation::Dispatch::toBackground(
+        [writer = shared_->tagWriter, folder = installDirectoryDefault_] { writer->removeLeftovers(folder); });
 }
 
 void AppDelegate::applyFirstLaunchDefaults()
@@ -297,7 +311,7 @@ bool AppDelegate::openURL(ui::Application &, const QUrl &url, const QString &, c
 void AppDelegate::willTerminate(ui::Application &)
 {
     // The scan stops first, after saving what it recorded; the next launch's scan carries on.
-    LibraryScanner::stopScanning();
+    shared_->scans.stop();
     saveContext();
     shared_->settings.synchronize();
 }
@@ -332,7 +346,7 @@ CoreDataStack &AppDelegate::coreDataStack()
     if (!shared_->stack) {
         shared_->stack = std::make_unique<CoreDataStack>();
         // A store found damaged in use is emptied: the scan stops first, and starts afresh after.
-        shared_->stack->setBeforeReplacing([] { LibraryScanner::stopScanning(); });
+        shared_->stack->setBeforeReplacing([&scans = shared_->scans] { scans.stop(); });
         shared_->stack->setOpeningObserver(
             [self = QPointer<AppDelegate>(this)](CoreDataStack::Opening opening, const QString &reason) {
                 foundation::Dispatch::toMain([self, opening, reason] {
@@ -374,7 +388,12 @@ void AppDelegate::saveContext()
 
 void AppDelegate::libraryScanner()
 {
-    LibraryScanner(coreDataStack().newBackgroundContext(), shared_->settings).checkDocumentsAndImport();
+    LibraryScanner(shared_->scans, coreDataStack().newBackgroundContext(), shared_->settings).checkDocumentsAndImport();
+}
+
+ScanCoordinator &AppDelegate::scanCoordinator() const
+{
+    return shared_->scans;
 }
 
 void AppDelegate::importHandedOverFile(const QString &path)
@@ -382,8 +401,8 @@ void AppDelegate::importHandedOverFile(const QString &path)
     // Reading the tags and the cover takes a while: the import runs on the background queue in a
     // context of its own, whose save reaches the lists.
     auto context = std::shared_ptr<store::ManagedObjectContext>(coreDataStack().newBackgroundContext());
-    foundation::Dispatch::toBackground([context, path] {
-        LibraryImport(*context).preformFileImportWithFile(path);
+    foundation::Dispatch::toBackground([context, path, gate = shared_->importGate] {
+        LibraryImport(*context, *gate).preformFileImportWithFile(path);
     });
 }
 

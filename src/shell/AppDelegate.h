@@ -16,6 +16,7 @@ class FrostedNavigationController;
 class MusicPlayerControls;
 class MusicPlayerViewController;
 class PlaybackController;
+class ScanCoordinator;
 class SettingsViewController;
 class TagEditsViewController;
 
@@ -52,6 +53,9 @@ public:
     QString applicationDocumentsDirectory() const;
     // Starts one background rescan of the music folder and returns at once.
     void libraryScanner();
+    // The library's scans, which libraryScanner starts and the quit stops; lives as long as the
+    // delegate, and stops a scan still running when it goes.
+    ScanCoordinator &scanCoordinator() const;
     int preferredStatusBarStyle() const;
     // Records one audio file where it lies, in the background.
     void importHandedOverFile(const QString &path);

@@ -4,7 +4,10 @@
 // until it is asked to stop (for at most 20 seconds). Prints "ended" on the way out.
 #include "common/SettingsKeys.h"
 #include "foundation/Settings.h"
+#include "library/ImportGate.h"
 #include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
+#include "library/TagFileWriter.h"
 #include "library/model/MelodriftModel.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
@@ -29,16 +32,23 @@ int main(int argc, char **argv)
     if (!coordinator->addSQLiteStore(arguments[2]))
         return 3;
 
-    // Outlives main: the hook may still run while the process ends.
+    // The scans of the process, as the application's are: they end on the way out of main, before
+    // the application object.
+    ImportGate gate;
+    TagFileWriter tagWriter;
+    ScanCoordinator scans(gate, tagWriter);
+
+    // Static: the hook may still run while the locals of main go.
     static std::atomic<int> batches = 0;
-    LibraryScanner::setBatchHook([] {
+    scans.setBatchHook([&scans] {
         if (++batches > 1)
             return;
         const QDeadlineTimer deadline(20000);
-        while (!LibraryScanner::isStopping() && !deadline.hasExpired())
+        while (!scans.isStopping() && !deadline.hasExpired())
             QThread::yieldCurrentThread();
     });
-    LibraryScanner(std::make_unique<store::ManagedObjectContext>(
+    LibraryScanner(scans,
+                   std::make_unique<store::ManagedObjectContext>(
                        coordinator, store::ManagedObjectContext::ConcurrencyType::PrivateQueue),
                    settings)
         .checkDocumentsAndImport();

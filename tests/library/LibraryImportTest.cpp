@@ -3,6 +3,7 @@
 #include "foundation/KeyedArchive.h"
 #include "foundation/Log.h"
 #include "library/AlbumArtwork.h"
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "support/FileOpenCounter.h"
 #include "support/LogCapture.h"
@@ -25,13 +26,14 @@ class LibraryImportTest : public ::testing::Test {
 protected:
     void import(const QString &path)
     {
-        LibraryImport(*library.context).preformFileImportWithFile(path);
+        LibraryImport(*library.context, gate).preformFileImportWithFile(path);
     }
 
     QString text(ManagedObject *object, const char *key) { return object->valueForKey(key).toString(); }
 
     LibraryStore library;
     Folder folder;
+    ImportGate gate;
 };
 
 const Mp3Spec blueSong{.seconds = 185, .title = "Blue Song", .artist = "The Band", .album = "Colours", .year = 2013,
@@ -187,7 +189,7 @@ TEST_F(LibraryImportTest, countForEntityCountsWhatMatches)
     red.seconds = 200;
     import(folder.mp3("red.mp3", red));
 
-    LibraryImport importer(*library.context);
+    LibraryImport importer(*library.context, gate);
     EXPECT_EQ(importer.countForEntity("Song", {}), 2);
     EXPECT_EQ(importer.countForEntity("Song", Predicate::equal("name", "Red Song")), 1);
     EXPECT_EQ(importer.countForEntity("Album", Predicate::equal("name", "No Such Album")), 0);

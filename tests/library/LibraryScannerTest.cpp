@@ -6,6 +6,7 @@
 #include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
 #include "library/TagFileWriter.h"
 #include "store/FetchedResultsController.h"
 #include "store/FetchedResultsControllerDelegate.h"
@@ -53,26 +54,28 @@ class LibraryScannerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 30000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !scans.isRunning(); }, 30000));
         scanSettings().setString("installDirectory", music.root());
     }
 
     void TearDown() override
     {
-        EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 30000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !scans.isRunning(); }, 30000));
     }
 
     // Starts a scan and waits until every scan has ended; answers how many scans ran.
     int scan(int requests = 1) { return scanInto(library, requests); }
 
-    static int scanInto(const LibraryStore &store, int requests = 1)
+    int scanInto(const LibraryStore &store, int requests = 1)
     {
-        const int before = LibraryScanner::finishedScanCount();
+        const int before = scans.finishedCount();
         for (int i = 0; i < requests; ++i)
-            LibraryScanner(store.backgroundContext(), scanSettings()).checkDocumentsAndImport();
-        EXPECT_TRUE(testsupport::waitUntil([] { return !LibraryScanner::isScanning(); }, 60000));
-        return LibraryScanner::finishedScanCount() - before;
+            LibraryScanner(scans, store.backgroundContext(), scanSettings()).checkDocumentsAndImport();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !scans.isRunning(); }, 60000));
+        return scans.finishedCount() - before;
     }
+
+    QStringList contentPaths() const { return LibraryScanner::contentPaths(scanSettings(), tagWriter); }
 
     QStringList songPaths()
     {
@@ -86,6 +89,11 @@ protected:
 
     LibraryStore library;
     Folder music;
+    // The scans share their import turns with the test's single imports, and spare the copies of
+    // the test's tag writes. Last: a scan still running stops before the store and the folder go.
+    ImportGate gate;
+    TagFileWriter tagWriter;
+    ScanCoordinator scans{gate, tagWriter};
 };
 
 Mp3Spec albumSong(int album, int track)
@@ -101,10 +109,17 @@ Mp3Spec albumSong(int album, int track)
 // Runs on the scan's thread after each batch it hands to the saver, for the hook's lifetime.
 class AfterEachBatch {
 public:
-    explicit AfterEachBatch(std::function<void()> hook) { LibraryScanner::setBatchHook(std::move(hook)); }
-    ~AfterEachBatch() { LibraryScanner::setBatchHook({}); }
+    AfterEachBatch(ScanCoordinator &scans, std::function<void()> hook)
+        : scans_(scans)
+    {
+        scans_.setBatchHook(std::move(hook));
+    }
+    ~AfterEachBatch() { scans_.setBatchHook({}); }
     AfterEachBatch(const AfterEachBatch &) = delete;
     AfterEachBatch &operator=(const AfterEachBatch &) = delete;
+
+private:
+    ScanCoordinator &scans_;
 };
 
 // Waits on the scan's thread (where no event loop runs) until the condition holds or the bound passes.
@@ -128,7 +143,7 @@ TEST_F(LibraryScannerTest, aScanRemovesTheCopiesOfKilledTagWritesButNotOneUnderW
     TagEdits edits;
     edits.set(TagField::Title, "Retitled");
     auto writing = std::async(std::launch::async, [&] {
-        return TagFileWriter::write(song, edits, [&](TagFileWriter::Stage stage, const QString &copy) {
+        return tagWriter.write(song, edits, [&](TagFileWriter::Stage stage, const QString &copy) {
             if (stage == TagFileWriter::Stage::Tagged) {
                 copied.set_value(copy);
                 goSignal.wait();
@@ -160,16 +175,16 @@ TEST_F(LibraryScannerTest, listingKeepsEveryExistingEntryWithoutEnteringFolders)
     QFile::link(music.path("a.mp3"), music.path("link.mp3"));
     const QString leftover = music.file(TagFileWriter::stagingPrefix + "123-abc.mp3", "x"); // of a killed write
 
-    QStringList paths = LibraryScanner::contentPaths(scanSettings());
+    QStringList paths = contentPaths();
     paths.sort();
     EXPECT_EQ(paths, (QStringList{musicPath(".hidden"), musicPath("Sub"), musicPath("a.mp3"), musicPath("link.mp3"),
                                   musicPath("notes.txt")}));
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the listing met a copy that no write owns, and removed it";
 
     scanSettings().setString("installDirectory", music.path("missing"));
-    EXPECT_TRUE(LibraryScanner::contentPaths(scanSettings()).isEmpty());
+    EXPECT_TRUE(contentPaths().isEmpty());
     scanSettings().remove("installDirectory");
-    EXPECT_TRUE(LibraryScanner::contentPaths(scanSettings()).isEmpty());
+    EXPECT_TRUE(contentPaths().isEmpty());
 }
 
 TEST_F(LibraryScannerTest, tenUntaggedFilesShareOneUnknownArtistAndAlbum)
@@ -248,7 +263,7 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
         }
         // The scan takes the files in listing order: each file of batches 1, 3 and 5 becomes a
         // byte-identical copy of the file one batch before it.
-        const QStringList listing = LibraryScanner::contentPaths(scanSettings());
+        const QStringList listing = contentPaths();
         ASSERT_EQ(listing.size(), count);
         qsizetype copies = 0;
         for (qsizetype original = 0; original + batch < count; ++original) {
@@ -257,7 +272,7 @@ TEST_F(LibraryScannerTest, copiesOneBatchAfterTheirOriginalsAreNeverRecordedTwic
                 ++copies;
             }
         }
-        ASSERT_EQ(LibraryScanner::contentPaths(scanSettings()), listing)
+        ASSERT_EQ(contentPaths(), listing)
             << "rewriting files in place keeps the listing order";
 
         for (int scanRound = 0; scanRound < 2; ++scanRound) {
@@ -287,7 +302,7 @@ TEST_F(LibraryScannerTest, scansAskedForWhileOneRunsMergeIntoOneMore)
         // Asked from the scan's own thread while it records its first file: certainly during the scan.
         if (line == importLine && !asked.exchange(true)) {
             for (int i = 0; i < 4; ++i)
-                LibraryScanner(library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
+                LibraryScanner(scans, library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
         }
     });
     EXPECT_EQ(scan(), 2) << "the four scans asked for meanwhile become one more";
@@ -401,7 +416,7 @@ TEST_F(LibraryScannerTest, singleImportsDuringAScanGoBetweenItsBatchesAndEachFil
     for (qsizetype i = 0; i < count; ++i)
         music.mp3(QString("%1.mp3").arg(i), albumSong(static_cast<int>(6 + i / 12), static_cast<int>(i % 12 + 1)));
     // Files the scan records in its first batch, and files it reaches last.
-    const QStringList listing = LibraryScanner::contentPaths(scanSettings());
+    const QStringList listing = contentPaths();
     const QStringList singles = listing.mid(0, 4) + listing.mid(count - 4);
     QThreadPool singleThreads;
     singleThreads.setMaxThreadCount(static_cast<int>(singles.size()));
@@ -409,14 +424,13 @@ TEST_F(LibraryScannerTest, singleImportsDuringAScanGoBetweenItsBatchesAndEachFil
     int batches = 0;
     bool allWaiting = false;
     bool throughBeforeTheNextBatch = false;
-    const AfterEachBatch hook([&] {
-        ImportGate &gate = ImportGate::instance();
+    const AfterEachBatch hook(scans, [&] {
         if (++batches == 1) {
             // The scan holds the turn: the single imports start, and the scan goes on once every
             // one of them waits for its turn.
             for (const QString &path : singles) {
-                imports << QtConcurrent::run(&singleThreads, [&library = library, path] {
-                    LibraryImport(library.backgroundContext()).preformFileImportWithFile(path);
+                imports << QtConcurrent::run(&singleThreads, [&library = library, &gate = gate, path] {
+                    LibraryImport(library.backgroundContext(), gate).preformFileImportWithFile(path);
                 });
             }
             allWaiting = holdUntil([&] { return gate.singlesWaiting() == singles.size(); });
@@ -448,14 +462,14 @@ TEST_F(LibraryScannerTest, aStoppedScanSavesTheBatchesItHandedOverAndTheNextScan
     std::atomic<int> batches = 0;
     std::atomic<bool> heldUntilStopped = false;
     {
-        const AfterEachBatch hook([&] {
+        const AfterEachBatch hook(scans, [&] {
             if (++batches == 2)
-                heldUntilStopped = holdUntil([] { return LibraryScanner::isStopping(); });
+                heldUntilStopped = holdUntil([&] { return scans.isStopping(); });
         });
-        LibraryScanner(library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
+        LibraryScanner(scans, library.backgroundContext(), scanSettings()).checkDocumentsAndImport();
         ASSERT_TRUE(testsupport::waitUntil([&] { return batches == 2; }, 30000));
-        LibraryScanner::stopScanning();
-        EXPECT_FALSE(LibraryScanner::isScanning()) << "stopping returns once the scan has ended";
+        scans.stop();
+        EXPECT_FALSE(scans.isRunning()) << "stopping returns once the scan has ended";
     }
     EXPECT_TRUE(heldUntilStopped);
     EXPECT_EQ(batches, 2) << "no batch is recorded once the stop is asked for";
@@ -508,7 +522,7 @@ TEST_F(LibraryScannerTest, aRenamedFileTakesItsSongAlongAndLaterScansKnowWhereIt
     // One file renamed behind the library's back; another renamed and then handed over.
     ASSERT_TRUE(QFile::rename(musicPath("1.mp3"), musicPath("one, renamed.mp3")));
     ASSERT_TRUE(QFile::rename(musicPath("2.mp3"), musicPath("two, renamed.mp3")));
-    LibraryImport(*library.context).preformFileImportWithFile(musicPath("two, renamed.mp3"));
+    LibraryImport(*library.context, gate).preformFileImportWithFile(musicPath("two, renamed.mp3"));
     LogCapture log;
     scan();
     EXPECT_EQ(log.lines().count(importLine), 1) << "the scan knows where the handed-over file's song went";
@@ -539,7 +553,7 @@ TEST_F(LibraryScannerTest, laterScansFollowWhatOtherWritersChanged)
     ASSERT_TRUE(library.context->save(&error)) << error.description().toStdString() << " " << error.userInfoDescription().toStdString();
     // A file recorded by a single import meanwhile is known to the next scan.
     const QString handedOver = music.mp3("handed over.mp3", albumSong(8, 1));
-    LibraryImport(*library.context).preformFileImportWithFile(handedOver);
+    LibraryImport(*library.context, gate).preformFileImportWithFile(handedOver);
 
     LogCapture log;
     scan();

@@ -98,12 +98,13 @@ TEST(TagNumber, readsWhatADecimalReaderMakesOfTheText)
 TEST(TagFileWriter, writesTheEditedFieldsAndLeavesEveryOtherFrameByteForByte)
 {
     Folder folder;
+    TagFileWriter writer;
     const KeptFrames kept;
     const QString path = richFile(folder, kept);
 
     TagEdits edits = titleEdit("New title");
     edits.set(TagField::Year, "1999");
-    const TagFileWriter::Result result = TagFileWriter::write(path, edits);
+    const TagFileWriter::Result result = writer.write(path, edits);
     ASSERT_TRUE(result.ok()) << result.message().toStdString();
 
     TagReader reader(path);
@@ -123,14 +124,15 @@ TEST(TagFileWriter, writesTheEditedFieldsAndLeavesEveryOtherFrameByteForByte)
 TEST(TagFileWriter, twoWritesAtOnceToOneFileKeepBothChanges)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3("shared.mp3", {.seconds = 2, .title = "Both", .genre = "Old"});
     for (unsigned round = 0; round < 6; ++round) {
         TagEdits genre;
         genre.set(TagField::Genre, QStringLiteral("Genre %1").arg(round));
         TagEdits year;
         year.set(TagField::Year, QString::number(1990 + round));
-        auto first = std::async(std::launch::async, [&] { return TagFileWriter::write(path, genre).ok(); });
-        auto second = std::async(std::launch::async, [&] { return TagFileWriter::write(path, year).ok(); });
+        auto first = std::async(std::launch::async, [&] { return writer.write(path, genre).ok(); });
+        auto second = std::async(std::launch::async, [&] { return writer.write(path, year).ok(); });
         EXPECT_TRUE(first.get());
         EXPECT_TRUE(second.get());
         EXPECT_EQ(TagReader(path).genre(), QStringLiteral("Genre %1").arg(round)) << "round " << round;
@@ -142,6 +144,7 @@ TEST(TagFileWriter, twoWritesAtOnceToOneFileKeepBothChanges)
 TEST(TagFileWriter, aChosenCoverIsLabelledWithTheTypeOfItsBytes)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3("a.mp3", {.title = "t"});
     const struct {
         const char *format;
@@ -150,7 +153,7 @@ TEST(TagFileWriter, aChosenCoverIsLabelledWithTheTypeOfItsBytes)
     for (const auto &c : cases) {
         TagEdits edits;
         edits.cover = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::solidImage(5, Qt::blue), .coverFormat = c.format});
-        ASSERT_TRUE(TagFileWriter::write(path, edits).ok());
+        ASSERT_TRUE(writer.write(path, edits).ok());
         TagLib::MPEG::File file(path.toUtf8().constData());
         const TagLib::ID3v2::FrameList pictures = file.ID3v2Tag()->frameList("APIC");
         ASSERT_EQ(pictures.size(), 1u);
@@ -163,6 +166,7 @@ TEST(TagFileWriter, aChosenCoverIsLabelledWithTheTypeOfItsBytes)
 TEST(TagFileWriter, aFileThatCannotBeWrittenIsLeftAsItWas)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString readOnly = folder.mp3("read-only.mp3", {.title = "Locked"});
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
     const QString notAudio = folder.file("notes.mp3", QByteArray("just some text, not audio at all\n").repeated(50));
@@ -179,7 +183,7 @@ TEST(TagFileWriter, aFileThatCannotBeWrittenIsLeftAsItWas)
     };
     for (const auto &c : cases) {
         const QByteArray before = testfiles::readBytes(c.path);
-        const TagFileWriter::Result result = TagFileWriter::write(c.path, titleEdit("Changed"));
+        const TagFileWriter::Result result = writer.write(c.path, titleEdit("Changed"));
         EXPECT_EQ(result.failure, c.failure) << c.name;
         EXPECT_FALSE(result.message().isEmpty()) << c.name;
         EXPECT_EQ(testfiles::readBytes(c.path), before) << c.name;
@@ -190,9 +194,10 @@ TEST(TagFileWriter, aFileThatCannotBeWrittenIsLeftAsItWas)
 TEST(TagFileWriter, hostileFilesEitherTakeTheEditOrStayByteForByte)
 {
     Folder folder;
+    TagFileWriter writer;
     for (const auto &[name, bytes] : testfiles::hostileVariants()) {
         const QString path = folder.file(name, bytes);
-        const TagFileWriter::Result result = TagFileWriter::write(path, titleEdit("Tamed"));
+        const TagFileWriter::Result result = writer.write(path, titleEdit("Tamed"));
         if (result.ok())
             EXPECT_EQ(TagReader(path).title(), "Tamed") << name.toStdString();
         else
@@ -204,9 +209,10 @@ TEST(TagFileWriter, hostileFilesEitherTakeTheEditOrStayByteForByte)
 TEST(TagFileWriter, aFileWithTheLongestNameTheSystemAllowsIsWritten)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3(QString(251, QLatin1Char('n')) + ".mp3", {.title = "Long"});
     ASSERT_TRUE(QFileInfo::exists(path));
-    const TagFileWriter::Result result = TagFileWriter::write(path, titleEdit("Longer"));
+    const TagFileWriter::Result result = writer.write(path, titleEdit("Longer"));
     ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(TagReader(path).title(), "Longer");
 }
@@ -214,11 +220,12 @@ TEST(TagFileWriter, aFileWithTheLongestNameTheSystemAllowsIsWritten)
 TEST(TagFileWriter, aSymbolicLinkStaysALinkToTheRewrittenFile)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString target = folder.mp3("target.mp3", {.title = "Before"});
     const QString link = folder.path("link.mp3");
     ASSERT_TRUE(QFile::link(target, link));
 
-    ASSERT_TRUE(TagFileWriter::write(link, titleEdit("After")).ok());
+    ASSERT_TRUE(writer.write(link, titleEdit("After")).ok());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(TagReader(target).title(), "After");
 }
@@ -229,6 +236,7 @@ TEST(TagFileWriter, aSymbolicLinkStaysALinkToTheRewrittenFile)
 TEST(TagFileWriter, aWriterKilledHalfWayLeavesTheOriginalIntact)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3("precious.mp3", {.seconds = 2, .title = "Precious", .genre = "Soul",
                                                      .coverImage = Mp3Fixture::artworkImage(32, 1)});
     const QByteArray original = testfiles::readBytes(path);
@@ -244,7 +252,7 @@ TEST(TagFileWriter, aWriterKilledHalfWayLeavesTheOriginalIntact)
                 const rlimit limit{static_cast<rlim_t>(original.size()), static_cast<rlim_t>(original.size())};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            TagFileWriter::write(path, grown, [death](TagFileWriter::Stage stage, const QString &) {
+            writer.write(path, grown, [death](TagFileWriter::Stage stage, const QString &) {
                 if ((death == Death::KilledAfterCopy && stage == TagFileWriter::Stage::Copied)
                     || (death == Death::KilledAfterTagging && stage == TagFileWriter::Stage::Tagged))
                     raise(SIGKILL);
@@ -258,7 +266,7 @@ TEST(TagFileWriter, aWriterKilledHalfWayLeavesTheOriginalIntact)
     }
     EXPECT_FALSE(stagingLeftovers(folder.root()).isEmpty()) << "the dead writers left their copies";
 
-    ASSERT_TRUE(TagFileWriter::write(path, grown).ok());
+    ASSERT_TRUE(writer.write(path, grown).ok());
     EXPECT_EQ(TagReader(path).title(), "Half-written");
     EXPECT_EQ(TagReader(path).genre(), "Soul");
     EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty()) << "the next write removed them";
@@ -269,6 +277,7 @@ TEST(TagFileWriter, aWriterKilledHalfWayLeavesTheOriginalIntact)
 TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3("song.mp3", {.seconds = 1, .title = "Song"});
     const QString own = folder.file(QStringLiteral("%1%2-0123456789abcdef.mp3")
                                         .arg(TagFileWriter::stagingPrefix)
@@ -284,7 +293,7 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TagFileWriter::write(path, titleEdit("Other process"), [&](TagFileWriter::Stage stage, const QString &) {
+        writer.write(path, titleEdit("Other process"), [&](TagFileWriter::Stage stage, const QString &) {
             if (stage != TagFileWriter::Stage::Copied)
                 return;
             char byte = 1;
@@ -303,7 +312,7 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
     std::promise<void> go;
     std::shared_future<void> goSignal = go.get_future().share();
     auto writing = std::async(std::launch::async, [&] {
-        return TagFileWriter::write(path, titleEdit("This process"), [&](TagFileWriter::Stage stage, const QString &copy) {
+        return writer.write(path, titleEdit("This process"), [&](TagFileWriter::Stage stage, const QString &copy) {
             if (stage == TagFileWriter::Stage::Copied) {
                 copied.set_value(copy);
                 goSignal.wait();
@@ -312,7 +321,7 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
     });
     const QString ownCopy = copied.get_future().get();
 
-    TagFileWriter::removeLeftovers(folder.root());
+    writer.removeLeftovers(folder.root());
     QStringList left = stagingLeftovers(folder.root());
     left.sort();
     QStringList expected{otherProcessCopy.first(), QFileInfo(ownCopy).fileName()};
@@ -332,7 +341,7 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
     for (int fd : {started[0], started[1], release[0], release[1]})
         ::close(fd);
     EXPECT_EQ(stagingLeftovers(folder.root()), otherProcessCopy);
-    TagFileWriter::removeLeftover(folder.path(otherProcessCopy.first()));
+    writer.removeLeftover(folder.path(otherProcessCopy.first()));
     EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
     EXPECT_EQ(TagReader(path).title(), "This process") << "the song itself is never touched";
 }
@@ -340,6 +349,7 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
 TEST(TagFileWriter, aFullDiskIsReportedAndTheOriginalKept)
 {
     Folder folder;
+    TagFileWriter writer;
     const QString path = folder.mp3("full.mp3", {.seconds = 2, .title = "Full"});
     const QByteArray original = testfiles::readBytes(path);
     TagEdits grown = titleEdit("Too big");
@@ -354,7 +364,7 @@ TEST(TagFileWriter, aFullDiskIsReportedAndTheOriginalKept)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(original.size()), static_cast<rlim_t>(original.size())};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const auto failure = static_cast<char>(TagFileWriter::write(path, grown).failure);
+        const auto failure = static_cast<char>(writer.write(path, grown).failure);
         [[maybe_unused]] const auto written = write(pipeEnds[1], &failure, 1);
         _exit(0);
     }

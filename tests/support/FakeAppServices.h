@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 #include "foundation/Settings.h"
+#include "library/TagFileWriter.h"
 #include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
@@ -40,6 +41,9 @@ public:
     // switches through this manager.
     mutable services::SkinManager skinManager{*settingsStore, QStringLiteral(":/skins"), QStringLiteral(":/images")};
 
+    // The tag writes of the screens, a writer of their own.
+    std::shared_ptr<TagFileWriter> tagWriter = std::make_shared<TagFileWriter>();
+
     int rescans = 0;
     int saves = 0;
     QStringList imported;
@@ -53,6 +57,7 @@ public:
     MusicPlayerViewController *musicPlayer() const override { return player; }
     DownloadQueue *downloadQueue() const override { return downloads; }
     TagEditsViewController *tagEditor() const override { return editor; }
+    std::shared_ptr<TagFileWriter> tagFileWriter() const override { return tagWriter; }
     std::unique_ptr<ui::ViewController> makeAlbumLookup() const override
     {
         return albumLookup ? albumLookup() : nullptr;

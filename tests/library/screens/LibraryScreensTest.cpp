@@ -2,7 +2,7 @@
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
-#include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
 #include "library/MusicManageViewController.h"
 #include "library/MusicPlayerViewController.h"
 #include "library/lists/AlbumHeaderView.h"
@@ -116,9 +116,9 @@ TEST_F(LibraryScreensTest, aScannedLibraryBrowsesFromArtistToAlbumToSongsAtEvery
     for (const QString &skinName : QStringList{"Dark", "iTunes"}) {
         open(skinName);
         if (skinName == "Dark") {
-            const int scans = LibraryScanner::finishedScanCount();
+            const int scans = delegate->scanCoordinator().finishedCount();
             delegate->libraryScanner();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return LibraryScanner::finishedScanCount() > scans; }, 60000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->scanCoordinator().finishedCount() > scans; }, 60000));
         }
         ArtistTableController *artists = library->artistList();
         ASSERT_TRUE(testsupport::waitUntil([&] { return artists->tableView()->numberOfRowsInSection(0) == 3; }));
@@ -197,9 +197,9 @@ TEST_F(LibraryScreensTest, aSongTapHandsTheAlbumToTheRealPlayerAndBringsItsScree
     writeLibrary(musicFolder());
     open("Dark");
     delegate->setPlayerControls(nullptr); // the application's own player
-    const int scans = LibraryScanner::finishedScanCount();
+    const int scans = delegate->scanCoordinator().finishedCount();
     delegate->libraryScanner();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return LibraryScanner::finishedScanCount() > scans; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->scanCoordinator().finishedCount() > scans; }, 60000));
     ArtistTableController *artists = library->artistList();
     ASSERT_TRUE(testsupport::waitUntil([&] { return artists->tableView()->numberOfRowsInSection(0) == 3; }));
 

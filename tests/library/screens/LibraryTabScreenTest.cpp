@@ -3,7 +3,7 @@
 
 #include "catalogue/DownloadManager.h"
 #include "common/AppServices.h"
-#include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
 #include "library/lists/ArtistTableController.h"
 #include "library/lists/FileTableController.h"
 #include "library/lists/LibraryTabBarController.h"
@@ -148,10 +148,10 @@ TEST_F(LibraryTabScreenTest, theFirstFileRowRescansAndAnyOtherPlaysEverySongFrom
     ui::TableView &table = *list->tableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 4);
 
-    const int scansBefore = LibraryScanner::finishedScanCount();
+    const int scansBefore = delegate->scanCoordinator().finishedCount();
     list->didSelectRow(table, ui::IndexPath::forRow(0, 0));
     EXPECT_TRUE(player.calls.isEmpty());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return LibraryScanner::finishedScanCount() > scansBefore; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return delegate->scanCoordinator().finishedCount() > scansBefore; }));
 
     for (int row = 1; row < 4; ++row) {
         list->didSelectRow(table, ui::IndexPath::forRow(row, 0));

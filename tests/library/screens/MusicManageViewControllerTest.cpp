@@ -2,6 +2,7 @@
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
+#include "library/ImportGate.h"
 #include "library/LibraryImport.h"
 #include "library/MusicManageViewController.h"
 
@@ -73,7 +74,8 @@ TEST_F(MusicManageViewControllerTest, everyEntryOfTheFolderGetsARowTitledByItsTa
 TEST_F(MusicManageViewControllerTest, deletingRemovesTheFileButTheLibraryKeepsItsSong)
 {
     const QString path = screen->pathAtRow(rowOf("song.mp3"));
-    LibraryImport(*delegate->managedObjectContext()).preformFileImportWithFile(path);
+    ImportGate gate;
+    LibraryImport(*delegate->managedObjectContext(), gate).preformFileImportWithFile(path);
     screen->deleteFileAtIndex(rowOf("song.mp3"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(rowOf("song.mp3"), -1);

@@ -4,6 +4,7 @@
 
 #include "shell/CoreDataStack.h"
 #include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
 
 #include "foundation/Log.h"
 
@@ -31,6 +32,34 @@ protected:
         const store::FetchRequest request("Song", store::Predicate::equal("songPath", path));
         return static_cast<int>(delegate->managedObjectContext()->countForFetchRequest(request).value_or(-1));
     }
+
+    // Songs for three of a scan's batches in the music folder, each of an artist and album of its
+    // own, so that every batch is full.
+    static void writeThreeBatches()
+    {
+        for (qsizetype i = 0; i < 3 * LibraryScanner::filesPerSave; ++i) {
+            const QString name = QString("Song %1").arg(i);
+            ASSERT_TRUE(testsupport::Mp3Fixture::write(musicFolder() + "/" + name + ".mp3",
+                                                       {.seconds = 1, .title = name, .artist = name, .album = name}));
+        }
+    }
+
+    // Holds the scans after their first batch until they are asked to stop (for at most 20
+    // seconds), and counts the batches.
+    void holdAfterFirstBatch(ScanCoordinator &scans)
+    {
+        scans.setBatchHook([this, &scans] {
+            if (++batches == 1) {
+                const QDeadlineTimer deadline(20000);
+                while (!scans.isStopping() && !deadline.hasExpired())
+                    QThread::yieldCurrentThread();
+                askedToStop = scans.isStopping();
+            }
+        });
+    }
+
+    std::atomic<int> batches = 0;
+    std::atomic<bool> askedToStop = false;
 };
 
 TEST_F(LibraryHandOffTest, AHandedOverFileIsRecordedWhereItLies)
@@ -85,30 +114,42 @@ TEST_F(LibraryHandOffTest, QuittingStopsAScanAfterSavingWhatItRecorded)
     const auto songsBefore = delegate->managedObjectContext()->countForFetchRequest(store::FetchRequest("Song"));
     ASSERT_TRUE(songsBefore);
     const qsizetype batch = LibraryScanner::filesPerSave;
-    for (qsizetype i = 0; i < 3 * batch; ++i) {
-        const QString name = QString("Song %1").arg(i);
-        ASSERT_TRUE(testsupport::Mp3Fixture::write(musicFolder() + "/" + name + ".mp3",
-                                                   {.seconds = 1, .title = name, .artist = name, .album = name}));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeThreeBatches());
     // The scan is held after its first batch until it is asked to stop.
-    std::atomic<int> batches = 0;
-    LibraryScanner::setBatchHook([&] {
-        if (++batches == 1) {
-            const QDeadlineTimer deadline(20000);
-            while (!LibraryScanner::isStopping() && !deadline.hasExpired())
-                QThread::yieldCurrentThread();
-        }
-    });
+    ScanCoordinator &scans = delegate->scanCoordinator();
+    holdAfterFirstBatch(scans);
     delegate->libraryScanner();
     const bool held = testsupport::waitUntil([&] { return batches == 1; }, 30000);
+    // The quit, as the application's own; the scans (and the hook) go with the delegate after it.
+    application->terminate();
+    const bool scanning = scans.isRunning();
     quit();
-    LibraryScanner::setBatchHook({});
     ASSERT_TRUE(held);
-    EXPECT_FALSE(LibraryScanner::isScanning()) << "the scan ended with the application";
+    EXPECT_FALSE(scanning) << "the scan ended with the application";
     EXPECT_EQ(batches, 1);
     CoreDataStack stack;
     const auto songs = stack.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song"));
     EXPECT_EQ(songs, std::optional<qint64>(*songsBefore + batch)) << "the batch it handed over was saved";
+}
+
+// A delegate that goes without the application's quit (as a test's may) owns the scans: the scan
+// stops, after saving what it handed over, before the store and the gate it uses go.
+TEST_F(LibraryHandOffTest, ADelegateGoneWithoutTheQuitStopsItsScanAfterSavingWhatItRecorded)
+{
+    freshInstallation();
+    launch();
+    ASSERT_NO_FATAL_FAILURE(writeThreeBatches());
+    holdAfterFirstBatch(delegate->scanCoordinator());
+    delegate->libraryScanner();
+    const bool held = testsupport::waitUntil([&] { return batches == 1; }, 30000);
+    application->setDelegate(nullptr);
+    delegate.reset();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(askedToStop) << "the delegate's end asked the held scan to stop";
+    EXPECT_EQ(batches, 1) << "no batch is recorded once the stop is asked for";
+    CoreDataStack stack;
+    const auto songs = stack.managedObjectContext()->countForFetchRequest(store::FetchRequest("Song"));
+    EXPECT_EQ(songs, std::optional<qint64>(LibraryScanner::filesPerSave)) << "the batch it handed over was saved";
 }
 
 } // namespace

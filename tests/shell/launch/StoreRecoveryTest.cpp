@@ -3,7 +3,7 @@
 #include "support/StoreDamage.h"
 #include "support/Wait.h"
 
-#include "library/LibraryScanner.h"
+#include "library/ScanCoordinator.h"
 #include "shell/CoreDataStack.h"
 
 #include "store/FetchRequest.h"
@@ -72,7 +72,7 @@ TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryF
         return delegate->managedObjectContext()->countForFetchRequest(store::FetchRequest("Song")).value_or(-1);
     };
     delegate->libraryScanner();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return count() == songs && !LibraryScanner::isScanning(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return count() == songs && !delegate->scanCoordinator().isRunning(); }, 60000));
     quit();
     testsupport::damageTheMiddleOfStore(CoreDataStack::storePath(), 8);
 
@@ -92,7 +92,7 @@ TEST_F(StoreRecoveryTest, AStoreDamagedPastItsFirstPagesIsSetAsideAndTheLibraryF
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 return *replaced && !documents.entryList({"Melodrift.sqlite.damaged-*"}).isEmpty()
-                       && count() == songs && !LibraryScanner::isScanning();
+                       && count() == songs && !delegate->scanCoordinator().isRunning();
             },
             60000))
             << count();
