@@ -1,6 +1,7 @@
 #include "store/PersistentStoreCoordinator.h"
 
 #include "store/ContextChannel.h"
+#include "store/LogCheckpointer.h"
 #include "store/ManagedObjectModel.h"
 #include "store/SqlNames.h"
 #include "store/SqliteDatabase.h"
@@ -16,7 +17,10 @@ namespace store {
 
 namespace {
 const QString kMetadataTable = QStringLiteral("store_metadata");
-// How much the log holds before a save copies it back into the file, whatever the page size.
+// How much the log holds before a save asks for it to be copied back into the file on a thread of
+// the store's own, and before a save copies it back itself (the log keeps growing while a long run
+// of saves outpaces the copying), whatever the page size.
+constexpr qint64 kBackgroundCheckpointBytes = 8 * 1024 * 1024;
 constexpr qint64 kCheckpointBytes = 32 * 1024 * 1024;
 
 QString columnType(AttributeType type)
@@ -105,6 +109,12 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, Error *erro
     if (!database || !createSchema(*database, error))
         return false;
     path_ = path;
+    checkpointer_ = std::make_unique<LogCheckpointer>([this] {
+        auto connection = SqliteDatabase::open(path_, nullptr);
+        if (connection)
+            connection->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
+        return connection;
+    });
     return true;
 }
 
@@ -231,20 +241,35 @@ std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error
     database->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
     if (!database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
         return nullptr;
-    // A save that finds the log past a number of pages copies it back into the file and waits
-    // for the disk twice; counted in bytes, so that smaller pages do not mean more checkpoints
-    // and more waits, and pages changed by many saves are copied once. (A connection that cannot
-    // read its page size keeps the engine's own 1,000 pages.)
+    watchLog(*database);
+    return database;
+}
+
+// Copying the log back into the file waits for the disk twice, so a save that grows the log past a
+// number of pages hands the copying to the checkpointer's thread, and copies back itself only
+// what is left once the log grows much further; counted in bytes, so that smaller pages do not
+// mean more copying. (A connection that cannot read its page size keeps the engine's own 1,000
+// pages.)
+void PersistentStoreCoordinator::watchLog(SqliteDatabase &database) const
+{
     qint64 pageBytes = 0;
     {
-        SqliteStatement pageSize = database->prepare(QStringLiteral("PRAGMA page_size"), nullptr);
+        SqliteStatement pageSize = database.prepare(QStringLiteral("PRAGMA page_size"), nullptr);
         if (pageSize.isValid() && pageSize.step() == SqliteStatement::Step::Row)
             pageBytes = pageSize.int64(0);
     }
-    if (pageBytes > 0)
-        database->exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(std::max<qint64>(1, kCheckpointBytes / pageBytes)),
-                       nullptr);
-    return database;
+    if (pageBytes <= 0)
+        return;
+    database.setLogObserver([this, &database, pageBytes](int pages) {
+        const qint64 logBytes = qint64(pages) * pageBytes;
+        if (logBytes >= kCheckpointBytes) {
+            // After the pass under way, which would otherwise turn this one away.
+            const std::lock_guard pass(checkpointer_->passLock());
+            database.checkpoint();
+        }
+        else if (logBytes >= kBackgroundCheckpointBytes)
+            checkpointer_->request();
+    });
 }
 
 void PersistentStoreCoordinator::setDamageHandler(DamageHandler handler)
@@ -298,9 +323,12 @@ bool PersistentStoreCoordinator::replaceDamagedStore(const QString &keepAs, Erro
     if (!database->exec(QStringLiteral("BEGIN IMMEDIATE"), error, Error::Code::SaveFailed))
         return false;
     ++generation_;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-        if (QFileInfo::exists(path_ + suffix))
-            QFile::copy(path_ + suffix, keepAs + suffix); // what can be kept is kept; the store goes on regardless
+    {
+        const std::lock_guard noCopyingBack(checkpointer_->passLock());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(path_ + suffix))
+                QFile::copy(path_ + suffix, keepAs + suffix); // what can be kept is kept; the store goes on regardless
+        }
     }
     database->exec(QStringLiteral("COMMIT"), nullptr);
     // The engine's own way to empty a file whatever its pages hold.

@@ -14,6 +14,7 @@
 
 namespace store {
 
+class LogCheckpointer;
 class ManagedObjectModel;
 class SqliteDatabase;
 struct ContextChannel;
@@ -74,6 +75,7 @@ private:
     bool createTables(SqliteDatabase &database, bool empty, Error *error) const;
 
     void reportDamage(const Error &damage) const;
+    void watchLog(SqliteDatabase &database) const;
 
     std::shared_ptr<const ManagedObjectModel> model_;
     QString path_;
@@ -82,6 +84,7 @@ private:
     mutable std::mutex damageMutex_;
     DamageHandler damageHandler_;
     std::atomic<quint64> generation_ = 0;
+    std::unique_ptr<LogCheckpointer> checkpointer_; // last: its thread reports damage through the members above
 };
 
 } // namespace store

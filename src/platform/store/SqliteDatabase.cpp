@@ -112,6 +112,29 @@ void SqliteDatabase::noteFailure(int resultCode) const
         damageObserver_(lastError(Error::Code::NotAStore, QStringLiteral("The store file is damaged.")));
 }
 
+void SqliteDatabase::setLogObserver(LogObserver observer)
+{
+    logObserver_ = std::move(observer);
+    sqlite3_wal_hook(
+        db_,
+        [](void *context, sqlite3 *, const char *, int pages) {
+            const auto *database = static_cast<const SqliteDatabase *>(context);
+            if (database->logObserver_)
+                database->logObserver_(pages);
+            return SQLITE_OK;
+        },
+        this);
+}
+
+bool SqliteDatabase::checkpoint()
+{
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    noteFailure(rc);
+    return false;
+}
+
 void SqliteDatabase::resetDatabase(bool on)
 {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, on ? 1 : 0, nullptr);

@@ -24,6 +24,8 @@ public:
     // Told, on the connection's thread, each time the engine answers that the file is damaged
     // (SQLITE_CORRUPT or SQLITE_NOTADB), whatever the statement.
     using DamageObserver = std::function<void(const Error &damage)>;
+    // Told, on the connection's thread, after each of its commits, how many pages the log holds.
+    using LogObserver = std::function<void(int pages)>;
 
     static std::unique_ptr<SqliteDatabase> open(const QString &path, Error *error);
     ~SqliteDatabase();
@@ -41,6 +43,12 @@ public:
     Error lastError(Error::Code code, const QString &what) const;
 
     void setDamageObserver(DamageObserver observer) { damageObserver_ = std::move(observer); }
+    // Takes the place of the engine's own copying back of the log after a commit (at 1,000 pages):
+    // the observer decides when the log is copied back, and by whom.
+    void setLogObserver(LogObserver observer);
+    // Copies back into the file what the log holds and no reader still needs, without waiting for
+    // readers or writers. False when it could not (the log is left as it was).
+    bool checkpoint();
     // While on, a VACUUM empties the file whatever its pages hold (the engine's reset of a damaged
     // database).
     void resetDatabase(bool on);
@@ -61,6 +69,7 @@ private:
     std::unordered_map<QString, sqlite3_stmt *> cache_;
     std::unordered_set<sqlite3_stmt *> inUse_;
     DamageObserver damageObserver_;
+    LogObserver logObserver_;
 };
 
 } // namespace store

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "support/Wait.h"
+
 #include <QFileInfo>
 
 using store::ManagedObject;
@@ -73,36 +75,50 @@ TEST_F(StoreTest, AnOlderStoreKeepsItsPageSizeAndItsData)
     EXPECT_EQ(pageSizeOf(path), 4096);
 }
 
-TEST_F(StoreTest, TheLogIsCopiedBackIntoTheFileOnceItHoldsTheCheckpointSizeWhateverThePageSize)
-{
-    struct Case {
-        const char *store;
-        int pageSize;
-    };
-    const Case cases[] = {{"a new store", PersistentStoreCoordinator::kNewStorePageSize}, {"a store of 4 KB pages", 4096}};
-    const qint64 checkpoint = 32 * 1024 * 1024; // the store's checkpoint size
-    const QByteArray cover(1024 * 1024, 'c');
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.store);
-        context.reset();
-        coordinator.reset();
-        path = dir.filePath(QStringLiteral("%1.sqlite").arg(c.pageSize));
-        open();
-        if (c.pageSize != PersistentStoreCoordinator::kNewStorePageSize) {
+// The log is counted in bytes, so a store of either page size copies it back alike.
+class LogCheckpointTest : public StoreTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr qint64 checkpoint = 32 * 1024 * 1024; // the most the log holds
+    const QByteArray cover = QByteArray(1024 * 1024, 'c');
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        if (GetParam() != PersistentStoreCoordinator::kNewStorePageSize) {
             context.reset();
             coordinator.reset();
-            ASSERT_TRUE(rewriteWithPageSize(path, c.pageSize));
+            ASSERT_TRUE(rewriteWithPageSize(path, GetParam()));
             open();
         }
-        ASSERT_EQ(pageSizeOf(path), c.pageSize);
-        // One and a half checkpoints' worth of saves: the log file keeps the size of the most it held.
-        for (qint64 written = 0; written < checkpoint * 3 / 2; written += cover.size()) {
+        ASSERT_EQ(pageSizeOf(path), GetParam());
+    }
+
+    void saveCovers(qint64 bytes)
+    {
+        for (qint64 written = 0; written < bytes; written += cover.size()) {
             book(QStringLiteral("Dunes"))->setValueForKey(cover, "cover");
             ASSERT_TRUE(context->save());
         }
-        const qint64 log = QFileInfo(path + QStringLiteral("-wal")).size();
-        // Copied back at the checkpoint size: not at the engine's own 1,000 pages, nor never.
-        EXPECT_GT(log, checkpoint * 3 / 4);
-        EXPECT_LE(log, checkpoint + 2 * cover.size());
     }
+};
+
+TEST_P(LogCheckpointTest, SavesWithoutAPauseNeverGrowTheLogPastTheCheckpointSize)
+{
+    // The log file keeps the size of the most it held.
+    saveCovers(checkpoint * 3 / 2);
+    EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), checkpoint + 2 * cover.size());
 }
+
+TEST_P(LogCheckpointTest, ALogOfAQuarterOfTheCheckpointSizeIsCopiedBackWithoutAnotherSave)
+{
+    const qint64 saved = checkpoint / 4 + 4 * cover.size();
+    saveCovers(saved);
+    // The covers reach the store file itself, while no one saves and well before the log is full.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(path).size() >= saved; }, 10000))
+        << "the store file holds " << QFileInfo(path).size() << " bytes";
+    EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), checkpoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, LogCheckpointTest,
+                         ::testing::Values(PersistentStoreCoordinator::kNewStorePageSize, 4096),
+                         [](const ::testing::TestParamInfo<int> &pages) { return "Pages" + std::to_string(pages.param); });
