@@ -117,9 +117,17 @@ struct Figures {
     double stall = 0;
 };
 
+// The catalogue of a run's services is the fake server.
+void useAsCatalogue(foundation::Settings &settings, const FakeHttpServer &server)
+{
+    settings.setString(CatalogueSettings::catalogueBaseURLKey, server.baseAddress());
+    settings.setString(CatalogueSettings::albumSearchBaseURLKey, server.baseAddress());
+}
+
 Figures searchRun(FakeHttpServer &server, int run)
 {
     testsupport::FakeAppServices services;
+    useAsCatalogue(services.settings(), server);
     services.images.clearMemory();
     QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     AlbumSearchController screen(services);
@@ -153,6 +161,7 @@ Figures searchRun(FakeHttpServer &server, int run)
 Figures albumRun(FakeHttpServer &server, int run)
 {
     testsupport::FakeAppServices services;
+    useAsCatalogue(services.settings(), server);
     services.images.clearMemory();
     QDir(net::ImageLoader::defaultDiskDirectory()).removeRecursively();
     const QString coverPath = QStringLiteral("/covers/album-%1.jpg").arg(run);
@@ -228,8 +237,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     FakeHttpServer server;
-    foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey, server.baseAddress());
-    foundation::Settings::standard().setString(CatalogueSettings::albumSearchBaseURLKey, server.baseAddress());
     QJsonArray albums;
     for (int i = 0; i < hits; ++i) {
         const QString path = QStringLiteral("/covers/hit-%1.jpg").arg(i);

@@ -178,10 +178,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    foundation::Settings::standard().setBool(MainViewController::firstMessageKey, true);
 
     FakeBackendServer server;
     testsupport::FakeAppServices appServices;
+    appServices.settings().setBool(MainViewController::firstMessageKey, true);
     server.configure(appServices.backend);
     server.setObjects("FeaturedAlbums", albums(server, "featured", albumsPerStrip, 0, QSize(200, 200)));
     server.setObjects("MoreAlbums", albums(server, "more", albumsPerStrip, 100, QSize(200, 200)));

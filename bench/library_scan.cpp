@@ -11,6 +11,7 @@
 // TagLib loop; what the damage check of the store the scans left costs, on its own and at a
 // launch; and how long a scan takes to stop when asked halfway. Nothing is asserted.
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "shell/CoreDataStack.h"
 #include "store/ManagedObjectContext.h"
@@ -144,8 +145,8 @@ double threadCpuMs()
 
 // Runs one scan while a 1 ms timer on the main thread notes the longest gap between its ticks and
 // when the list of songs passes each fifth of the files.
-ScanFigures timedScan(ScanCoordinator &scans, CoreDataStack &stack, const store::FetchedResultsController &songs,
-                      int files)
+ScanFigures timedScan(ScanCoordinator &scans, CoreDataStack &stack, foundation::Settings &settings,
+                      const store::FetchedResultsController &songs, int files)
 {
     ScanFigures figures;
     const int startRows = songs.numberOfObjectsInSection(0);
@@ -182,7 +183,7 @@ ScanFigures timedScan(ScanCoordinator &scans, CoreDataStack &stack, const store:
             loop.quit();
     });
     timer.start();
-    LibraryScanner(scans, stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
+    LibraryScanner(scans, stack.newBackgroundContext(), settings).checkDocumentsAndImport();
     sinceTick.start();
     ticker.start();
     loop.exec();
@@ -192,7 +193,7 @@ ScanFigures timedScan(ScanCoordinator &scans, CoreDataStack &stack, const store:
 
 // A first scan into another empty store, stopped as the application's quit stops it once half the
 // files are in the list: how long the stop takes.
-void timedStop(ScanCoordinator &scans, int files)
+void timedStop(ScanCoordinator &scans, foundation::Settings &settings, int files)
 {
     QTemporaryDir otherHome;
     qputenv("MELODRIFT_HOME", otherHome.path().toUtf8());
@@ -200,7 +201,7 @@ void timedStop(ScanCoordinator &scans, int files)
     store::FetchedResultsController songs(
         store::FetchRequest(QStringLiteral("Song"), {}, {{QStringLiteral("name"), true}}), stack.managedObjectContext());
     songs.performFetch();
-    LibraryScanner(scans, stack.newBackgroundContext(), foundation::Settings::standard()).checkDocumentsAndImport();
+    LibraryScanner(scans, stack.newBackgroundContext(), settings).checkDocumentsAndImport();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -339,7 +340,9 @@ int main(int argc, char **argv)
 
     std::atomic<qint64> logLines = 0;
     foundation::Log::setSink([&](const QString &) { ++logLines; });
-    foundation::Settings::standard().setString(QStringLiteral("installDirectory"), folder);
+    // The settings the scans read their folder from, in the home the benchmark was started with.
+    foundation::Settings settings(foundation::Paths::settingsFile());
+    settings.setString(QStringLiteral("installDirectory"), folder);
     CoreDataStack stack;
     // The scans, as the application has them; a scan still running stops before the store goes.
     ImportGate gate;
@@ -350,7 +353,7 @@ int main(int argc, char **argv)
                                           stack.managedObjectContext());
     songs.performFetch();
 
-    const ScanFigures first = timedScan(scans, stack, songs, files);
+    const ScanFigures first = timedScan(scans, stack, settings, songs, files);
     std::printf("first scan, empty store:   %.3f s = %.0f files/s, %.2fx the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 first.seconds, files / first.seconds, first.seconds / loopSeconds, first.longestStallMs,
@@ -361,13 +364,13 @@ int main(int argc, char **argv)
     std::printf("\n  songs in the list: %d, log lines: %lld\n", songs.numberOfObjectsInSection(0),
                 static_cast<long long>(logLines.load()));
     printStoreShape(CoreDataStack::storePath());
-    const ScanFigures second = timedScan(scans, stack, songs, 0);
+    const ScanFigures second = timedScan(scans, stack, settings, songs, 0);
     std::printf("second scan, nothing new:  %.3f s = %.1f%% of the TagLib loop; longest main-thread stall %.1f ms "
                 "(%.1f ms of it running, %.1f ms waiting for a processor); longest main-thread run %.1f ms\n",
                 second.seconds, 100.0 * second.seconds / loopSeconds, second.longestStallMs, second.longestStallCpuMs,
                 second.longestStallWaitMs, second.longestRunMs);
     std::printf("peak resident memory:      %.1f MB\n", static_cast<double>(peakResidentKilobytes()) / 1024.0);
     timedDamageCheck(CoreDataStack::storePath());
-    timedStop(scans, files);
+    timedStop(scans, settings, files);
     return 0;
 }

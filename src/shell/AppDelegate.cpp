@@ -63,8 +63,9 @@ AppDelegate *sharedAppDelegate = nullptr;
 // Declared in launch order; destroyed in reverse, so the window (and the containers it holds, which
 // only borrow the screens) goes before the screens themselves.
 struct AppDelegate::Shared {
-    // The process's one copy of the settings file, which the skin manager writes through as well.
-    foundation::Settings &settings = foundation::Settings::standard();
+    // The process's one copy of the settings file, read when the delegate is made; every screen and
+    // the skin manager read and write through it, so no write is lost to another copy's.
+    foundation::Settings settings{foundation::Paths::settingsFile()};
     // Reads its record of the skin in force when made, so it comes after the settings were read and
     // before anything dresses in the skin.
     services::SkinManager skins{settings, QStringLiteral(":/skins"), QStringLiteral(":/images")};

@@ -3,6 +3,7 @@
 // saver, returns from main without stopping the scan itself. The scan is held after that batch
 // until it is asked to stop (for at most 20 seconds). Prints "ended" on the way out.
 #include "common/SettingsKeys.h"
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "library/ImportGate.h"
 #include "library/LibraryScanner.h"
@@ -26,7 +27,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
-    foundation::Settings &settings = foundation::Settings::standard();
+    // Made before the scans, so it outlives them.
+    foundation::Settings settings(foundation::Paths::settingsFile());
     settings.setValue(settingsKeys::installDirectory, arguments[1]);
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(MelodriftModel::create());
     if (!coordinator->addSQLiteStore(arguments[2]))

@@ -11,6 +11,7 @@
 #include "store/FetchedResultsController.h"
 #include "store/FetchedResultsControllerDelegate.h"
 #include "support/LogCapture.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>
@@ -42,16 +43,14 @@ using testsupport::Mp3Spec;
 
 namespace {
 
-// The settings whose music folder the scans read: the process's copy, which the fixtures use too.
-foundation::Settings &scanSettings()
-{
-    return foundation::Settings::standard();
-}
-
 const QString importLine = QStringLiteral("Import..............................");
 
 class LibraryScannerTest : public ::testing::Test {
 protected:
+    // The settings whose music folder the scans read.
+    foundation::Settings &scanSettings() { return ownSettings.settings; }
+    const foundation::Settings &scanSettings() const { return ownSettings.settings; }
+
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::waitUntil([&] { return !scans.isRunning(); }, 30000));
@@ -87,6 +86,7 @@ protected:
 
     QString musicPath(const QString &name) const { return music.root() + "/" + name; }
 
+    testsupport::OwnSettings ownSettings;
     LibraryStore library;
     Folder music;
     // The scans share their import turns with the test's single imports, and spare the copies of

@@ -8,6 +8,7 @@
 #include "services/Analytics.h"
 #include "services/BackendService.h"
 #include "services/SkinManager.h"
+#include "support/OwnSettings.h"
 
 #include <QStringList>
 
@@ -30,10 +31,11 @@ public:
     services::BackendService backend;
     // The screen views the screens reported.
     mutable services::Analytics tracker;
+    // The settings the screens read and write: a file of these services' own, which the test reads
+    // and writes through settings() as well.
+    OwnSettings ownSettings;
+    foundation::Settings *settingsStore = &ownSettings.settings;
     // The screens' pictures: the application's cache folder, memory of its own.
-    // The settings the screens read and write: the process's one copy of the settings file, which
-    // the tests and the fixtures use too, unless a test hands another.
-    foundation::Settings *settingsStore = &foundation::Settings::standard();
     mutable net::HttpClient http{*settingsStore};
     mutable net::ImageLoader images{http, net::ImageLoader::defaultDiskDirectory(),
                                     net::ImageLoader::defaultMemoryLimitBytes};
@@ -47,6 +49,10 @@ public:
     int rescans = 0;
     int saves = 0;
     QStringList imported;
+
+    FakeAppServices() = default;
+    // Services over settings the test hands, which outlive them.
+    explicit FakeAppServices(foundation::Settings &settings) : settingsStore(&settings) {}
 
     store::ManagedObjectContext *managedObjectContext() override { return context; }
     void saveContext() override { ++saves; }

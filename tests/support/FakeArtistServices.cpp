@@ -74,10 +74,10 @@ QList<QPair<QString, QString>> FakeArtistServices::settings() const
             {ArtistServiceSettings::musicMetadataBaseURL.key, base}};
 }
 
-void FakeArtistServices::applySettings() const
+void FakeArtistServices::applySettings(foundation::Settings &into) const
 {
     for (const auto &[key, value] : settings())
-        foundation::Settings::standard().setString(key, value);
+        into.setString(key, value);
 }
 
 const FakeArtist *FakeArtistServices::byId(const FakeRequest &request) const

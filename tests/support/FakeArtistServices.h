@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace foundation {
+class Settings;
+}
+
 namespace testsupport {
 
 // What the fake services know of one artist.
@@ -38,8 +42,8 @@ public:
     QString baseAddress() const { return server_.baseAddress(); }
     // Settings key to address: every artist service pointed at this server.
     QList<QPair<QString, QString>> settings() const;
-    // Points the standard settings at this server.
-    void applySettings() const;
+    // Points the artist services' addresses in the settings at this server.
+    void applySettings(foundation::Settings &settings) const;
 
 private:
     FakeResponse search(const FakeRequest &request) const;

@@ -77,10 +77,10 @@ QString FakeCatalogueServer::pathOf(Endpoint endpoint)
     return {};
 }
 
-void FakeCatalogueServer::useAsCatalogue() const
+void FakeCatalogueServer::useAsCatalogue(foundation::Settings &settings) const
 {
-    foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey, baseAddress());
-    foundation::Settings::standard().setString(CatalogueSettings::albumSearchBaseURLKey, baseAddress());
+    settings.setString(CatalogueSettings::catalogueBaseURLKey, baseAddress());
+    settings.setString(CatalogueSettings::albumSearchBaseURLKey, baseAddress());
 }
 
 QByteArray FakeCatalogueServer::fixture(const QString &name) const

@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+namespace foundation {
+class Settings;
+}
+
 namespace testsupport {
 
 // A catalogue server on 127.0.0.1: answers the song search, album search, album tracks and chart
@@ -28,8 +32,8 @@ public:
 
     FakeHttpServer &http() { return http_; }
     QString baseAddress() const { return http_.baseAddress(); }
-    // Points both catalogue addresses of the settings store at this server.
-    void useAsCatalogue() const;
+    // Points both catalogue addresses of the settings at this server.
+    void useAsCatalogue(foundation::Settings &settings) const;
 
     void setVariant(Endpoint endpoint, Variant variant) { variants_.insert(endpoint, variant); }
     // The album search answers {"empty": ...} this many times before its fixture.

@@ -89,9 +89,8 @@ QString FakeSiteServers::baseAddress(Site site) const
     return servers_.at(indexOf(site))->baseAddress();
 }
 
-void FakeSiteServers::useInSettings() const
+void FakeSiteServers::useInSettings(foundation::Settings &settings) const
 {
-    foundation::Settings &settings = foundation::Settings::standard();
     settings.setString(MP3SkullSearchAPI::baseAddressKey, baseAddress(Site::MP3Skull));
     settings.setString(MusicAddictSearchAPI::baseAddressKey, baseAddress(Site::MusicAddict));
     settings.setString(Nmp3SearchAPI::baseAddressKey, baseAddress(Site::Nmp3));

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
+class Settings;
+}
+
 namespace testsupport {
 
 // Three fake MP3 sites, each a FakeHttpServer of its own on 127.0.0.1, serving search pages and a
@@ -35,8 +39,8 @@ public:
     FakeHttpServer &server(Site site);
     // "http://127.0.0.1:<port>/"
     QString baseAddress(Site site) const;
-    // Points the application's settings for the three sites' base addresses at these servers.
-    void useInSettings() const;
+    // Points the settings for the three sites' base addresses at these servers.
+    void useInSettings(foundation::Settings &settings) const;
 
     // The path of the site's search page for a query ("/mp3/a_b.html"), percent-encoded as it
     // arrives in a request line.

@@ -4,6 +4,8 @@
 
 #include "library/MusicPlayerControls.h"
 
+#include "common/AppServices.h"
+
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
@@ -57,11 +59,12 @@ class LaunchFixture : public ::testing::Test {
 protected:
     void TearDown() override { quit(); }
 
-    static foundation::Settings &settings() { return foundation::Settings::standard(); }
+    // The settings as the launched application holds them; between launches, as its file holds them.
+    foundation::Settings &settings() { return delegate ? delegate->services().settings() : betweenLaunches_; }
     static QString musicFolder() { return foundation::Paths::documentsDirectory() + "/Music"; }
 
     // Forgets every setting and the Documents folder, as on a new installation.
-    static void freshInstallation()
+    void freshInstallation()
     {
         QFile::remove(settings().filePath());
         settings().reload();
@@ -69,7 +72,7 @@ protected:
     }
 
     // The skin the next launch starts with, recorded as a switch on an earlier launch leaves it.
-    static void recordSkin(const QString &name)
+    void recordSkin(const QString &name)
     {
         settings().setString(services::SkinManager::currentSkinSettingsKey, name);
     }
@@ -95,6 +98,8 @@ protected:
             application->terminate();
         delegate.reset();
         application.reset();
+        // What the application wrote is read as the next launch reads it.
+        betweenLaunches_.reload();
     }
 
     QStringList captureLog(const std::function<void()> &work)
@@ -109,4 +114,9 @@ protected:
     RecordingPlayer player;
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<AppDelegate> delegate;
+
+private:
+    // Every change is on disk at once, so the launch reads what the test wrote here; nothing is
+    // written through it while an application runs.
+    foundation::Settings betweenLaunches_{foundation::Paths::settingsFile()};
 };

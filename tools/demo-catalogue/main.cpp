@@ -6,6 +6,7 @@
 #include "DemoLibrary.h"
 #include "DemoServer.h"
 
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 
 #include <QCommandLineParser>
@@ -37,9 +38,8 @@ bool canListenOn(quint16 port)
 
 // A setting the user pointed at a real server is left alone; an empty one, or one left by an
 // earlier demo run, is pointed at this one.
-void pointSettingAtDemo(const QString &key, const QString &value)
+void pointSettingAtDemo(foundation::Settings &settings, const QString &key, const QString &value)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
     const QString current = settings.stringForKey(key);
     const QString host = QUrl(current).host();
     if (current.isEmpty() || host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost"))
@@ -87,10 +87,14 @@ int main(int argc, char **argv)
 
     std::fprintf(stderr, "demo catalogue at %s: %lld albums, %d tracks in %s\n", qPrintable(server.baseAddress()),
                  static_cast<long long>(library.albums().size()), library.trackCount(), qPrintable(folder));
+    // Read only when asked to configure, so a plain run never touches the application's file.
+    std::optional<foundation::Settings> applicationSettings;
+    if (parser.isSet(configureOption))
+        applicationSettings.emplace(foundation::Paths::settingsFile());
     for (const auto &[key, value] : server.settings() + backend.settings()) {
         std::printf("%s=%s\n", qPrintable(key), qPrintable(value));
-        if (parser.isSet(configureOption))
-            pointSettingAtDemo(key, value);
+        if (applicationSettings)
+            pointSettingAtDemo(*applicationSettings, key, value);
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/FrostedMenuViewController.h"
 
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
 #include "support/Wait.h"
@@ -199,13 +200,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo catalogue did not start\n");
         return 1;
     }
-    foundation::Settings &settings = foundation::Settings::standard();
-    settings.reload();
-    settings.setValue(settingsKeys::hasRun, true);
-    settings.setValue(settingsKeys::searchAssume, true);
-    settings.setBool(MainViewController::firstMessageKey, true);
-    // Switched as the skin picker would on an earlier run, so the launch starts with it.
-    services::SkinManager(settings, QStringLiteral(":/skins"), QStringLiteral(":/images")).switchToTheme(options.skin);
+    {
+        // Read after the demo configured the file, and written there before the launch reads it.
+        foundation::Settings settings(foundation::Paths::settingsFile());
+        settings.setValue(settingsKeys::hasRun, true);
+        settings.setValue(settingsKeys::searchAssume, true);
+        settings.setBool(MainViewController::firstMessageKey, true);
+        // Switched as the skin picker would on an earlier run, so the launch starts with it.
+        services::SkinManager(settings, QStringLiteral(":/skins"), QStringLiteral(":/images")).switchToTheme(options.skin);
+    }
 
     {
         ui::Application application(options.idiom);

@@ -1,7 +1,6 @@
 #include "foundation/Settings.h"
 
 #include "foundation/Log.h"
-#include "foundation/Paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,12 +24,6 @@ Settings::Settings(QString filePath)
     : filePath_(std::move(filePath))
 {
     reload();
-}
-
-Settings &Settings::standard()
-{
-    static Settings settings(Paths::settingsFile());
-    return settings;
 }
 
 QString Settings::filePath() const

@@ -18,9 +18,6 @@ class Settings {
 public:
     explicit Settings(QString filePath);
 
-    // The application's store, in Paths::settingsFile().
-    static Settings &standard();
-
     bool contains(const QString &key) const;
     void remove(const QString &key);
 

@@ -10,6 +10,7 @@
 #include "services/ArtistInfoAPI.h"
 #include "services/ArtistServiceSettings.h"
 #include "support/FakeArtistServices.h"
+#include "support/OwnSettings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         services.addArtist(daftPunk());
-        services.applySettings();
+        services.applySettings(settings);
     }
     void TearDown() override
     {
@@ -57,8 +58,9 @@ protected:
     }
 
     FakeArtistServices services;
+    testsupport::OwnSettings own;
     // The copy the fake services write their addresses into.
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = own.settings;
 };
 
 class RecordingBrainzDelegate : public MusicBrainzDelegate {

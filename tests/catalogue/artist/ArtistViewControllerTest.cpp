@@ -51,8 +51,8 @@ class ArtistViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        services.applySettings();
-        auto &settings = foundation::Settings::standard();
+        services.applySettings(appServices.settings());
+        auto &settings = appServices.settings();
         settings.setString(CatalogueSettings::albumSearchBaseURLKey, services.baseAddress());
         settings.setString(ArtistServiceSettings::scrobblingPlaceholderURL.key, picture("stand-in"));
         settings.setString(ArtistServiceSettings::profileReplacementURL.key, picture("replacement"));
@@ -70,11 +70,11 @@ protected:
     void TearDown() override
     {
         for (const auto &[key, value] : services.settings())
-            foundation::Settings::standard().remove(key);
+            appServices.settings().remove(key);
         for (const QString &key : {CatalogueSettings::albumSearchBaseURLKey,
                                    ArtistServiceSettings::scrobblingPlaceholderURL.key,
                                    ArtistServiceSettings::profileReplacementURL.key})
-            foundation::Settings::standard().remove(key);
+            appServices.settings().remove(key);
         services::UrlOpener::setHandler({});
         ui::DialogHook::instance().clear();
     }

@@ -7,6 +7,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/Mp3Fixture.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include "foundation/Settings.h"
@@ -71,7 +72,7 @@ protected:
             << filesUnder(net::FileDownload::temporaryDirectory()).join(", ").toStdString();
     }
 
-    static foundation::Settings &settings() { return foundation::Settings::standard(); }
+    foundation::Settings &settings() { return ownSettings.settings; }
     QString url(const QString &path) const { return server.url(path).toString(); }
     DownloadObject &row(int i) const { return *manager->downloadObjects().at(size_t(i)); }
     DownloadProgressView &rowView(int i) const { return *manager->myProgress(i); }
@@ -86,6 +87,7 @@ protected:
     QString badge() const { return ui::TabBarItem::of(manager.get())->badgeValue(); }
 
     QTemporaryDir home;
+    testsupport::OwnSettings ownSettings;
     QString musicFolder;
     FakeHttpServer server;
     // The skin the rows are drawn in.

@@ -57,11 +57,15 @@ protected:
     void SetUp() override
     {
         server.configure(appServices.backend);
-        foundation::Settings::standard().setBool(MainViewController::firstMessageKey, true);
-        // The album pages that covers open ask a catalogue that is not there, on loopback.
-        foundation::Settings::standard().setString(CatalogueSettings::catalogueBaseURLKey,
-                                                   testsupport::FakeHttpServer::refusedUrl().toString());
+        quietSettings(appServices.settings());
         ui::DialogHook::instance().clear();
+    }
+    // The notice already shown, and the album pages that covers open asking a catalogue that is
+    // not there, on loopback.
+    static void quietSettings(foundation::Settings &settings)
+    {
+        settings.setBool(MainViewController::firstMessageKey, true);
+        settings.setString(CatalogueSettings::catalogueBaseURLKey, testsupport::FakeHttpServer::refusedUrl().toString());
     }
     void TearDown() override
     {
@@ -169,6 +173,7 @@ TEST_F(MainViewControllerTest, ASlideTapOpensTheAlbumShownOnceWhateverThePositio
         SCOPED_TRACE(c.name);
         FakeBackendServer backend;
         testsupport::FakeAppServices caseServices;
+        quietSettings(caseServices.settings());
         backend.configure(caseServices.backend);
         backend.setObjects("FeaturedSlider", c.objects);
         testsupport::LogCapture taps;
@@ -223,7 +228,7 @@ TEST_F(MainViewControllerTest, WrongKeysAreRefusedAndLogged)
 
 TEST_F(MainViewControllerTest, TheNoticeShowsOnTheFirstLoadOnly)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = appServices.settings();
     settings.remove(MainViewController::firstMessageKey);
     settings.synchronize();
     load();
@@ -249,7 +254,7 @@ TEST_F(MainViewControllerTest, TheNoticeShowsOnTheFirstLoadOnly)
 
 TEST_F(MainViewControllerTest, TheBannerNamesTheTestDeviceOnlyWhenOneIsSet)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = appServices.settings();
     settings.remove("adTestDeviceID");
     load();
     ASSERT_TRUE(home.bannerView());

@@ -4,6 +4,7 @@
 #include "foundation/Settings.h"
 #include "net/HttpClient.h"
 #include "support/FakeCatalogueServer.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QJsonDocument>
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         settings.remove(CatalogueSettings::genreKey);
-        server.useAsCatalogue();
+        server.useAsCatalogue(settings);
     }
     void TearDown() override
     {
@@ -73,8 +74,9 @@ protected:
     }
 
     FakeCatalogueServer server;
+    testsupport::OwnSettings own;
     // The copy the fake server writes its address into.
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = own.settings;
     net::HttpClient client{settings};
 };
 

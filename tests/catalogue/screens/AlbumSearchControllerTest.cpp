@@ -215,7 +215,7 @@ TEST_F(AlbumSearchControllerTest, TheTagEditorsLookupEndsBackInTheEditorWithTheT
     editor.setTagsBySearch();
     auto *lookup = qobject_cast<AlbumSearchController *>(top());
     ASSERT_TRUE(lookup);
-    EXPECT_TRUE(foundation::Settings::standard().value(settingsKeys::isSettingTags));
+    EXPECT_TRUE(services.settings().value(settingsKeys::isSettingTags));
 
     bool found = false;
     QObject::connect(lookup, &AlbumSearchController::searchFinished, [&] { found = true; });
@@ -234,5 +234,5 @@ TEST_F(AlbumSearchControllerTest, TheTagEditorsLookupEndsBackInTheEditorWithTheT
     EXPECT_EQ(editor.currentValue(TagField::Track), "2");
     EXPECT_EQ(editor.currentValue(TagField::Year), "1968");
     EXPECT_EQ(editor.currentValue(TagField::Genre), "Folk");
-    EXPECT_FALSE(foundation::Settings::standard().value(settingsKeys::isSettingTags));
+    EXPECT_FALSE(services.settings().value(settingsKeys::isSettingTags));
 }

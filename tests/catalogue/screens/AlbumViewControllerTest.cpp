@@ -29,12 +29,18 @@ namespace {
 // A stand-in for the tag editor: a screen that takes the hand-off.
 class WaitingEditor : public ui::ViewController, public TagHandOffReceiver {
 public:
+    // Reads the hand-off from the settings the pages above it write.
+    explicit WaitingEditor(foundation::Settings &settings) : settings_(settings) {}
+
     void resetwithInfo() override
     {
-        received << TagHandOff::read(foundation::Settings::standard());
-        foundation::Settings::standard().setValue(settingsKeys::isSettingTags, false);
+        received << TagHandOff::read(settings_);
+        settings_.setValue(settingsKeys::isSettingTags, false);
     }
     QList<TagHandOff> received;
+
+private:
+    foundation::Settings &settings_;
 };
 
 enum class Page { Phone, Pad };
@@ -193,7 +199,7 @@ TEST_P(AlbumPageTest, ATracksSearchDownloadsToThePagesQueue)
 {
     for (const bool assume : {true, false}) {
         SCOPED_TRACE(assume ? "with tags" : "plain");
-        foundation::Settings::standard().setValue(settingsKeys::searchAssume, assume);
+        services.settings().setValue(settingsKeys::searchAssume, assume);
         AlbumViewController *page = open();
         tap(*page, 0);
         auto *search = waitForTop<SearchViewController>();
@@ -205,7 +211,7 @@ TEST_P(AlbumPageTest, ATracksSearchDownloadsToThePagesQueue)
 
 TEST_P(AlbumPageTest, WithoutSearchAssumeATrackOpensAPlainSearch)
 {
-    foundation::Settings::standard().setValue(settingsKeys::searchAssume, false);
+    services.settings().setValue(settingsKeys::searchAssume, false);
     AlbumViewController *page = open();
     tap(*page, 1);
     auto *search = waitForTop<SearchViewController>();
@@ -234,8 +240,8 @@ TEST_P(AlbumPageTest, ACoverThatFailsOrNeverComesStillOpensTheSearchWithoutIt)
 
 TEST_P(AlbumPageTest, ATrackGoesBackToTheTagEditorWaitingBelow)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
-    WaitingEditor editor;
+    foundation::Settings &settings = services.settings();
+    WaitingEditor editor(settings);
     settings.setValue(settingsKeys::isSettingTags, true);
     AlbumViewController *page = open(true, &editor);
     ASSERT_TRUE(page);
@@ -256,10 +262,10 @@ TEST_P(AlbumPageTest, ATrackGoesBackToTheTagEditorWaitingBelow)
 
 TEST_P(AlbumPageTest, AHandOffWithoutACoverRemovesAnOlderCover)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = services.settings();
     settings.setValue(settingsKeys::tagAlbumArt, QByteArray("an older cover"));
     serveTracks(2, "missing.png");
-    WaitingEditor editor;
+    WaitingEditor editor(settings);
     settings.setValue(settingsKeys::isSettingTags, true);
     AlbumViewController *page = open(false, &editor);
     tap(*page, 0);
@@ -270,7 +276,7 @@ TEST_P(AlbumPageTest, AHandOffWithoutACoverRemovesAnOlderCover)
 
 TEST_P(AlbumPageTest, ALeftOverLookupFlagWithNoEditorBelowIsClearedAndTheSearchOpens)
 {
-    foundation::Settings &settings = foundation::Settings::standard();
+    foundation::Settings &settings = services.settings();
     settings.setValue(settingsKeys::tagTitle, QStringLiteral("typed by hand"));
     settings.setValue(settingsKeys::isSettingTags, true);
     AlbumViewController *page = open();

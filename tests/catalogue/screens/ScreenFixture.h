@@ -53,11 +53,11 @@ protected:
     void SetUp() override
     {
         services.downloads = &downloads;
-        foundation::Settings &settings = foundation::Settings::standard();
+        foundation::Settings &settings = services.settings();
         settings.remove(CatalogueSettings::genreKey);
         settings.setValue(settingsKeys::isSettingTags, false);
         settings.setValue(settingsKeys::searchAssume, true);
-        server.useAsCatalogue();
+        server.useAsCatalogue(settings);
         server.http().route("/covers/dark.png", testsupport::FakeResponse::text(coverPng(QColor(20, 24, 60)), "image/png"));
         server.http().route("/covers/light.png",
                             testsupport::FakeResponse::text(coverPng(QColor(250, 236, 140)), "image/png"));
@@ -73,8 +73,8 @@ protected:
             ui::DialogHook::instance().pressButton(0);
         window.reset();
         navigation.reset();
-        foundation::Settings::standard().remove(CatalogueSettings::catalogueBaseURLKey);
-        foundation::Settings::standard().remove(CatalogueSettings::albumSearchBaseURLKey);
+        services.settings().remove(CatalogueSettings::catalogueBaseURLKey);
+        services.settings().remove(CatalogueSettings::albumSearchBaseURLKey);
     }
 
     // Shows the screen as the root of a navigation controller in a window of the given size.

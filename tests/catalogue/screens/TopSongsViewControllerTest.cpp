@@ -126,7 +126,7 @@ TEST_F(TopSongsViewControllerTest, AChosenGenreIsStoredAskedForAndSelectedAgainA
     // "Fitness" picked with the keyboard: Right from "Dance".
     charts.genreSegment()->setSelectedSegmentIndex(6);
     charts.didSelectSegment(*charts.genreSegment(), 7);
-    EXPECT_EQ(foundation::Settings::standard().integerForKey(CatalogueSettings::genreKey), 50);
+    EXPECT_EQ(services.settings().integerForKey(CatalogueSettings::genreKey), 50);
     ASSERT_TRUE(waitUntil([&] { return !charts.isLoading(Chart::Songs); }));
     EXPECT_EQ(requestedGenres("songs"), QStringList({"0", "50"}));
     EXPECT_EQ(requestedGenres("albums"), QStringList{"0"}) << "the other chart waits until it is shown";
@@ -188,7 +188,7 @@ TEST_F(TopSongsViewControllerTest, ASongOpensItsSearchWithSixTagsAndTheLargeCove
 
 TEST_F(TopSongsViewControllerTest, WithoutSearchAssumeASongOpensAPlainSearchAndFetchesNoCover)
 {
-    foundation::Settings::standard().setValue(settingsKeys::searchAssume, false);
+    services.settings().setValue(settingsKeys::searchAssume, false);
     load();
     tapRow(1);
     auto *search = waitForTop<SearchViewController>();

@@ -83,7 +83,7 @@ TEST_F(SearchScreensTest, SearchPreviewAndDownloadsFitEverySizeUnderBothSkins)
         settings().setBool("firstMessage", true);
         recordSkin(skinName);
         launch();
-        catalogue.useAsCatalogue();
+        catalogue.useAsCatalogue(settings());
         settings().setValue(settingsKeys::searchAssume, false);
         auto &search = *dynamic_cast<SearchViewController *>(delegate->searchView());
         open(1);
@@ -139,11 +139,11 @@ TEST_F(SearchScreensTest, OnThePadRowsAreTallerAndStillFit)
     FakeCatalogueServer catalogue;
     settings().setBool("firstMessage", true);
     launch(ui::UserInterfaceIdiom::Pad);
-    catalogue.useAsCatalogue();
+    catalogue.useAsCatalogue(settings());
     auto *navigation = qobject_cast<ui::NavigationController *>(delegate->window()->rootViewController());
     ASSERT_NE(navigation, nullptr);
     // Screens with no download queue, as before.
-    testsupport::FakeAppServices noDownloads;
+    testsupport::FakeAppServices noDownloads{settings()};
     for (const QSize size : {QSize(768, 1024), QSize(1280, 760)}) {
         delegate->window()->resize(size);
         auto owned = SearchViewController::initWithSearch("Simon", noDownloads);

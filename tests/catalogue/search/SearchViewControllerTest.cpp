@@ -37,8 +37,8 @@ protected:
         // No first-run notice over the screens under test.
         settings().setBool("firstMessage", true);
         launch();
-        catalogue.useAsCatalogue();
-        sites.useInSettings();
+        catalogue.useAsCatalogue(settings());
+        sites.useInSettings(settings());
         settings().setValue(settingsKeys::searchAssume, true);
         ui::DialogHook::instance().clear();
         const QByteArray song = Mp3Fixture::tagBytes({.title = QString("T")}) + Mp3Fixture::audioFrames(3);
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(SearchViewControllerTest, AScreenOpenedWithATermSearchesOnceWithTheTermEscapedOnce)
 {
-    testsupport::FakeAppServices appServices;
+    testsupport::FakeAppServices appServices{settings()};
     auto screen = SearchViewController::initWithSearch("Sound%20of Silence - Simon & Garfunkel", appServices);
     EXPECT_EQ(screen->search()->text(), "Sound of Silence - Simon & Garfunkel");
     EXPECT_EQ(appServices.tracker.recordedScreenViews().constLast(), "Sound of Silence - Simon & Garfunkel");
@@ -147,7 +147,7 @@ TEST_F(SearchViewControllerTest, AnAnswerToAnOlderSearchIsDropped)
         }
         return answer;
     });
-    testsupport::FakeAppServices appServices;
+    testsupport::FakeAppServices appServices{settings()};
     SearchViewController screen(appServices);
     screen.view();
     screen.searchWithTerm("old");
@@ -255,7 +255,10 @@ TEST_F(SearchViewControllerTest, RowsThatAreNoWebAddressesAreNeitherStreamedNorD
 
 TEST_F(SearchViewControllerTest, RowsAre44HighOnThePhoneAnd65OnThePad)
 {
+    // Outlives the launches: settings of its own, pointed at the fakes.
     testsupport::FakeAppServices appServices;
+    catalogue.useAsCatalogue(appServices.settings());
+    sites.useInSettings(appServices.settings());
     SearchViewController phone(appServices);
     phone.view();
     EXPECT_EQ(phone.heightForRow(*phone.table(), {0, 0}), 44);

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "support/FakeSiteServers.h"
+#include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include "net/HtmlDocument.h"
@@ -44,23 +45,24 @@ QString fixtureOf(Site site)
 }
 
 // Sends the site's search from a provider that is gone again right after sending.
-void searchSite(net::HttpClient &client, Site site, RecordingSiteDelegate &delegate, const QString &query)
+void searchSite(net::HttpClient &client, foundation::Settings &settings, Site site, RecordingSiteDelegate &delegate,
+                const QString &query)
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider(client, foundation::Settings::standard());
+        MP3SkullSearchAPI provider(client, settings);
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider(client, foundation::Settings::standard());
+        MusicAddictSearchAPI provider(client, settings);
         provider.setDelegate(&delegate);
         provider.performSearchWithQuery(query);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider(client, foundation::Settings::standard());
+        Nmp3SearchAPI provider(client, settings);
         provider.setDelegate(&delegate);
         provider.performnmp3SearchWithQuery(query);
         break;
@@ -72,7 +74,7 @@ class SiteSearchProvidersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sites.useInSettings();
+        sites.useInSettings(settings);
         previousSink = foundation::Log::setSink([this](const QString &line) { logLines.append(line); });
     }
     void TearDown() override
@@ -80,7 +82,7 @@ protected:
         foundation::Log::setSink(previousSink);
         for (const QLatin1String key : {MP3SkullSearchAPI::baseAddressKey, MusicAddictSearchAPI::baseAddressKey,
                                         Nmp3SearchAPI::baseAddressKey})
-            foundation::Settings::standard().remove(key);
+            settings.remove(key);
     }
 
     // Serves the page for the query, searches it and waits for the delegate's answer.
@@ -92,15 +94,17 @@ protected:
 
     const SiteDelegateLog &search(Site site, const QString &query)
     {
-        searchSite(client, site, delegate, query);
+        searchSite(client, settings, site, delegate, query);
         EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; })) << nameOf(site);
         return delegate.log();
     }
 
     QString pageAddress(Site site, const QString &path) const { return sites.baseAddress(site) + path; }
 
-    // The process's copy, where the tests put the site addresses and the size cap.
-    net::HttpClient client{foundation::Settings::standard()};
+    testsupport::OwnSettings own;
+    // Where the tests put the site addresses and the size cap.
+    foundation::Settings &settings = own.settings;
+    net::HttpClient client{settings};
     FakeSiteServers sites;
     RecordingSiteDelegate delegate;
     QStringList logLines;
@@ -171,7 +175,7 @@ TEST_F(SiteSearchProvidersTest, ThirdSiteGivesTitleAndLinkOfEachMainBlockAndLogs
 TEST_F(SiteSearchProvidersTest, TopListGivesTitlesAndSongPageAddresses)
 {
     sites.serveTopList(htmlPage(FakeSiteServers::fixture("mp3skull-top.html")));
-    MP3SkullSearchAPI provider(client, foundation::Settings::standard());
+    MP3SkullSearchAPI provider(client, settings);
     provider.setDelegate(&delegate);
     provider.getTop100();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.log().calls() > 0; }));
@@ -198,7 +202,7 @@ TEST_F(SiteSearchProvidersTest, PagesWithoutHitsDeliverAnEmptyList)
         for (const QByteArray &page : pages) {
             RecordingSiteDelegate listener;
             sites.serveSearchPage(site, "nothing", htmlPage(page));
-            searchSite(client, site, listener, "nothing");
+            searchSite(client, settings, site, listener, "nothing");
             ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
             EXPECT_EQ(listener.log().failureCalls, 0) << nameOf(site);
             EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 1) << nameOf(site);
@@ -220,7 +224,7 @@ TEST_F(SiteSearchProvidersTest, PageCutShortDeliversTheSongsThatAreComplete)
     for (const auto &c : cases) {
         RecordingSiteDelegate listener;
         sites.serveSearchPage(c.site, "cut", htmlPage(FakeSiteServers::truncatedFixture(fixtureOf(c.site))));
-        searchSite(client, c.site, listener, "cut");
+        searchSite(client, settings, c.site, listener, "cut");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(c.site);
         QStringList titles;
         for (const SiteSearchResult &hit : listener.log().hits)
@@ -233,7 +237,7 @@ TEST_F(SiteSearchProvidersTest, MissingPageIsAFailureWithoutHits)
 {
     for (Site site : FakeSiteServers::allSites) {
         RecordingSiteDelegate listener;
-        searchSite(client, site, listener, "not routed");
+        searchSite(client, settings, site, listener, "not routed");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         EXPECT_EQ(listener.log().hitsCalls + listener.log().nmp3HitsCalls, 0) << nameOf(site);
         ASSERT_EQ(listener.log().failureCalls, 1) << nameOf(site);
@@ -253,9 +257,9 @@ TEST_F(SiteSearchProvidersTest, UnreachableOrUnusableSiteIsAFailure)
         {"http://127.0.0.1:notaport/", net::Error::Kind::UnsupportedAddress},
     };
     for (const auto &c : cases) {
-        foundation::Settings::standard().setString(MusicAddictSearchAPI::baseAddressKey, c.baseAddress);
+        settings.setString(MusicAddictSearchAPI::baseAddressKey, c.baseAddress);
         RecordingSiteDelegate listener;
-        searchSite(client, Site::MusicAddict, listener, "anything");
+        searchSite(client, settings, Site::MusicAddict, listener, "anything");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.baseAddress.toStdString();
         EXPECT_EQ(listener.log().hitsCalls, 0);
         ASSERT_EQ(listener.log().failureCalls, 1);
@@ -288,7 +292,7 @@ TEST_F(SiteSearchProvidersTest, QueryBecomesOneEscapedPathSegment)
         RecordingSiteDelegate listener;
         sites.server(c.site).clearRequests();
         sites.serveSearchPage(c.site, c.query, htmlPage(FakeSiteServers::fixture("no-results.html")));
-        searchSite(client, c.site, listener, c.query);
+        searchSite(client, settings, c.site, listener, c.query);
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << c.requestLine.toStdString();
         EXPECT_EQ(sites.server(c.site).requestLines(), QList<QByteArray>{c.requestLine});
         EXPECT_EQ(listener.log().failureCalls, 0) << c.requestLine.toStdString();
@@ -304,7 +308,7 @@ TEST_F(SiteSearchProvidersTest, DelegateThatIsGoneHearsNothing)
         return response;
     }());
     auto *gone = new RecordingSiteDelegate(goneLog);
-    searchSite(client, Site::MP3Skull, *gone, "slow");
+    searchSite(client, settings, Site::MP3Skull, *gone, "slow");
     ASSERT_TRUE(testsupport::waitUntil([&] { return sites.server(Site::MP3Skull).requestCount(
                                                          FakeSiteServers::searchPagePath(Site::MP3Skull, "slow")) == 1; }));
     delete gone;
@@ -324,7 +328,7 @@ TEST_F(SiteSearchProvidersTest, PagesBuiltFromSongsReadBackAsTheSameSongs)
     for (Site site : FakeSiteServers::allSites) {
         RecordingSiteDelegate listener;
         sites.serveSearchPage(site, "built", songs);
-        searchSite(client, site, listener, "built");
+        searchSite(client, settings, site, listener, "built");
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         ASSERT_EQ(listener.log().hits.size(), 2) << nameOf(site);
         const SiteSearchResult &second = listener.log().hits.at(1);
@@ -348,7 +352,7 @@ TEST_F(SiteSearchProvidersTest, AnyQueryCanBeAnsweredFromAFinder)
             return QList<FakeSiteServers::Song>{{"Artist", q, "/files/found.mp3"}};
         });
         RecordingSiteDelegate listener;
-        searchSite(client, site, listener, query);
+        searchSite(client, settings, site, listener, query);
         ASSERT_TRUE(testsupport::waitUntil([&] { return listener.log().calls() > 0; })) << nameOf(site);
         EXPECT_EQ(asked, QStringList{query}) << nameOf(site);
         ASSERT_EQ(listener.log().hits.size(), 1) << nameOf(site);
@@ -379,23 +383,24 @@ struct PlainSiteDelegate : MP3SkullSearchAPIDelegate, MusicAddictSearchAPIDelega
     std::shared_ptr<int> calls_;
 };
 
-void fetchFrom(net::HttpClient &client, Site site, PlainSiteDelegate *delegate, const QString &address)
+void fetchFrom(net::HttpClient &client, foundation::Settings &settings, Site site, PlainSiteDelegate *delegate,
+               const QString &address)
 {
     switch (site) {
     case Site::MP3Skull: {
-        MP3SkullSearchAPI provider(client, foundation::Settings::standard());
+        MP3SkullSearchAPI provider(client, settings);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::MusicAddict: {
-        MusicAddictSearchAPI provider(client, foundation::Settings::standard());
+        MusicAddictSearchAPI provider(client, settings);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
     }
     case Site::Nmp3: {
-        Nmp3SearchAPI provider(client, foundation::Settings::standard());
+        Nmp3SearchAPI provider(client, settings);
         provider.setDelegate(delegate);
         provider.getResultsFromUrl(address);
         break;
@@ -421,8 +426,8 @@ TEST_F(SiteSearchProvidersTest, ADelegateThatIsNoQObjectAndIsGoneHearsNothing)
         auto kept = std::make_unique<PlainSiteDelegate>(calls);
         auto gone = std::make_unique<PlainSiteDelegate>(calls);
         // An address that is refused at once: the failure is queued for the next turn of the loop.
-        fetchFrom(client, site, kept.get(), "ftp://127.0.0.1/page.html");
-        fetchFrom(client, site, gone.get(), "ftp://127.0.0.1/page.html");
+        fetchFrom(client, settings, site, kept.get(), "ftp://127.0.0.1/page.html");
+        fetchFrom(client, settings, site, gone.get(), "ftp://127.0.0.1/page.html");
         gone.reset();
         drainMainQueue();
         EXPECT_EQ(*calls, 1) << "only the delegate still there is told";
@@ -458,12 +463,12 @@ TEST_F(SiteSearchProvidersTest, PagesAreReadOffTheMainThreadAndCappedInSize)
     ASSERT_TRUE(hits.has_value());
     EXPECT_FALSE(parsedOnMain);
 
-    foundation::Settings::standard().setInteger(net::HttpClient::maximumAnswerBytesSettingsKey, page.size() - 1);
+    settings.setInteger(net::HttpClient::maximumAnswerBytesSettingsKey, page.size() - 1);
     FakeResponse trickled = htmlPage(page + QByteArray(64 * 1024, ' '));
     trickled.chunkSize = 1024;
     sites.server(Site::MP3Skull).route("/large.html", trickled);
     fetch("large.html");
-    foundation::Settings::standard().remove(net::HttpClient::maximumAnswerBytesSettingsKey);
+    settings.remove(net::HttpClient::maximumAnswerBytesSettingsKey);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind(), net::Error::Kind::TooLarge);
     EXPECT_TRUE(failure->description().contains(QString::number(page.size() - 1))) << failure->description().toStdString();

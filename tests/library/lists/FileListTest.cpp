@@ -115,7 +115,7 @@ TEST_F(FileListTest, theSheetDeletesTheSongItNamesWhileAScanInsertsRowsAboveIt)
     openSheet("Lonely");
     EXPECT_EQ(ui::DialogHook::instance().last()->title, "Lonely - Second");
     EXPECT_EQ(ui::DialogHook::instance().last()->buttonTitles, QStringList({"Delete", "Edit Tags", "Cancel"}));
-    EXPECT_EQ(foundation::Settings::standard().integerForKey("row"), 3);
+    EXPECT_EQ(services.settings().integerForKey("row"), 3);
 
     // The scan records two songs that sort before it, and a damaged settings file points nowhere.
     saveInBackground([](store::ManagedObjectContext &background) {
@@ -124,7 +124,7 @@ TEST_F(FileListTest, theSheetDeletesTheSongItNamesWhileAScanInsertsRowsAboveIt)
             newcomer->setName(name);
         }
     });
-    foundation::Settings::standard().setInteger("row", 99999);
+    services.settings().setInteger("row", 99999);
     ASSERT_TRUE(ui::DialogHook::instance().pressButton(0));
 
     EXPECT_EQ(shown(), QStringList({"Aardvark", "Aaron", "Abel", "Bell tower", QStringLiteral("B\u00e8ta")}));

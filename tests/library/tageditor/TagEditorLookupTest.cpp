@@ -20,7 +20,7 @@ protected:
 
 TEST_F(TagEditorLookup, aTrackPickedOnAnAlbumPageIsSavedIntoTheFile)
 {
-    server.useAsCatalogue();
+    server.useAsCatalogue(settings());
     const QString path = inMusicFolder("unknown.mp3", {.title = "Track 03", .artist = "Unknown", .album = "Rip"});
     scan({path});
     edit(songAt(path));

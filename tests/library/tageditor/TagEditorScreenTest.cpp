@@ -92,7 +92,7 @@ TEST_F(TagEditorScreen, aHandOffWithoutACoverKeepsTheFilesPictures)
 TEST_F(TagEditorScreen, leavingTheAlbumLookupWithoutAPickTurnsTheFlagOff)
 {
     ui::ViewController *lookup = nullptr;
-    testsupport::FakeAppServices services;
+    testsupport::FakeAppServices services{settings()};
     services.albumLookup = [&lookup] {
         auto screen = std::make_unique<ui::ViewController>();
         lookup = screen.get();
@@ -123,7 +123,7 @@ TEST_F(TagEditorScreen, leavingTheAlbumLookupWithoutAPickTurnsTheFlagOff)
 TEST_F(TagEditorScreen, anEditorWithoutANavigationControllerOpensNoLookup)
 {
     bool asked = false;
-    testsupport::FakeAppServices services;
+    testsupport::FakeAppServices services{settings()};
     services.albumLookup = [&asked] {
         asked = true;
         return std::make_unique<ui::ViewController>();

@@ -59,8 +59,12 @@ TEST_F(LaunchTest, TheServicesHandTheScreensTheOneCopyOfTheSettingsTheLaunchWrot
     freshInstallation();
     launch();
     foundation::Settings &handed = delegate->services().settings();
-    // Two copies of one file would lose each other's writes: the screens get the process's own.
+    // Two copies of one file would lose each other's writes: the screens get the process's own,
+    // which the skin manager writes through as well.
     EXPECT_EQ(&handed, &settings());
+    delegate->services().skins().switchToTheme("iTunes");
+    EXPECT_EQ(handed.stringForKey(services::SkinManager::currentSkinSettingsKey), "iTunes");
+    delegate->services().skins().switchToTheme("Dark");
     EXPECT_EQ(handed.value(settingsKeys::installDirectory), musicFolder());
     EXPECT_TRUE(handed.value(settingsKeys::hasRun));
     EXPECT_TRUE(handed.value(settingsKeys::searchAssume));

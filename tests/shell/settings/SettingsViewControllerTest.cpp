@@ -98,8 +98,9 @@ struct OnScreen {
     ui::NavigationController navigation{&settings};
     ui::Window window;
 
-    // Shown first in the skin given, when one is.
-    explicit OnScreen(const QString &skin = {})
+    // Over the stored settings the test hands, shown first in the skin given, when one is.
+    explicit OnScreen(Settings &stored, const QString &skin = {})
+        : services(stored)
     {
         if (!skin.isEmpty())
             services.skins().switchToTheme(skin);
@@ -123,7 +124,7 @@ class SettingsViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings &settings = Settings::standard();
+        Settings &settings = stored.settings;
         for (const char *key : {"searchAssume", "theme", "makerTwitterHandle", "developerTwitterHandle",
                                 "twitterWebHost", "makerSupportAddress"})
             settings.remove(QLatin1String(key));
@@ -138,12 +139,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // What the screens store, and what a new launch would read.
+    testsupport::OwnSettings stored;
     Desktop desktop;
 };
 
 TEST_F(SettingsViewControllerTest, ListsFourOneRowSectionsWithTheTaggingNoteUnderTheSwitch)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     ui::TableView &table = screen.table();
     EXPECT_EQ(table.style(), ui::TableViewStyle::Grouped);
     ASSERT_EQ(table.numberOfSections(), 4);
@@ -164,52 +167,52 @@ TEST_F(SettingsViewControllerTest, ListsFourOneRowSectionsWithTheTaggingNoteUnde
 
 TEST_F(SettingsViewControllerTest, TheSwitchShowsTheStoredFlagAtEachAppearance)
 {
-    Settings::standard().setValue(settingsKeys::searchAssume, true);
-    OnScreen screen;
+    stored.settings.setValue(settingsKeys::searchAssume, true);
+    OnScreen screen(stored.settings);
     QPointer<ui::Switch> first = screen.settings.assumeSwitch();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isOn());
 
     // Changed elsewhere while the screen was away: the next visit shows the new value.
-    Settings::standard().setValue(settingsKeys::searchAssume, false);
+    stored.settings.setValue(settingsKeys::searchAssume, false);
     screen.reappear();
     ui::Switch *second = screen.settings.assumeSwitch();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data()) << "each build of the row makes a new switch";
     EXPECT_FALSE(second->isOn());
 
-    Settings::standard().setValue(settingsKeys::searchAssume, true);
+    stored.settings.setValue(settingsKeys::searchAssume, true);
     screen.reappear();
     EXPECT_TRUE(screen.settings.assumeSwitch()->isOn());
 }
 
 TEST_F(SettingsViewControllerTest, FlippingTheSwitchWritesTheFlagAtOnce)
 {
-    Settings::standard().setValue(settingsKeys::searchAssume, true);
-    OnScreen screen;
+    stored.settings.setValue(settingsKeys::searchAssume, true);
+    OnScreen screen(stored.settings);
     ui::Switch *toggle = screen.settings.assumeSwitch();
     ASSERT_NE(toggle, nullptr);
 
     toggle->click();
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(Settings::standard().value(settingsKeys::searchAssume));
+    EXPECT_FALSE(stored.settings.value(settingsKeys::searchAssume));
     // Already on disk, while the screen is still shown.
-    Settings onDisk(Settings::standard().filePath());
+    Settings onDisk(stored.settings.filePath());
     EXPECT_TRUE(onDisk.contains(settingsKeys::searchAssume.name));
     EXPECT_FALSE(onDisk.value(settingsKeys::searchAssume));
 
     toggle->click();
-    EXPECT_TRUE(Settings(Settings::standard().filePath()).value(settingsKeys::searchAssume));
+    EXPECT_TRUE(Settings(stored.settings.filePath()).value(settingsKeys::searchAssume));
 }
 
 TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
 {
-    OnScreen screen;
-    const bool flagBefore = Settings::standard().value(settingsKeys::searchAssume);
+    OnScreen screen(stored.settings);
+    const bool flagBefore = stored.settings.value(settingsKeys::searchAssume);
 
     screen.tap(2); // the tagging row itself
     EXPECT_EQ(screen.navigation.topViewController(), &screen.settings);
-    EXPECT_EQ(Settings::standard().value(settingsKeys::searchAssume), flagBefore);
+    EXPECT_EQ(stored.settings.value(settingsKeys::searchAssume), flagBefore);
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(screen.services.rescans, 0);
 
@@ -223,7 +226,7 @@ TEST_F(SettingsViewControllerTest, RowTapsPushTheSkinPickerRescanOrDoNothing)
 
 TEST_F(SettingsViewControllerTest, ARestartFromThePickerItOpenedIsAnnouncedBeforeTheProcessEnds)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     QStringList steps;
     QObject::connect(&screen.settings, &SettingsViewController::skinRestarting, [&] { steps << "restarting"; });
     screen.tap(0);
@@ -243,7 +246,7 @@ TEST_F(SettingsViewControllerTest, ARestartFromThePickerItOpenedIsAnnouncedBefor
 // The picker the screen opens is made with the screen's own services: its restart saves there.
 TEST_F(SettingsViewControllerTest, ThePickerItOpensSavesTheStoreThroughTheScreensServices)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     screen.tap(0);
     auto *picker = qobject_cast<ThemeController *>(screen.navigation.topViewController());
     ASSERT_NE(picker, nullptr);
@@ -255,8 +258,8 @@ TEST_F(SettingsViewControllerTest, ThePickerItOpensSavesTheStoreThroughTheScreen
 
 TEST_F(SettingsViewControllerTest, EachContactTapOpensANewFormToTheSupportAddress)
 {
-    Settings::standard().setString(QStringLiteral("makerSupportAddress"), QStringLiteral("help@maker.example"));
-    OnScreen screen;
+    stored.settings.setString(QStringLiteral("makerSupportAddress"), QStringLiteral("help@maker.example"));
+    OnScreen screen(stored.settings);
     screen.tap(3);
     QPointer<services::FeedbackForm> first = screen.settings.feedbackViewController();
     ASSERT_TRUE(first);
@@ -284,7 +287,7 @@ ui::Button *glyphButtonAt(QWidget *footer, int x)
 
 TEST_F(SettingsViewControllerTest, TheFooterHoldsThreeGlyphButtonsADonationButtonAndTheThanks)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     QWidget *footer = screen.table().tableFooterView();
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->height(), 250);
@@ -315,7 +318,7 @@ TEST_F(SettingsViewControllerTest, TheFooterHoldsThreeGlyphButtonsADonationButto
 
 TEST_F(SettingsViewControllerTest, TheFooterStandsCentredAndWholeAtEveryWindowWidth)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     QWidget *footer = screen.table().tableFooterView();
     ASSERT_NE(footer, nullptr);
     for (int width : {240, 320, 700, 1000}) {
@@ -345,7 +348,7 @@ TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrE
         QUrl application;
         QUrl web;
     };
-    const Maker maker = Maker::fromSettings(Settings::standard());
+    const Maker maker = Maker::fromSettings(stored.settings);
     const std::vector<Network> networks{
         {25, "twitter", QUrl("twitter://user?screen_name=" + maker.twitterHandle),
          QUrl("https://twitter.com/" + maker.twitterHandle)},
@@ -354,7 +357,7 @@ TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrE
         {245, "fb", QUrl("fb://profile/" + maker.facebookProfileId),
          QUrl("https://www.facebook.com/profile.php?id=" + maker.facebookProfileId)},
     };
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     QWidget *footer = screen.table().tableFooterView();
     for (const Network &network : networks) {
         SCOPED_TRACE(network.scheme.toStdString());
@@ -375,7 +378,7 @@ TEST_F(SettingsViewControllerTest, GlyphButtonsOpenTheAccountInTheApplicationOrE
 
 TEST_F(SettingsViewControllerTest, AButtonWhoseAddressNothingTakesSaysSo)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     ui::DialogHook::instance().clear();
     desktop.accepts = false;
     ui::Button *bird = glyphButtonAt(screen.table().tableFooterView(), 25);
@@ -391,7 +394,7 @@ TEST_F(SettingsViewControllerTest, AButtonWhoseAddressNothingTakesSaysSo)
 
 TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
 {
-    OnScreen screen;
+    OnScreen screen(stored.settings);
     QWidget *footer = screen.table().tableFooterView();
     ui::Button *donation = nullptr;
     for (auto *button : footer->findChildren<ui::Button *>())
@@ -410,15 +413,15 @@ TEST_F(SettingsViewControllerTest, TheDonationButtonActsOnTouchDown)
     EXPECT_EQ(page.path(), "/cgi-bin/webscr");
     const QUrlQuery query(page);
     EXPECT_EQ(query.queryItemValue("cmd"), "_s-xclick");
-    EXPECT_EQ(query.queryItemValue("hosted_button_id"), Maker::fromSettings(Settings::standard()).donationButtonId);
+    EXPECT_EQ(query.queryItemValue("hosted_button_id"), Maker::fromSettings(stored.settings).donationButtonId);
     QTest::mouseRelease(donation, Qt::LeftButton, {}, QPoint(80, 30));
     EXPECT_EQ(screen.navigation.viewControllers().size(), 2) << "the release does nothing more";
 }
 
 TEST_F(SettingsViewControllerTest, TheDeveloperSheetFollowsTheDeveloperOrCancels)
 {
-    Settings::standard().setString(QStringLiteral("developerTwitterHandle"), QStringLiteral("dev_person"));
-    OnScreen screen;
+    stored.settings.setString(QStringLiteral("developerTwitterHandle"), QStringLiteral("dev_person"));
+    OnScreen screen(stored.settings);
     ui::BarButtonItem *more = screen.settings.navigationItem()->rightBarButtonItem();
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->systemItem(), ui::BarButtonItem::SystemItem::Action);
@@ -443,7 +446,7 @@ TEST_F(SettingsViewControllerTest, TheDeveloperSheetFollowsTheDeveloperOrCancels
 // query value.
 TEST_F(SettingsViewControllerTest, SettingsValuesCannotReshapeTheAddresses)
 {
-    Maker maker = Maker::fromSettings(Settings::standard());
+    Maker maker = Maker::fromSettings(stored.settings);
     maker.twitterHandle = QStringLiteral("evil/../x?y=1#z");
     maker.donationButtonId = QStringLiteral("id&cmd=other");
 
@@ -472,7 +475,7 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
     };
     for (const Case &c : {Case{"Dark", ui::BarStyle::Black}, Case{"iTunes", ui::BarStyle::Default}}) {
         SCOPED_TRACE(c.skin.toStdString());
-        OnScreen screen(c.skin);
+        OnScreen screen(stored.settings, c.skin);
         const services::SkinManager &skins = screen.services.skins();
         screen.application.setStatusBarStyle(ui::Application::StatusBarStyle::Default);
         screen.reappear();
@@ -488,7 +491,7 @@ TEST_F(SettingsViewControllerTest, EachAppearanceDressesTheBarInTheSkinAndCounts
 TEST_F(SettingsViewControllerTest, TheMenuButtonOpensTheSideMenu)
 {
     ui::Application application;
-    testsupport::FakeAppServices services;
+    testsupport::FakeAppServices services{stored.settings};
     SettingsViewController settings{services};
     auto navigation = std::make_unique<ui::NavigationController>(&settings);
     auto menu = std::make_unique<ui::ViewController>();

@@ -86,7 +86,6 @@ class ThemeControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings::standard().remove(ThemeController::themeKey);
         ui::DialogHook::instance().clear();
     }
     void TearDown() override
