@@ -2,15 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
-
-QSet<QString> &reserved()
-{
-    static QSet<QString> paths;
-    return paths;
-}
 
 bool isUnsafe(QChar c)
 {
@@ -67,27 +60,4 @@ bool DownloadFileName::isDirectlyInside(const QString &folder, const QString &pa
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     return !canonicalFolder.isEmpty() && QFileInfo(parent).canonicalFilePath() == canonicalFolder
            && QFileInfo(path).fileName() != QLatin1String("..") && QFileInfo(path).fileName() != QLatin1String(".");
-}
-
-int DownloadFileName::reserveFree(const QString &folder, const QString &name)
-{
-    int n = 0;
-    for (;; ++n) {
-        const QString path = candidate(folder, name, n);
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink() && !reserved().contains(path))
-            break;
-    }
-    reserved().insert(candidate(folder, name, n));
-    return n;
-}
-
-void DownloadFileName::release(const QString &path)
-{
-    reserved().remove(path);
-}
-
-bool DownloadFileName::isReserved(const QString &path)
-{
-    return reserved().contains(path);
 }

@@ -8,9 +8,7 @@
 // artist), so it is made safe as one file name before it touches a path: "/" and control
 // characters become "_", "." and ".." are refused, and an over-long name is shortened. The first
 // download of a name goes to "<name>.mp3", the next ones to "<name>-1.mp3", "<name>-2.mp3" ...
-//
-// Names of running downloads are reserved, so two downloads of one name started together get two
-// files. Main thread only.
+// Which names running downloads have taken is kept by DownloadNameReservations. Any thread.
 class DownloadFileName {
 public:
     // The longest name kept, in UTF-8 bytes; with "-<n>.mp3" it stays under the 255-byte limit of
@@ -26,9 +24,4 @@ public:
     static QString title(const QString &name, int n);
     // Whether the path names an entry directly inside the folder.
     static bool isDirectlyInside(const QString &folder, const QString &path);
-
-    // The first n whose candidate is neither on disk nor reserved; reserves it.
-    static int reserveFree(const QString &folder, const QString &name);
-    static void release(const QString &path);
-    static bool isReserved(const QString &path);
 };

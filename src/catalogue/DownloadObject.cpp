@@ -2,6 +2,7 @@
 
 #include "catalogue/DownloadFileName.h"
 #include "catalogue/DownloadFinisher.h"
+#include "catalogue/DownloadNameReservations.h"
 #include "catalogue/DownloadObjectDelegate.h"
 
 #include "common/SettingsKeys.h"
@@ -47,9 +48,11 @@ QString stagingPath(const QUrl &url, const QString &destination)
 
 } // namespace
 
-DownloadObject::DownloadObject(QString name, std::optional<TrackMetadata> dictionary, int height, int width,
+DownloadObject::DownloadObject(DownloadNameReservations &reservations, QString name,
+                               std::optional<TrackMetadata> dictionary, int height, int width,
                                DownloadObjectDelegate *delegate)
-    : fileName_(std::move(name))
+    : reservations_(reservations)
+    , fileName_(std::move(name))
     , metadataDictionary_(std::move(dictionary))
     , delegate_(delegate)
     , height_(height)
@@ -66,19 +69,22 @@ DownloadObject::~DownloadObject()
     releaseName();
 }
 
-std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings, const QString &url,
+std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings,
+                                                            DownloadNameReservations &reservations, const QString &url,
                                                             const QString &name, int height, int width,
                                                             DownloadObjectDelegate *delegate)
 {
-    return initWithUrl(settings, url, std::nullopt, name, height, width, delegate);
+    return initWithUrl(settings, reservations, url, std::nullopt, name, height, width, delegate);
 }
 
-std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings, const QString &url,
+std::unique_ptr<DownloadObject> DownloadObject::initWithUrl(const foundation::Settings &settings,
+                                                            DownloadNameReservations &reservations, const QString &url,
                                                             const std::optional<TrackMetadata> &dictionary,
                                                             const QString &name, int height, int width,
                                                             DownloadObjectDelegate *delegate)
 {
-    std::unique_ptr<DownloadObject> download(new DownloadObject(name, dictionary, height, width, delegate));
+    std::unique_ptr<DownloadObject> download(
+        new DownloadObject(reservations, name, dictionary, height, width, delegate));
     download->start(settings, url);
     return download;
 }
@@ -96,7 +102,7 @@ void DownloadObject::start(const foundation::Settings &settings, const QString &
         return;
     }
     safeName_ = *safe;
-    firstCandidate_ = DownloadFileName::reserveFree(folder, safeName_);
+    firstCandidate_ = reservations_.reserveFree(folder, safeName_);
     destination_ = DownloadFileName::candidate(folder, safeName_, firstCandidate_);
     reservedPath_ = destination_;
     title_ = DownloadFileName::title(safeName_, firstCandidate_);
@@ -232,7 +238,7 @@ void DownloadObject::report(const QString &path)
 void DownloadObject::releaseName()
 {
     if (!reservedPath_.isEmpty())
-        DownloadFileName::release(reservedPath_);
+        reservations_.release(reservedPath_);
     reservedPath_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DownloadNameReservations;
 class DownloadObjectDelegate;
 class QThread;
 
@@ -35,12 +36,15 @@ public:
     static constexpr qint64 defaultMaximumSize = 500LL * 1024 * 1024;
 
     // Starts the download at once, into the music folder and within the size limit the settings
-    // hold. The height and width are kept for whoever shows it.
-    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings, const QString &url,
+    // hold, under a name it takes among the reservations until it ends. The settings and the
+    // reservations outlive the download. The height and width are kept for whoever shows it.
+    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings,
+                                                       DownloadNameReservations &reservations, const QString &url,
                                                        const QString &name, int height, int width,
                                                        DownloadObjectDelegate *delegate);
     // The same; a finished file is tagged from the track before it reaches the library.
-    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings, const QString &url,
+    static std::unique_ptr<DownloadObject> initWithUrl(const foundation::Settings &settings,
+                                                       DownloadNameReservations &reservations, const QString &url,
                                                        const std::optional<TrackMetadata> &dictionary,
                                                        const QString &name, int height, int width,
                                                        DownloadObjectDelegate *delegate);
@@ -88,8 +92,8 @@ signals:
     void progressed(qint64 receivedBytes, qint64 totalBytes);
 
 private:
-    DownloadObject(QString name, std::optional<TrackMetadata> dictionary, int height, int width,
-                   DownloadObjectDelegate *delegate);
+    DownloadObject(DownloadNameReservations &reservations, QString name, std::optional<TrackMetadata> dictionary,
+                   int height, int width, DownloadObjectDelegate *delegate);
     void start(const foundation::Settings &settings, const QString &url);
     void finishInBackground(const QString &stagedPath);
     void transferFailed(const QString &reason);
@@ -100,6 +104,7 @@ private:
     void report(const QString &path);
     void releaseName();
 
+    DownloadNameReservations &reservations_;
     QString fileName_;
     QString title_;
     QString safeName_;

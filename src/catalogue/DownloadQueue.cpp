@@ -21,7 +21,8 @@ DownloadQueue::~DownloadQueue() = default;
 DownloadObject &DownloadQueue::addDownload(const QString &url, const std::optional<TrackMetadata> &dictionary,
                                            const QString &name, int height, int width)
 {
-    downloadObjects_.push_back(DownloadObject::initWithUrl(settings_, url, dictionary, name, height, width, this));
+    downloadObjects_.push_back(
+        DownloadObject::initWithUrl(settings_, reservations_, url, dictionary, name, height, width, this));
     DownloadObject &download = *downloadObjects_.back();
     emit downloadAdded(&download);
     return download;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/DownloadNameReservations.h"
 #include "catalogue/DownloadObjectDelegate.h"
 #include "catalogue/TrackMetadata.h"
 
@@ -68,5 +69,7 @@ signals:
 
 private:
     const foundation::Settings &settings_;
+    // The names its downloads have taken, so two of them never take the same; outlives them.
+    DownloadNameReservations reservations_;
     std::vector<std::unique_ptr<DownloadObject>> downloadObjects_;
 };

@@ -1,3 +1,4 @@
+#include "catalogue/DownloadNameReservations.h"
 #include "catalogue/DownloadObject.h"
 #include "catalogue/DownloadObjectDelegate.h"
 
@@ -40,10 +41,11 @@ TEST(DownloadDelegateLifetimeTest, ADelegateThatIsGoneWhenTheDownloadEndsHearsNo
     auto calls = std::make_shared<int>(0);
     auto kept = std::make_unique<PlainDelegate>(calls);
     auto gone = std::make_unique<PlainDelegate>(calls);
-    auto heard =
-        DownloadObject::initWithUrl(settings, server.url("/song.mp3").toString(), "Heard.mp3", 60, 320, kept.get());
-    auto unheard =
-        DownloadObject::initWithUrl(settings, server.url("/song.mp3").toString(), "Unheard.mp3", 60, 320, gone.get());
+    DownloadNameReservations names;
+    auto heard = DownloadObject::initWithUrl(settings, names, server.url("/song.mp3").toString(), "Heard.mp3", 60, 320,
+                                             kept.get());
+    auto unheard = DownloadObject::initWithUrl(settings, names, server.url("/song.mp3").toString(), "Unheard.mp3", 60,
+                                               320, gone.get());
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount("/song.mp3") == 2; }));
 
     gone.reset();

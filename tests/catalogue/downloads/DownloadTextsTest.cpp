@@ -1,4 +1,5 @@
 #include "catalogue/DownloadFileName.h"
+#include "catalogue/DownloadNameReservations.h"
 #include "catalogue/DownloadProgressView.h"
 
 #include "support/OwnSkins.h"
@@ -118,18 +119,33 @@ TEST(DownloadName, FreeNamesSkipFilesOnDiskAndReservedNames)
 {
     QTemporaryDir folder;
     const QString m = folder.path();
-    EXPECT_EQ(DownloadFileName::reserveFree(m, "A - B"), 0);
-    EXPECT_EQ(DownloadFileName::reserveFree(m, "A - B"), 1) << "the first is reserved while it runs";
-    DownloadFileName::release(DownloadFileName::candidate(m, "A - B", 0));
+    DownloadNameReservations names;
+    EXPECT_EQ(names.reserveFree(m, "A - B"), 0);
+    EXPECT_EQ(names.reserveFree(m, "A - B"), 1) << "the first is reserved while it runs";
+    names.release(DownloadFileName::candidate(m, "A - B", 0));
     QFile(m + "/A - B.mp3").open(QIODevice::WriteOnly);
-    EXPECT_EQ(DownloadFileName::reserveFree(m, "A - B"), 2) << "on disk and reserved are both taken";
-    DownloadFileName::release(DownloadFileName::candidate(m, "A - B", 1));
-    DownloadFileName::release(DownloadFileName::candidate(m, "A - B", 2));
-    EXPECT_FALSE(DownloadFileName::isReserved(DownloadFileName::candidate(m, "A - B", 1)));
+    EXPECT_EQ(names.reserveFree(m, "A - B"), 2) << "on disk and reserved are both taken";
+    names.release(DownloadFileName::candidate(m, "A - B", 1));
+    names.release(DownloadFileName::candidate(m, "A - B", 2));
+    EXPECT_FALSE(names.isReserved(DownloadFileName::candidate(m, "A - B", 1)));
 
     EXPECT_TRUE(DownloadFileName::isDirectlyInside(m, m + "/A - B.mp3"));
     EXPECT_FALSE(DownloadFileName::isDirectlyInside(m, m + "/../A - B.mp3"));
     EXPECT_FALSE(DownloadFileName::isDirectlyInside(m, m + "/sub/A - B.mp3"));
+}
+
+TEST(DownloadName, ReservationsAreTheirOwnersAlone)
+{
+    QTemporaryDir folder;
+    const QString m = folder.path();
+    DownloadNameReservations first;
+    DownloadNameReservations second;
+    EXPECT_EQ(first.reserveFree(m, "A - B"), 0);
+    EXPECT_EQ(first.reserveFree(m, "A - B"), 1);
+    EXPECT_FALSE(second.isReserved(DownloadFileName::candidate(m, "A - B", 0)));
+    EXPECT_EQ(second.reserveFree(m, "A - B"), 0) << "another owner's reservations take nothing from these";
+    second.release(DownloadFileName::candidate(m, "A - B", 0));
+    EXPECT_TRUE(first.isReserved(DownloadFileName::candidate(m, "A - B", 0))) << "nor does its release";
 }
 
 } // namespace
