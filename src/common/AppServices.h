@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class AlbumThumbnails;
 class DownloadQueue;
 class MusicPlayerControls;
 class MusicPlayerViewController;
@@ -78,4 +79,6 @@ public:
     // The skin manager of the process, over those settings: the skin every screen dresses in, and
     // the one a switch records.
     virtual services::SkinManager &skins() const = 0;
+    // The album covers' row pictures, decoded once for every list that shows them.
+    virtual AlbumThumbnails &albumThumbnails() const = 0;
 };

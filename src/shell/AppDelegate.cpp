@@ -24,6 +24,7 @@
 #include "library/LibraryImport.h"
 #include "library/LibraryScanner.h"
 #include "library/MusicManageViewController.h"
+#include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryTabBarController.h"
 #include "library/MusicPlayerControls.h"
 #include "library/TagEditsViewController.h"
@@ -83,6 +84,8 @@ struct AppDelegate::Shared {
     // replacement of a damaged store stops them.
     ScanCoordinator scans{*importGate, *tagWriter};
     std::unique_ptr<CoreDataStack> stack;
+    // The lists' covers, decoded once for all of them; outlives every list.
+    AlbumThumbnails thumbnails;
     // Before every screen that shows or fills it.
     std::unique_ptr<DownloadQueue> downloadQueue;
     std::unique_ptr<PlaybackController> playback;
@@ -126,6 +129,7 @@ public:
     net::HttpClient &httpClient() const override { return delegate_.shared_->http; }
     foundation::Settings &settings() const override { return delegate_.shared_->settings; }
     services::SkinManager &skins() const override { return delegate_.shared_->skins; }
+    AlbumThumbnails &albumThumbnails() const override { return delegate_.shared_->thumbnails; }
 
 private:
     AppDelegate &delegate_;

@@ -3,12 +3,14 @@
 #include "common/AppServices.h"
 #include "foundation/Settings.h"
 #include "library/TagFileWriter.h"
+#include "library/lists/AlbumThumbnails.h"
 #include "net/HttpClient.h"
 #include "net/ImageLoader.h"
 #include "services/Analytics.h"
 #include "services/BackendService.h"
 #include "services/SkinManager.h"
 #include "support/OwnSettings.h"
+#include "ui/ViewController.h"
 
 #include <QStringList>
 
@@ -43,6 +45,9 @@ public:
     // switches through this manager.
     mutable services::SkinManager skinManager{*settingsStore, QStringLiteral(":/skins"), QStringLiteral(":/images")};
 
+    // The lists' row pictures, decoded once for every list of these services.
+    mutable AlbumThumbnails thumbnails;
+
     // The tag writes of the screens, a writer of their own.
     std::shared_ptr<TagFileWriter> tagWriter = std::make_shared<TagFileWriter>();
 
@@ -74,6 +79,7 @@ public:
     net::HttpClient &httpClient() const override { return http; }
     foundation::Settings &settings() const override { return *settingsStore; }
     services::SkinManager &skins() const override { return skinManager; }
+    AlbumThumbnails &albumThumbnails() const override { return thumbnails; }
 };
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "library/lists/AlbumTableController.h"
 
+#include "common/AppServices.h"
 #include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryCounts.h"
 #include "library/lists/SongTableController.h"
@@ -79,7 +80,7 @@ void AlbumTableController::configureCell(ui::TableViewCell &cell, const ui::Inde
     cell.textLabel()->setText(album->name());
     const Artist *artist = album->artist();
     cell.detailTextLabel()->setText(artist ? artist->name() : QString());
-    cell.imageView()->setImage(albumThumbnails::forAlbum(album, kThumbnailSide));
+    cell.imageView()->setImage(services().albumThumbnails().forAlbum(album, kThumbnailSide));
 }
 
 void AlbumTableController::didSelectRow(ui::TableView &, const ui::IndexPath &indexPath)

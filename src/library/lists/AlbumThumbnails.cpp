@@ -4,28 +4,19 @@
 
 #include "store/ManagedObjectContext.h"
 
-#include <QCache>
 #include <QHash>
 
-namespace albumThumbnails {
-
-namespace {
-// About a thousand row pictures.
-constexpr int kCachedPixels = 1000 * 120 * 120;
-
-QCache<QString, QImage> &cache()
+AlbumThumbnails::AlbumThumbnails()
+    : cache_(cachedPixels)
 {
-    static QCache<QString, QImage> thumbnails(kCachedPixels);
-    return thumbnails;
 }
-} // namespace
 
-QImage fromBytes(const QByteArray &bytes, int side)
+QImage AlbumThumbnails::fromBytes(const QByteArray &bytes, int side)
 {
     if (bytes.isEmpty())
         return {};
     const QString key = QStringLiteral("%1:%2:%3").arg(qHash(bytes)).arg(bytes.size()).arg(side);
-    if (const QImage *cached = cache().object(key))
+    if (const QImage *cached = cache_.object(key))
         return *cached;
     QImage image = QImage::fromData(bytes);
     if (image.isNull())
@@ -33,11 +24,11 @@ QImage fromBytes(const QByteArray &bytes, int side)
     if (image.width() > side || image.height() > side)
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const qsizetype cost = qMax<qsizetype>(1, qsizetype(image.width()) * image.height());
-    cache().insert(key, new QImage(image), cost);
+    cache_.insert(key, new QImage(image), cost);
     return image;
 }
 
-QImage forAlbum(Album *album, int side)
+QImage AlbumThumbnails::forAlbum(Album *album, int side)
 {
     if (!album)
         return {};
@@ -48,5 +39,3 @@ QImage forAlbum(Album *album, int side)
         context->refreshObject(album);
     return thumbnail;
 }
-
-} // namespace albumThumbnails

@@ -3,6 +3,7 @@
 #include "common/AppServices.h"
 #include "library/SongRemoval.h"
 #include "library/TagEditsViewController.h"
+#include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/lists/PlayQueue.h"
 #include "library/lists/SongCell.h"
@@ -118,7 +119,7 @@ void FileTableController::configureCell(ui::TableViewCell &cell, const ui::Index
     const Song *song = songAtRow(indexPath.row);
     if (!song)
         return;
-    fillSongCell(cell, *song);
+    fillSongCell(cell, *song, services().albumThumbnails());
     cell.setAccessoryType(ui::TableViewCellAccessoryType::DetailDisclosureButton);
 }
 

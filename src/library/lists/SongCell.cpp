@@ -13,12 +13,12 @@ namespace {
 constexpr int kThumbnailSide = 88;
 } // namespace
 
-void fillSongCell(ui::TableViewCell &cell, const Song &song)
+void fillSongCell(ui::TableViewCell &cell, const Song &song, AlbumThumbnails &thumbnails)
 {
     const Artist *artist = song.artist();
     Album *album = song.album();
     cell.textLabel()->setText(song.name());
     cell.detailTextLabel()->setText(
         QStringLiteral("%1 - %2").arg(artist ? artist->name() : QString(), album ? album->name() : QString()));
-    cell.imageView()->setImage(albumThumbnails::forAlbum(album, kThumbnailSide));
+    cell.imageView()->setImage(thumbnails.forAlbum(album, kThumbnailSide));
 }

@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 #include "library/lists/AlbumHeaderView.h"
+#include "library/lists/AlbumThumbnails.h"
 #include "library/lists/LibraryPlayback.h"
 #include "library/lists/LibrarySongTwoCell.h"
 #include "library/lists/PlayQueue.h"
@@ -131,7 +132,7 @@ void SongTableController::configureCell(ui::TableViewCell &cell, const ui::Index
         trackCell->durationLabel()->setText(song->duration());
         return;
     }
-    fillSongCell(cell, *song);
+    fillSongCell(cell, *song, services().albumThumbnails());
 }
 
 PlayQueue SongTableController::queueForRow(int row)
