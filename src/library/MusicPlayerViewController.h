@@ -123,7 +123,9 @@ public:
 
     // The file players of the songs started from now on come from this factory (tests).
     void setAudioPlayerFactory(media::AudioPlayerFactory factory);
-    // The now-playing information goes to this service; the default is the application's.
+    // The now-playing information of its controller goes to this service (and to none once the
+    // service is gone); a screen with a controller of its own has none until given one, and the
+    // desktop hears nothing of it.
     void setNowPlayingService(media::NowPlayingService *service);
 
     // The screen's elements, built on the first view(); null before.

@@ -49,12 +49,7 @@ void NowPlayingPublisher::setService(media::NowPlayingService *service)
 
 media::NowPlayingService *NowPlayingPublisher::service() const
 {
-    return liveService();
-}
-
-media::NowPlayingService *NowPlayingPublisher::liveService() const
-{
-    return service_ ? service_.data() : &media::NowPlayingService::shared();
+    return service_.data();
 }
 
 void NowPlayingPublisher::publishSong(const PlayerSong &song, double durationSeconds, double elapsedSeconds,
@@ -67,8 +62,9 @@ void NowPlayingPublisher::publishSong(const PlayerSong &song, double durationSec
     info.durationSeconds = durationSeconds;
     info.elapsedSeconds = elapsedSeconds;
     info.playing = playing;
-    media::NowPlayingService *service = liveService();
-    service->setNowPlayingInfo(info);
+    media::NowPlayingService *service = service_.data();
+    if (service)
+        service->setNowPlayingInfo(info);
 
     const int generation = ++*generation_;
     const std::shared_ptr<std::atomic<int>> latest = generation_;
@@ -96,22 +92,26 @@ void NowPlayingPublisher::publishSong(const PlayerSong &song, double durationSec
 
 void NowPlayingPublisher::publishPlaying(bool playing, double elapsedSeconds)
 {
-    liveService()->setPlaying(playing, elapsedSeconds);
+    if (service_)
+        service_->setPlaying(playing, elapsedSeconds);
 }
 
 void NowPlayingPublisher::publishSeek(double elapsedSeconds)
 {
-    liveService()->setElapsed(elapsedSeconds);
+    if (service_)
+        service_->setElapsed(elapsedSeconds);
 }
 
 void NowPlayingPublisher::publishStopped()
 {
-    liveService()->setStopped();
+    if (service_)
+        service_->setStopped();
 }
 
 void NowPlayingPublisher::publishDuration(double seconds)
 {
-    liveService()->setDuration(seconds);
+    if (service_)
+        service_->setDuration(seconds);
 }
 
 void NowPlayingPublisher::storeColor(const QColor &color)

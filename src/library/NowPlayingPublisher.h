@@ -28,7 +28,8 @@ public:
     explicit NowPlayingPublisher(foundation::Settings &settings, QObject *parent = nullptr);
     ~NowPlayingPublisher() override;
 
-    // The application's service unless given another.
+    // The service the desktop learns from; none (the default, or once it is gone) tells the
+    // desktop nothing, while the settings keys are still written.
     void setService(media::NowPlayingService *service);
     media::NowPlayingService *service() const;
 
@@ -50,8 +51,6 @@ signals:
     void artworkPublished();
 
 private:
-    media::NowPlayingService *liveService() const;
-
     foundation::Settings &settings_;
     QPointer<media::NowPlayingService> service_;
     QThreadPool writer_;

@@ -119,6 +119,8 @@ public:
     store::ManagedObjectContext *context() const;
 
     void setAudioPlayerFactory(media::AudioPlayerFactory factory);
+    // The desktop's media controls that the now-playing information goes to; none until set (or
+    // once the service is gone), and the desktop hears nothing.
     void setNowPlayingService(media::NowPlayingService *service);
     void setFileReader(FileReader reader);
 

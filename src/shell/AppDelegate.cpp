@@ -141,6 +141,13 @@ AppDelegate::AppDelegate()
 {
 }
 
+AppDelegate::AppDelegate(media::NowPlayingService &nowPlaying)
+    : services_(std::make_unique<Services>(*this))
+    , shared_(std::make_unique<Shared>())
+    , nowPlaying_(&nowPlaying)
+{
+}
+
 AppDelegate::~AppDelegate()
 {
     // A scan still running (the delegate goes without the quit) stops while the store it writes
@@ -248,6 +255,7 @@ void AppDelegate::createSharedObjects()
     connect(s.downloadQueue.get(), &DownloadQueue::fileFinished, this, &AppDelegate::importHandedOverFile);
     DownloadQueue::prunePartialFiles(s.settings);
     s.playback = std::make_unique<PlaybackController>(s.settings);
+    s.playback->setNowPlayingService(nowPlaying_);
     AppServices &services = *services_;
     s.iPadMainView = std::make_unique<iPad_MainViewController>(services);
     if (homeAndLibrary)

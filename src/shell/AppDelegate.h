@@ -28,13 +28,20 @@ class Window;
 namespace store {
 class ManagedObjectContext;
 }
+namespace media {
+class NowPlayingService;
+}
 
 // The application delegate: creates and owns the shared screens and objects for the life of the
 // process, the store, and the handling of remote controls and handed-over files.
 class AppDelegate : public QObject, public ui::ApplicationDelegate, public ui::SideMenuContainerDelegate {
     Q_OBJECT
 public:
+    // Without the desktop's media controls: the playback publishes to none.
     AppDelegate();
+    // The playback made at launch publishes what it plays to the process's one service of the
+    // desktop's media controls, which outlives the delegate.
+    explicit AppDelegate(media::NowPlayingService &nowPlaying);
     ~AppDelegate() override;
 
     bool didFinishLaunching(ui::Application &application, const QVariantMap &launchOptions) override;
@@ -126,6 +133,7 @@ private:
     std::unique_ptr<Services> services_;
     std::unique_ptr<Shared> shared_;
     MusicPlayerControls *player_ = nullptr;
+    media::NowPlayingService *nowPlaying_ = nullptr;
     QString installDirectoryDefault_;
 };
 

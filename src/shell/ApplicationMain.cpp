@@ -93,10 +93,12 @@ int applicationMain(int argc, char **argv)
     }
 
     ui::Application application(arguments.idiom);
-    AppDelegate delegate;
+    // The desktop's media controls: the bus name can be held once per process, so this is the one
+    // service, made before the delegate that hands it to the playback and gone after it.
+    media::NowPlayingService nowPlaying;
+    AppDelegate delegate(nowPlaying);
     application.setDelegate(&delegate);
 
-    media::NowPlayingService &nowPlaying = media::NowPlayingService::shared();
     connectRemoteControls(nowPlaying, application);
     QObject::connect(&nowPlaying, &media::NowPlayingService::raiseRequested, &delegate,
                      [&delegate] { raiseWindow(delegate); });

@@ -8,7 +8,6 @@
 #include "foundation/Paths.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -54,14 +53,6 @@ QString writeArtworkFile(int track, const QImage &artwork)
 }
 
 } // namespace
-
-NowPlayingService &NowPlayingService::shared()
-{
-    static QPointer<NowPlayingService> service;
-    if (!service)
-        service = new NowPlayingService(QCoreApplication::instance());
-    return *service;
-}
 
 NowPlayingService::NowPlayingService(QObject *parent)
     : QObject(parent)

@@ -13,8 +13,10 @@ namespace media {
 
 // The now-playing information and the remote controls, offered to the desktop as an MPRIS 2 media
 // player on the session bus (the bus that DBUS_SESSION_BUS_ADDRESS names). Without a session bus the
-// service keeps its information to itself and no remote control ever arrives. Main thread only: the
-// commands arrive as signals emitted on the main thread, from the bus's calls.
+// service keeps its information to itself and no remote control ever arrives. The bus name can be
+// held by one service at a time, so an application makes one and hands it to whoever publishes; a
+// second one started meanwhile stays off the bus. Main thread only: the commands arrive as signals
+// emitted on the main thread, from the bus's calls.
 class NowPlayingService : public QObject {
     Q_OBJECT
 
@@ -22,9 +24,6 @@ public:
     inline static const QString busName = QStringLiteral("org.mpris.MediaPlayer2.melodrift");
     inline static const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
     inline static const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-    // The application's service, owned by the application object.
-    static NowPlayingService &shared();
 
     explicit NowPlayingService(QObject *parent = nullptr);
     ~NowPlayingService() override;

@@ -53,14 +53,13 @@ protected:
     {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
         application = std::make_unique<ui::Application>();
-        delegate = std::make_unique<AppDelegate>();
+        delegate = std::make_unique<AppDelegate>(service);
         application->setDelegate(delegate.get());
         ASSERT_TRUE(application->launch());
         player = delegate->musicPlayerViewController();
         ASSERT_NE(player, nullptr);
         // The desktop's side is under test here; real decoding has a test of its own.
         player->setAudioPlayerFactory(players.factory());
-        player->setNowPlayingService(&service);
         connectRemoteControls(service, *application);
         ASSERT_TRUE(service.start());
     }

@@ -460,6 +460,37 @@ TEST_F(MusicPlayerPlaybackTest, EverySongStartStoresTheNowPlayingKeysAndTheAlbum
     EXPECT_EQ(foundation::KeyedArchive::unarchiveColor(settings.dataForKey("myColor")), QColor(10, 200, 10));
 }
 
+TEST_F(MusicPlayerPlaybackTest, WithoutAServiceOrOnceItIsGoneOnlyTheSettingsHearWhatPlays)
+{
+    addSongs({"a", "b", "c"});
+    auto gone = std::make_unique<media::NowPlayingService>();
+    const struct {
+        const char *what;
+        media::NowPlayingService *service;
+        bool destroyFirst;
+    } cases[] = {
+        {"a screen given no service", nullptr, false},
+        {"a screen whose service went away", gone.get(), true},
+    };
+    for (const auto &c : cases) {
+        settings.setString("nowPlayingTitle", QString());
+        makePlayer();
+        player->setNowPlayingService(c.service);
+        if (c.destroyFirst)
+            gone.reset();
+        handOff(0);
+        audio()->advanceTo(5);
+        player->playPause();
+        player->playPause();
+        player->forward();
+        player->stop();
+        player->publisher().waitForWrites();
+        EXPECT_EQ(settings.stringForKey("nowPlayingTitle"), "Title b") << c.what;
+        EXPECT_FALSE(service.hasSong()) << c.what << ": the fixture's service was not handed over";
+        EXPECT_EQ(player->publisher().service(), nullptr) << c.what;
+    }
+}
+
 TEST_F(MusicPlayerPlaybackTest, ARecordDeletedWhileQueuedIsNeverReadAndTheFileStillPlays)
 {
     addSongs({"a", "b"});
