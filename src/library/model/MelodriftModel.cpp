@@ -53,8 +53,10 @@ EntityDescription songEntity()
         .addToOne(QStringLiteral("genre"), QStringLiteral("Genre"), QStringLiteral("songs"))
         .addIndex({QStringLiteral("songPath")})                         // a file's identity; the scan's list
         .addIndex({QStringLiteral("name")})                             // the song and file lists' order
-        .addIndex({QStringLiteral("album"), QStringLiteral("track")})   // one album's songs in track order
-        .addIndex({QStringLiteral("album"), QStringLiteral("duration")}) // the import's duplicate test
+        // One album's songs in track order; the import's duplicate test goes to the album's few songs
+        // through it too. (An index of its own for that test cost every song of a scan one more leaf
+        // to write, for a lookup among about a dozen rows.)
+        .addIndex({QStringLiteral("album"), QStringLiteral("track")})
         .setFactory([] { return std::make_unique<Song>(); });
     return song;
 }

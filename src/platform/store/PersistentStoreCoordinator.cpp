@@ -45,36 +45,32 @@ QString createTableSql(const EntityDescription &entity)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity.name()), columns.join(QStringLiteral(", ")));
 }
 
-QStringList createIndexSql(const EntityDescription &entity)
+// The indexes a table of the model has, by name: every index the model asks for, and an index of
+// its own for each to-one column that none of those starts with. Links are followed both ways (the
+// to-many side, and nullifying when an object goes), so each to-one column is indexed; a second
+// index over the same column would only be one more tree for every insert to write into.
+std::vector<std::pair<QString, QString>> modelIndexes(const EntityDescription &entity)
 {
-    QStringList statements;
-    auto nameOf = [&](const QStringList &keys, const QString &suffix) {
-        return quoted(entity.name() + QLatin1Char('_') + keys.join(QLatin1Char('_')) + suffix);
-    };
+    std::vector<std::pair<QString, QString>> indexes; // name, statement
     auto add = [&](const QStringList &keys, const QString &suffix) {
+        const QString name = entity.name() + QLatin1Char('_') + keys.join(QLatin1Char('_')) + suffix;
         QStringList columns;
         for (const QString &key : keys)
             columns << quoted(key);
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                          .arg(nameOf(keys, suffix), quoted(entity.name()), columns.join(QStringLiteral(", ")));
+        indexes.emplace_back(name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                       .arg(quoted(name), quoted(entity.name()), columns.join(QStringLiteral(", "))));
     };
-    // Links are followed both ways (the to-many side, and nullifying when an object goes), so each
-    // to-one column is indexed whatever the model asks for: by an index of the model that starts
-    // with it, or else by one of its own. A second index over the same column would only be one
-    // more tree for every insert to write into (stores made before kept one; it goes).
     for (const RelationshipDescription &relationship : entity.relationships()) {
         if (relationship.toMany)
             continue;
         const bool covered = std::any_of(entity.indexes().begin(), entity.indexes().end(),
                                          [&](const QStringList &keys) { return keys.value(0) == relationship.name; });
-        if (covered)
-            statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(nameOf({relationship.name}, QStringLiteral("_link")));
-        else
+        if (!covered)
             add({relationship.name}, QStringLiteral("_link"));
     }
     for (const QStringList &keys : entity.indexes())
         add(keys, QString());
-    return statements;
+    return indexes;
 }
 } // namespace
 
@@ -219,11 +215,38 @@ bool PersistentStoreCoordinator::createTables(SqliteDatabase &database, bool emp
                 return false;
         }
     }
+    return makeIndexes(database, error);
+}
+
+// The store's indexes follow the model: an index a store made earlier has and the model no longer
+// asks for goes, in the same transaction, since every insert would go on writing into it.
+bool PersistentStoreCoordinator::makeIndexes(SqliteDatabase &database, Error *error) const
+{
+    QSet<QString> wanted;
+    QSet<QString> tables;
     for (const EntityDescription &entity : model_->entities()) {
-        for (const QString &statement : createIndexSql(entity)) {
+        tables.insert(entity.name());
+        for (const auto &[name, statement] : modelIndexes(entity)) {
+            wanted.insert(name);
             if (!database.exec(statement, error, Error::Code::CannotOpen))
                 return false;
         }
+    }
+    QStringList unwanted;
+    {
+        // Indexes that the engine makes itself (for keys and unique columns) have no statement.
+        SqliteStatement existing = database.prepare(
+            QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), error);
+        if (!existing.isValid())
+            return false;
+        while (existing.step() == SqliteStatement::Step::Row) {
+            if (tables.contains(existing.text(1)) && !wanted.contains(existing.text(0)))
+                unwanted << existing.text(0);
+        }
+    }
+    for (const QString &name : std::as_const(unwanted)) {
+        if (!database.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name)), error, Error::Code::CannotOpen))
+            return false;
     }
     return true;
 }

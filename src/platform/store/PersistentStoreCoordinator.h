@@ -73,6 +73,7 @@ private:
     bool createSchema(SqliteDatabase &database, Error *error) const;
     bool checkTables(SqliteDatabase &database, bool *empty, Error *error) const;
     bool createTables(SqliteDatabase &database, bool empty, Error *error) const;
+    bool makeIndexes(SqliteDatabase &database, Error *error) const;
 
     void reportDamage(const Error &damage) const;
     void watchLog(SqliteDatabase &database) const;

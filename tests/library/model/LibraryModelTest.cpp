@@ -234,7 +234,7 @@ TEST_F(LibraryModelTest, EveryLookupHasAnIndex)
         {"the duplicate test",
          "SELECT t0.id FROM Song AS t0 LEFT JOIN Album AS h0 ON h0.id = t0.album LEFT JOIN Artist AS h1 ON "
          "h1.id = t0.artist WHERE h0.name = 'x' AND h1.name = 'y' AND t0.duration = '3:05'",
-         "Song_album_duration"},
+         "Song_album_track"},
         {"the songs of an artist", "SELECT count(*) FROM Song AS t0 WHERE t0.artist = 1", "Song_artist_link"},
         {"the songs of an album", "SELECT id FROM Song AS t0 WHERE t0.album = 1", "Song_album_"},
         {"the file list", "SELECT id, name FROM Song AS t0 ORDER BY t0.name, t0.id", "Song_name"},

@@ -169,20 +169,21 @@ TEST(CoordinatorTest, ALinkThatAnIndexOfTheModelStartsWithGetsNoSecondIndexAndAn
     ASSERT_TRUE(PersistentStoreCoordinator(modelWithIndexOnTheLink()).addSQLiteStore(path));
     EXPECT_EQ(indexesOf(path), (QStringList{"Book_author_title"}));
 
-    // A store made when every link had an index of its own, with a book linked to its author: it
-    // loses that index and keeps its rows and links.
+    // A store made when every link had an index of its own and books had one by title, with a book
+    // linked to its author: it loses both indexes the model does not ask for and keeps its rows and links.
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db,
                                "CREATE INDEX Book_author_link ON Book (author);"
+                               "CREATE INDEX Book_title ON Book (title);"
                                "INSERT INTO Author (name) VALUES ('Ann');"
                                "INSERT INTO Book (title, author) VALUES ('Dunes', 1);",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    ASSERT_EQ(indexesOf(path), (QStringList{"Book_author_link", "Book_author_title"}));
+    ASSERT_EQ(indexesOf(path), (QStringList{"Book_author_link", "Book_author_title", "Book_title"}));
 
     auto coordinator = std::make_shared<PersistentStoreCoordinator>(modelWithIndexOnTheLink());
     ASSERT_TRUE(coordinator->addSQLiteStore(path));
