@@ -28,7 +28,7 @@ public:
 
     // The scan runs on the given coordinator's thread, in background contexts over the store of
     // the given one (see CoreDataStack::newBackgroundContext); their saves reach the main context
-    // and its lists. It scans the music folder the given settings name at the time of the request.
+    // and its lists. It scans the music folder that the given settings name when it is made.
     LibraryScanner(ScanCoordinator &scans, std::unique_ptr<store::ManagedObjectContext> backgroundContext,
                    const foundation::Settings &settings);
 

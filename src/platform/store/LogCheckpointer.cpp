@@ -6,14 +6,6 @@ namespace store {
 
 LogCheckpointer::LogCheckpointer(ConnectionFactory openConnection) : openConnection_(std::move(openConnection)) {}
 
-LogCheckpointer::~LogCheckpointer()
-{
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
-}
-
 void LogCheckpointer::request()
 {
     {

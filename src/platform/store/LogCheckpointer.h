@@ -21,7 +21,6 @@ public:
     // Opens the connection the passes use, on the first request; a pass without one does nothing.
     using ConnectionFactory = std::function<std::unique_ptr<SqliteDatabase>()>;
     explicit LogCheckpointer(ConnectionFactory openConnection);
-    ~LogCheckpointer();
     LogCheckpointer(const LogCheckpointer &) = delete;
     LogCheckpointer &operator=(const LogCheckpointer &) = delete;
 
@@ -38,7 +37,7 @@ private:
     std::condition_variable_any wake_;
     bool requested_ = false;
     std::mutex passLock_;
-    std::jthread thread_; // last: ends before the members it uses
+    std::jthread thread_; // last: goes first, stopped and joined, before the members it uses
 };
 
 } // namespace store

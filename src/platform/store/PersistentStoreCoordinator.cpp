@@ -289,9 +289,9 @@ void PersistentStoreCoordinator::watchLog(SqliteDatabase &database) const
             // After the pass under way, which would otherwise turn this one away.
             const std::lock_guard pass(checkpointer_->passLock());
             database.checkpoint();
-        }
-        else if (logBytes >= kBackgroundCheckpointBytes)
+        } else if (logBytes >= kBackgroundCheckpointBytes) {
             checkpointer_->request();
+        }
     });
 }
 
