@@ -40,9 +40,13 @@ struct PlaybackController::State {
     bool shuffleAll = false;
     std::unique_ptr<QTimer> timer;
     NowPlayingPublisher publisher;
-    // Entries that failed to open since the last song that played; stops the skipping when the
+    // Entries that failed to open since the last song that sounded; stops the skipping when the
     // whole queue is unplayable.
     int failedInARow = 0;
+    // How the current entry was reached: an entry that cannot be opened is passed over the same way.
+    Move move = Move::Onward;
+    // The current entry's file player could not open its file.
+    bool failed = false;
     // The queue's last song ended, or the song was stopped, and nothing plays: a tap on that song
     // starts it again.
     bool queueEnded = false;
@@ -153,6 +157,7 @@ void PlaybackController::initWithEntries(std::vector<PlayerQueue::Entry> entries
     d_->path.clear();
     watchContext(context);
     d_->failedInARow = 0;
+    d_->move = Move::Onward;
     playSongWithIndex(index);
 }
 
@@ -214,6 +219,7 @@ void PlaybackController::initWithPath(const QString &path)
         d_->audioPlayer->pause();
     d_->path = path;
     d_->failedInARow = 0;
+    d_->move = Move::Onward;
     startSong(path, store::ObjectId());
 }
 
@@ -299,6 +305,7 @@ void PlaybackController::startSong(const QString &path, const store::ObjectId &r
     d_->timer.reset();
     d_->queueEnded = false;
     d_->stopped = false;
+    d_->failed = false;
     replacePlayer(url);
     d_->song = std::make_unique<MusicMetadata>(url);
     const auto record = PlayerSongReader::fromLibrary(d_->liveContext(), path, recordId);
@@ -334,7 +341,11 @@ void PlaybackController::replacePlayer(const QUrl &url)
         d_->publisher.publishDuration(seconds);
         emit durationChanged(seconds);
     });
-    connect(player, &media::AudioPlayer::positionChanged, this, &PlaybackController::positionChanged);
+    connect(player, &media::AudioPlayer::positionChanged, this, [this](double seconds) {
+        if (seconds > 0.0)
+            d_->failedInARow = 0; // the song sounds: the entries failed before it are behind us
+        emit positionChanged(seconds);
+    });
     player->setVolume(d_->volume);
 }
 
@@ -376,24 +387,34 @@ void PlaybackController::fileTagsRead(int generation, const PlayerSong &tags)
 
 void PlaybackController::forward()
 {
-    step(true);
+    step(Move::Next);
 }
 
 void PlaybackController::backward()
 {
-    step(false);
+    step(Move::Previous);
 }
 
-void PlaybackController::step(bool ahead)
+void PlaybackController::step(Move move)
 {
     if (d_->queue.isEmpty())
         return;
+    d_->move = move;
     if (!d_->repeatOne)
-        d_->queue.setCurrent(ahead ? d_->queue.nextIndex() : d_->queue.previousIndex());
+        d_->queue.setCurrent(move == Move::Previous ? d_->queue.previousIndex() : d_->queue.nextIndex());
     if (d_->audioPlayer && d_->audioPlayer->isPlaying())
         d_->audioPlayer->pause();
     playSongWithIndex(d_->queue.current());
     emit stepped();
+}
+
+// The current song again, from its start (Repeat One, or Play after an entry failed).
+void PlaybackController::restart()
+{
+    if (d_->path.isEmpty())
+        playSongWithIndex(d_->queue.current());
+    else
+        startSong(d_->path, store::ObjectId());
 }
 
 void PlaybackController::audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully)
@@ -403,41 +424,60 @@ void PlaybackController::audioPlayerDidFinishPlaying(media::AudioPlayer *player,
     d_->timer.reset();
     d_->failedInARow = 0;
     if (d_->repeatOne) {
-        if (d_->path.isEmpty())
-            playSongWithIndex(d_->queue.current());
-        else
-            startSong(d_->path, store::ObjectId());
+        restart();
         return;
     }
     if (!d_->path.isEmpty() || d_->queue.current() == d_->queue.count() - 1) {
-        // Nothing more plays; the queue and the position in it stay.
-        d_->queueEnded = d_->path.isEmpty();
-        d_->publisher.publishPlaying(false, player->duration());
-        emit playingChanged(false);
-        emit tick();
-        emit queueFinished();
+        finishQueue();
         return;
     }
-    forward();
+    step(Move::Onward);
 }
 
-// An entry that cannot be opened is passed over for the next one; when no entry of the queue can
-// be opened, the player stops.
+// Nothing more plays; the queue and the place in it stay, and the song is back at its start, as
+// after Stop: Play starts it again from there.
+void PlaybackController::finishQueue()
+{
+    d_->queueEnded = d_->path.isEmpty();
+    rest();
+    emit queueFinished();
+}
+
+void PlaybackController::rest()
+{
+    d_->timer.reset();
+    if (d_->audioPlayer && !d_->failed) {
+        d_->audioPlayer->stop();
+        d_->audioPlayer->setCurrentTime(0.0);
+    }
+    d_->stopped = true;
+    d_->publisher.publishStopped();
+    emit playingChanged(false);
+    emit tick();
+}
+
+// An entry that cannot be opened is passed over in the direction the queue was moving: an entry
+// reached by playing on that fails at the queue's end ends the queue as the last song's end does
+// (Repeat One goes round instead), while Next and Previous go round as they do by themselves. When
+// no entry of the queue can be opened, the player stops.
 void PlaybackController::audioPlayerFailed(media::AudioPlayer *player, const QString &reason)
 {
     if (player != d_->audioPlayer.get())
         return;
     foundation::Log::write(QStringLiteral("Cannot play %1: %2").arg(player->url().toLocalFile(), reason));
-    d_->timer.reset();
+    d_->failed = true;
     ++d_->failedInARow;
     const bool queueEntry = d_->path.isEmpty() && !d_->queue.isEmpty();
     if (!queueEntry || d_->failedInARow >= d_->queue.count()) {
         foundation::Log::write(QStringLiteral("Nothing left to play"));
-        d_->publisher.publishPlaying(false, 0.0);
-        emit playingChanged(false);
+        rest();
         return;
     }
-    playSongWithIndex(d_->queue.nextIndex());
+    if (d_->move == Move::Onward && !d_->repeatOne && d_->queue.current() == d_->queue.count() - 1) {
+        finishQueue();
+        return;
+    }
+    playSongWithIndex(d_->move == Move::Previous ? d_->queue.previousIndex() : d_->queue.nextIndex());
 }
 
 // ---- Play, pause, stop, seek ----
@@ -446,6 +486,10 @@ void PlaybackController::play()
 {
     if (!d_->audioPlayer)
         return;
+    if (d_->failed) {
+        restart();
+        return;
+    }
     d_->audioPlayer->play();
     playbackChanged();
 }
@@ -464,6 +508,9 @@ void PlaybackController::playPause()
         return;
     if (d_->audioPlayer->isPlaying()) {
         d_->audioPlayer->pause();
+    } else if (d_->failed) {
+        restart();
+        return;
     } else {
         d_->audioPlayer->prepareToPlay();
         d_->audioPlayer->play();
@@ -486,6 +533,8 @@ void PlaybackController::stop()
 void PlaybackController::playbackChanged()
 {
     const bool playing = d_->audioPlayer->isPlaying();
+    if (playing && !d_->timer)
+        startTick(); // the song had ended, and plays again
     if (playing)
         d_->stopped = false;
     if (!d_->stopped || playing)
@@ -514,7 +563,7 @@ void PlaybackController::seek(double seconds)
     emit playingChanged(true);
 }
 
-void PlaybackController::updateLockScreen()
+void PlaybackController::startTick()
 {
     // One tick at any time: the previous timer goes with the previous song.
     d_->timer = std::make_unique<QTimer>(this);
@@ -522,6 +571,11 @@ void PlaybackController::updateLockScreen()
     d_->timer->setInterval(1000);
     connect(d_->timer.get(), &QTimer::timeout, this, &PlaybackController::tick);
     d_->timer->start();
+}
+
+void PlaybackController::updateLockScreen()
+{
+    startTick();
     // A song without a record is published when its tags are in.
     if (d_->audioPlayer && !d_->playing.recordId.isNull()) {
         d_->published = true;

@@ -151,6 +151,10 @@ signals:
     void queueFinished();
 
 private:
+    // How the queue reached its current entry: by playing on (a hand-off, a song's end), or by the
+    // user's Next or Previous.
+    enum class Move { Onward, Next, Previous };
+
     void watchContext(store::ManagedObjectContext *context);
     void recordsChanged(const store::ChangeSet &changes);
     void recordsReplaced();
@@ -162,7 +166,11 @@ private:
                         std::shared_ptr<std::vector<QString>> paths);
     void letGo(std::shared_ptr<void> bulk);
     void fileTagsRead(int generation, const PlayerSong &tags);
-    void step(bool ahead);
+    void step(Move move);
+    void restart();
+    void finishQueue();
+    void rest();
+    void startTick();
     void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);
     void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
     void playbackChanged();

@@ -65,6 +65,12 @@ public:
 
     // The test's clock.
     void advanceTo(double seconds) { time_ = seconds; }
+    // The song sounds and the player says where it stands, as it does while a song plays.
+    void reach(double seconds)
+    {
+        time_ = seconds;
+        emit positionChanged(seconds);
+    }
     // The decoder measures another length than the file's headers gave.
     void measure(double seconds)
     {

@@ -181,7 +181,7 @@ TEST_F(MusicPlayerPlaybackTest, TheEndOfASongPlaysTheNextAndTheLastOneDismissesT
     EXPECT_EQ(player->arrayOfSongs(), paths);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_TRUE(ticks().isEmpty()) << "the tick stops with the song";
-    EXPECT_EQ(service.playbackStatus(), "Paused");
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
 
     // Tapping the song that ended plays it again rather than showing it stopped at its end.
     handOff(1);
@@ -644,7 +644,120 @@ TEST_F(MusicPlayerPlaybackTest, AQueueWithNothingPlayableStops)
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.lines().contains("Nothing left to play"); }));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(players.names, QStringList({"a", "b"})) << "each entry tried once";
-    EXPECT_EQ(service.playbackStatus(), "Paused");
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+}
+
+// Play after the last song (or the single file) ended plays that song again from its start, as a
+// file player that finished does, and the desktop hears it play from 0; until then it reads
+// Stopped, not Paused at the end.
+TEST_F(MusicPlayerPlaybackTest, PlayAfterTheEndStartsTheSongAgainFromItsStart)
+{
+    addSongs({"a", "b"});
+    const struct {
+        const char *what;
+        bool singleFile;
+        void (MusicPlayerViewController::*play)();
+    } cases[] = {
+        {"play, the queue's last song", false, &MusicPlayerViewController::play},
+        {"toggle, the queue's last song", false, &MusicPlayerViewController::playPause},
+        {"play, a single file", true, &MusicPlayerViewController::play},
+    };
+    for (const auto &c : cases) {
+        makePlayer();
+        if (c.singleFile)
+            player->initWithPath(paths.at(1));
+        else
+            handOff(1);
+        QSignalSpy finished(&player->controller(), &PlaybackController::queueFinished);
+        const int opened = static_cast<int>(players.names.size());
+        audio()->advanceTo(150);
+        audio()->finish();
+        EXPECT_EQ(finished.count(), 1) << c.what;
+        EXPECT_FALSE(player->isPlaying()) << c.what;
+        EXPECT_EQ(service.playbackStatus(), "Stopped") << c.what;
+        EXPECT_EQ(service.positionMicroseconds(), 0) << c.what;
+
+        (player.get()->*c.play)();
+        EXPECT_TRUE(player->isPlaying()) << c.what;
+        EXPECT_EQ(players.names.size(), opened) << c.what << ": the same file player, from its start";
+        EXPECT_DOUBLE_EQ(audio()->currentTime(), 0.0) << c.what;
+        EXPECT_EQ(service.playbackStatus(), "Playing") << c.what;
+        EXPECT_EQ(service.positionMicroseconds(), 0) << c.what;
+        EXPECT_EQ(ticks().size(), 1) << c.what << ": the time shown moves again";
+        audio()->finish();
+        EXPECT_EQ(finished.count(), 2) << c.what << ": and it ends again";
+    }
+}
+
+// Entries that cannot be opened, at the queue's edges and across its wrap-around: each is passed
+// over in the direction the queue was moving; one reached by playing on at the queue's end ends
+// the queue as the last song's end does, unless Repeat One goes round; and the failures are
+// counted only since the last song that sounded. Names starting with '-' have no file.
+TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQueueMoves)
+{
+    const struct {
+        const char *what;
+        QStringList queue;
+        int start;
+        bool repeatOne;
+        QStringList actions; // next, previous, sound (the player reports a position), end
+        QStringList opened;
+        int finished;
+        bool playing;
+    } cases[] = {
+        {"an album whose last file is gone plays through once and stops", {"a", "-b"}, 0, false,
+         {"sound", "end"}, {"a", "b"}, 1, false},
+        {"a tap on a gone last entry ends the queue", {"a", "-b"}, 1, false, {}, {"b"}, 1, false},
+        {"with Repeat One it goes round instead", {"a", "-b"}, 1, true, {}, {"b", "a"}, 0, true},
+        {"Next goes round past a gone last entry", {"a", "b", "-c"}, 1, false, {"next"}, {"b", "c", "a"}, 0, true},
+        {"failures count from the last song that sounded", {"a", "-b", "-c"}, 0, false,
+         {"sound", "next", "sound", "next"}, {"a", "b", "c", "a", "b", "c", "a"}, 0, true},
+        {"Previous steps back over a gone entry", {"a", "-b", "c"}, 2, false, {"previous"}, {"c", "b", "a"}, 0, true},
+        {"Previous goes round past a gone first entry", {"-a", "b", "c"}, 1, false, {"previous"}, {"b", "a", "c"},
+         0, true},
+        {"Previous goes round over two gone entries back to the song", {"a", "-b", "-c"}, 0, false,
+         {"sound", "previous"}, {"a", "c", "b", "a"}, 0, true},
+    };
+    for (const auto &c : cases) {
+        paths.clear();
+        songs.clear();
+        for (QString name : c.queue) {
+            const bool gone = name.startsWith('-');
+            name.remove('-');
+            QFile::remove(files.filePath(name + ".mp3"));
+            addSong(name, {Qt::red}, !gone);
+        }
+        makePlayer();
+        players.names.clear();
+        if (c.repeatOne)
+            player->setRepeats();
+        QSignalSpy finished(&player->controller(), &PlaybackController::queueFinished);
+        const auto settle = [] {
+            // A file player tells its failure from the event loop; each failure may open the next.
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        handOff(c.start);
+        settle();
+        for (const QString &action : c.actions) {
+            if (action == "next")
+                player->forward();
+            else if (action == "previous")
+                player->backward();
+            else if (action == "sound")
+                audio()->reach(1.0);
+            else if (action == "end")
+                audio()->finish();
+            settle();
+        }
+        EXPECT_EQ(players.names, c.opened) << c.what;
+        EXPECT_EQ(finished.count(), c.finished) << c.what;
+        EXPECT_EQ(player->isPlaying(), c.playing) << c.what;
+        EXPECT_EQ(service.playbackStatus(), c.playing ? "Playing" : "Stopped") << c.what;
+        if (!c.playing) {
+            EXPECT_EQ(player->currentSong(), c.queue.size() - 1) << c.what << ": the queue stays at its end";
+        }
+    }
 }
 
 } // namespace

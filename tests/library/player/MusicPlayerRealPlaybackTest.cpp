@@ -4,6 +4,7 @@
 #include "support/Wait.h"
 
 #include "library/MusicPlayerViewController.h"
+#include "library/PlaybackController.h"
 #include "library/model/Song.h"
 
 #include "foundation/Settings.h"
@@ -61,7 +62,80 @@ TEST(MusicPlayerRealPlaybackTest, PlaysAQueueOfRealFilesThroughToItsEnd)
         << "the last song never ended";
     EXPECT_EQ(player.currentSong(), 1) << "the end of the queue stays on its last song";
     EXPECT_EQ(started.count(), 2);
-    EXPECT_EQ(service.playbackStatus(), "Paused");
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+}
+
+// A decoder that reached the end of its file plays nothing more when told to play: Play after the
+// queue ended starts the last song again from its start, and it sounds and ends again.
+TEST(MusicPlayerRealPlaybackTest, PlayAfterTheQueueEndedPlaysTheLastSongAgain)
+{
+    testfiles::LibraryStore store;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("only.mp3");
+    ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {0.5, "only"}));
+    auto *song = store.context->insertNewObject<Song>("Song");
+    song->setName("only");
+    song->setSongPath(path);
+    ASSERT_TRUE(store.context->save());
+
+    media::NowPlayingService service;
+    foundation::Settings settings(dir.filePath("settings.json"));
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    MusicPlayerViewController player(settings, skins);
+    player.setNowPlayingService(&service);
+    QSignalSpy finished(&player.controller(), &PlaybackController::queueFinished);
+    player.initWithArray({path}, {song}, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }, 15000)) << "the song never ended";
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_EQ(service.positionMicroseconds(), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player.audioPlayer()->currentTime() > 0.1; }, 10000))
+        << "the song played again never sounded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 2; }, 15000))
+        << "the song played again never ended";
+    EXPECT_FALSE(player.isPlaying());
+}
+
+// An album whose last file is not audio plays through once and stops: the failed last entry ends
+// the queue as the end of the last song would, instead of going round to the first one.
+TEST(MusicPlayerRealPlaybackTest, AQueueWhoseLastFileIsNotAudioPlaysThroughOnceAndStops)
+{
+    testfiles::LibraryStore store;
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<Song *> songs;
+    for (const QString name : {"first", "notes"}) {
+        const QString path = dir.filePath(name + ".mp3");
+        if (name == "notes") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("This is a shopping list, not a song.\n");
+        } else {
+            ASSERT_TRUE(testsupport::Mp3Fixture::write(path, {0.5, name}));
+        }
+        auto *song = store.context->insertNewObject<Song>("Song");
+        song->setName(name);
+        song->setSongPath(path);
+        paths << path;
+        songs.push_back(song);
+    }
+    ASSERT_TRUE(store.context->save());
+
+    media::NowPlayingService service;
+    foundation::Settings settings(dir.filePath("settings.json"));
+    const services::SkinManager skins(settings, QStringLiteral(":/skins"), QStringLiteral(":/images"));
+    MusicPlayerViewController player(settings, skins);
+    player.setNowPlayingService(&service);
+    QSignalSpy finished(&player.controller(), &PlaybackController::queueFinished);
+    player.initWithArray(paths, songs, 0);
+    // Going round, it would open the first file again and again and never end.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }, 15000)) << "the queue never ended";
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.currentSong(), 1);
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
 }
 
 // The player of a file named like an MP3 that holds no audio fails while the queue moves on: the
