@@ -20,6 +20,16 @@ using store::Predicate;
 namespace {
 constexpr auto privateQueue = ManagedObjectContext::ConcurrencyType::PrivateQueue;
 constexpr qsizetype filesPerSave = LibraryScanner::filesPerSave;
+
+QString theRestWaits()
+{
+    return QStringLiteral("The scan stops; the next scan records the rest.");
+}
+
+QString unreadableStoreLine()
+{
+    return QStringLiteral("The library could not be read. ") + theRestWaits();
+}
 } // namespace
 
 FolderScan::FolderScan(std::shared_ptr<store::PersistentStoreCoordinator> coordinator, QString folder,
@@ -184,6 +194,11 @@ void FolderScan::recordBatch(const QList<FileTags> &files, QList<FileTags> &wait
         };
         const std::size_t albumsBefore = newAlbums.size();
         Song *song = import.record(file, collectAlbum);
+        if (import.lookupFailed()) {
+            // What this batch decided may rest on answers the store can no longer stand by.
+            halt(unreadableStoreLine());
+            return;
+        }
         if (!song)
             continue;
         batch.files.append(file);
@@ -194,8 +209,14 @@ void FolderScan::recordBatch(const QList<FileTags> &files, QList<FileTags> &wait
         if (artist && artist->isInserted() && !batch.artists.contains(file.artist))
             batch.artists.append(file.artist);
     }
-    for (const auto &[album, key] : newAlbums)
-        applyArtwork(*album, artwork_.take(key).result());
+    // One batch creates each album once, but its artwork is taken once per key all the same.
+    QHash<AlbumKey, AlbumArtwork::Set> taken;
+    for (const auto &[album, key] : newAlbums) {
+        auto set = taken.find(key);
+        if (set == taken.end())
+            set = taken.insert(key, artwork_.take(key).result());
+        applyArtwork(*album, *set);
+    }
     if (batch.songs.empty() || stopping())
         return;
     for (const QString &artist : std::as_const(batch.artists))
@@ -205,7 +226,11 @@ void FolderScan::recordBatch(const QList<FileTags> &files, QList<FileTags> &wait
     for (const FileTags &file : std::as_const(batch.files))
         ++unsavedSongs_[songKey(file)];
     ManagedObjectContext *context = batch.context.get();
-    batch.saved = QtConcurrent::run(&saver_, [context] { return context->save(); });
+    batch.saved = QtConcurrent::run(&saver_, [context] {
+        store::Error error;
+        context->save(&error);
+        return error;
+    });
     inFlight_.push_back(std::move(batch));
     if (afterBatch_)
         afterBatch_();
@@ -231,17 +256,29 @@ void FolderScan::settleSaves(std::size_t atMost)
             if (--unsavedSongs_[songKey(file)] == 0)
                 unsavedSongs_.remove(songKey(file));
         }
-        if (batch.saved.result()) {
+        const store::Error error = batch.saved.result();
+        if (error.isNull()) {
             for (const auto &[song, path] : batch.songs)
                 known_.add(song->objectId(), path);
-        } else {
+        } else if (error.isRefusedChange()) {
             // Saves after this one settle first, then its files are recorded one by one.
             failed = true;
             retry.push_back(batch.files);
+        } else if (!halted_) {
+            halt(LibraryImport::saveFailureLine(error) + QLatin1Char(' ') + theRestWaits());
         }
     }
     for (const QList<FileTags> &files : retry)
         recordOneByOne(files);
+}
+
+// The store failed as a whole: the scan records and saves nothing more, and says so once.
+void FolderScan::halt(const QString &why)
+{
+    if (halted_)
+        return;
+    halted_ = true;
+    Log::write(why);
 }
 
 // After a batch's save failed and was rolled back: only a file whose own save fails stays out.
@@ -253,7 +290,14 @@ void FolderScan::recordOneByOne(const QList<FileTags> &files)
         if (stopping())
             return;
         Song *song = import.record(file, &LibraryImport::setArtwork);
-        if (song && import.save())
+        if (import.lookupFailed()) {
+            halt(unreadableStoreLine());
+            return;
+        }
+        store::Error failure;
+        if (song && import.save(&failure))
             known_.add(song->objectId(), file.path);
+        else if (song && !failure.isRefusedChange())
+            halted_ = true; // the save's own line said why
     }
 }

@@ -3,6 +3,7 @@
 #include "library/AlbumArtwork.h"
 #include "library/ImportGate.h"
 #include "library/LibraryImport.h"
+#include "store/Error.h"
 
 #include <QFuture>
 #include <QHash>
@@ -55,6 +56,13 @@ class PersistentStoreCoordinator;
 //
 // A stop request ends the scan at the next file: the batches handed to the saver are written, the
 // batch being recorded is dropped, and the next scan starts from what the store holds.
+//
+// A store that cannot be read or written ends the scan the same way, said once in the log: a lookup
+// that fails (the store replaced under the scan, or held by another connection), or a save that
+// the store refuses as a whole (a full disk, a failing device, a replaced store). What the scan
+// left out is not known to the library, so the next scan records it (the one that a replaced
+// store starts, or the next one asked for). Only a save refused for one of its files alone (a
+// constraint) is taken again file by file, leaving out that file.
 class FolderScan {
 public:
     // Called on the scan's thread after each batch is handed to the saver, while the scan holds
@@ -93,10 +101,11 @@ private:
         std::vector<std::pair<Song *, QString>> songs; // with their paths
         QStringList artists;          // created here
         std::vector<AlbumKey> albums; // created here
-        QFuture<bool> saved;
+        QFuture<store::Error> saved; // a null error once written
     };
 
-    bool stopping() const { return stop_.stop_requested(); }
+    bool stopping() const { return halted_ || stop_.stop_requested(); }
+    void halt(const QString &why);
     QFuture<FileTags> read(const QStringList &paths);
     QFuture<AlbumArtwork::Set> workOutArtwork(const std::optional<QByteArray> &cover);
     static QList<FileTags> takeResults(QFuture<FileTags> &future);
@@ -118,6 +127,7 @@ private:
     const TagFileWriter &tagWriter_;
     std::stop_token stop_;
     BatchHook afterBatch_;
+    bool halted_ = false; // the store failed; the rest waits for the next scan
     std::unique_ptr<store::ManagedObjectContext> lookups_;
     QSet<AlbumKey> decided_;
     QHash<AlbumKey, QFuture<AlbumArtwork::Set>> artwork_;

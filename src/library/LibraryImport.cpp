@@ -80,11 +80,14 @@ void LibraryImport::preformFileImportWithFile(const QString &path)
 
 Song *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAlbum)
 {
+    lookupFailed_ = false;
     if (file.duration == QLatin1String("0:00"))
         return nullptr;
 
     const auto artists = searchForEntity("Artist", Predicate::equal("name", file.artist), "name", true);
-    if (!artists || artists->empty()) {
+    if (!artists)
+        return nullptr;
+    if (artists->empty()) {
         Artist *artist = createArtistObject();
         Album *album = createAlbumObject();
         Song *song = createSongObject();
@@ -103,7 +106,9 @@ Song *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAl
         return nullptr; // a store of another model: nothing to link to
     const auto albums = searchForEntity(
         "Album", Predicate::equal("name", file.album) && Predicate::equal("artist", artist), "name", true);
-    if (!albums || albums->empty()) {
+    if (!albums)
+        return nullptr;
+    if (albums->empty()) {
         Album *album = createAlbumObject();
         Song *song = createSongObject();
         artist->addAlbumsObject(album);
@@ -129,7 +134,9 @@ Song *LibraryImport::record(const FileTags &file, const NewAlbumHandler &onNewAl
                                               && Predicate::equal("duration", file.duration)
                                               && Predicate::equal("name", file.title),
                                           "name", true);
-    if (sameSong && !sameSong->empty())
+    if (!sameSong)
+        return nullptr;
+    if (!sameSong->empty())
         return songWhoseFileHasGone(*sameSong, file.path);
     Song *song = createSongObject();
     fillSong(*song, file);
@@ -172,13 +179,24 @@ void LibraryImport::setArtwork(Album &album, const std::optional<QByteArray> &co
         album.setBlurriedImage(artwork.blurriedImage);
 }
 
-bool LibraryImport::save()
+bool LibraryImport::save(store::Error *failure)
 {
     store::Error error;
     if (context_.save(&error))
         return true;
-    Log::write(QStringLiteral("Whoops, couldn't save: %1").arg(error.message()));
+    Log::write(saveFailureLine(error));
+    if (failure)
+        *failure = error;
     return false;
+}
+
+QString LibraryImport::saveFailureLine(const store::Error &error)
+{
+    if (error.isOutOfSpace())
+        return QStringLiteral("Whoops, couldn't save: There is not enough free disk space. %1").arg(error.message());
+    const QString reason = error.reason();
+    return reason.isEmpty() ? QStringLiteral("Whoops, couldn't save: %1").arg(error.message())
+                            : QStringLiteral("Whoops, couldn't save: %1 (%2)").arg(error.message(), reason);
 }
 
 Artist *LibraryImport::createArtistObject()
@@ -205,8 +223,10 @@ LibraryImport::searchForEntity(const QString &entityName, const Predicate &predi
         sort.push_back({sortKey, ascending});
     Log::write(QStringLiteral("fetching"));
     auto found = context_.executeFetchRequest(store::FetchRequest(entityName, predicate, std::move(sort)));
-    if (!found)
+    if (!found) {
+        lookupFailed_ = true;
         Log::write(QStringLiteral("Couldn't get object for entity %1").arg(entityName));
+    }
     return found;
 }
 

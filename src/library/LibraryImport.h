@@ -18,6 +18,7 @@ class Settings;
 }
 namespace store {
 class ManagedObject;
+class Error;
 class ManagedObjectContext;
 class Predicate;
 }
@@ -26,7 +27,8 @@ class Predicate;
 // artist and album, creates the song (a new album gets the cover, its colours and a blurred copy)
 // and saves. A file whose length shows as "0:00", or whose song (same title, album, artist and
 // duration) is already there, is left out; but when that song's file has gone, the file was renamed
-// or moved, and the song takes the file's path.
+// or moved, and the song takes the file's path. A file whose lookups fail is left out too: taking
+// the failure for "no match" would record a second artist, album or song for it.
 //
 // The store work of the imports, here and in the folder scan, takes turns at the gate they share
 // (ImportGate), so two imports never record one file twice.
@@ -66,8 +68,13 @@ public:
     // The recording of one read file without the save: lookups, inserts and links. Answers the new
     // song (or the song moved to the file's path), or nullptr when the file is left out.
     Song *record(const FileTags &file, const NewAlbumHandler &onNewAlbum);
+    // Whether the last record() left its file out because a lookup failed (the store could not be
+    // read), rather than by choice.
+    bool lookupFailed() const { return lookupFailed_; }
     // Saves the context; a failure is logged, and the store has rolled its changes back.
-    bool save();
+    bool save(store::Error *failure = nullptr);
+    // "Whoops, couldn't save: " with what the failure says, naming a full disk as such.
+    static QString saveFailureLine(const store::Error &error);
     // How many objects of the entity match the predicate (all of them for an empty predicate); none
     // when the store cannot count, which is logged.
     std::optional<qint64> countForEntity(const QString &entityName, const store::Predicate &predicate);
@@ -93,4 +100,5 @@ private:
     std::unique_ptr<store::ManagedObjectContext> ownContext_;
     store::ManagedObjectContext &context_;
     ImportGate &gate_;
+    bool lookupFailed_ = false;
 };

@@ -12,6 +12,7 @@
 #include "store/FetchedResultsControllerDelegate.h"
 #include "support/LogCapture.h"
 #include "support/OwnSettings.h"
+#include "support/StoreFaults.h"
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSet>
 #include <QThread>
@@ -104,6 +106,20 @@ Mp3Spec albumSong(int album, int track)
             .album = QString("Album %1").arg(album),
             .track = static_cast<unsigned>(track),
             .coverImage = Mp3Fixture::solidImage(40, QColor::fromHsv(album * 40 % 360, 200, 200))};
+}
+
+// Files in albums of six by four artists, each with a cover of its album's own colour.
+void writeAlbumsOfSix(Folder &folder, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        const int album = static_cast<int>(i / 6);
+        folder.mp3(QString("song %1.mp3").arg(i, 3, 10, QChar('0')),
+                   {.seconds = 1.0 + static_cast<double>(i % 6) * 0.25,
+                    .title = QString("Title %1").arg(i),
+                    .artist = QString("Artist %1").arg(album % 4),
+                    .album = QString("Album %1").arg(album),
+                    .coverImage = Mp3Fixture::solidImage(16, QColor::fromHsv(album * 37 % 360, 200, 200))});
+    }
 }
 
 // Runs on the scan's thread after each batch it hands to the saver, for the hook's lifetime.
@@ -560,4 +576,112 @@ TEST_F(LibraryScannerTest, laterScansFollowWhatOtherWritersChanged)
     EXPECT_EQ(log.lines().count(importLine), 1) << "only the file whose song went is looked at";
     EXPECT_EQ(songPaths().size(), 4);
     EXPECT_TRUE(songPaths().contains(musicPath("1.mp3")));
+}
+
+namespace {
+
+// Every file of the folder is a song of the store once, in albums of six by four artists.
+void expectEveryFileOnce(LibraryStore &store, qsizetype count)
+{
+    QSet<QString> paths;
+    QSet<QString> songs;
+    const auto recorded = store.fetch("Song");
+    for (ManagedObject *song : recorded) {
+        paths.insert(song->valueForKey("songPath").toString());
+        songs.insert(song->valueForKey("name").toString() + "|"
+                     + song->objectForKey("album")->valueForKey("name").toString());
+    }
+    EXPECT_EQ(qsizetype(recorded.size()), count);
+    EXPECT_EQ(paths.size(), count) << "a file recorded twice";
+    EXPECT_EQ(songs.size(), count) << "a song recorded twice";
+    EXPECT_EQ(qsizetype(store.fetch("Album").size()), (count + 5) / 6) << "an album recorded twice";
+    EXPECT_EQ(store.fetch("Artist").size(), 4u) << "an artist recorded twice";
+}
+
+} // namespace
+
+TEST_F(LibraryScannerTest, aScanWhoseStoreCannotBeReadHalfWayThroughABatchStopsAndTheNextRecordsEveryFileOnce)
+{
+    testsupport::StoreFaults &faults = testsupport::StoreFaults::install();
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    const qsizetype count = 3 * batch;
+    struct Case {
+        const char *what;
+        int readsToFail;
+    };
+    for (const Case &c : {Case{"until the scan ends", -1}, Case{"for a few reads", 3}}) {
+        SCOPED_TRACE(c.what);
+        LibraryStore store;
+        Folder folder;
+        faults.watch(store.path());
+        scanSettings().setString("installDirectory", folder.root());
+        writeAlbumsOfSix(folder, count);
+
+        const int failedBefore = faults.failedReads();
+        std::atomic<qsizetype> imports = 0;
+        LogCapture log([&](const QString &line) {
+            // In the middle of the second batch, with files of new albums after it.
+            if (line == importLine && ++imports == batch + batch / 2 + 1)
+                faults.failReads(c.readsToFail);
+        });
+        const int ended = scanInto(store);
+        faults.clear();
+        EXPECT_GT(faults.failedReads(), failedBefore);
+        const QStringList lines = log.lines();
+        const QStringList told = lines.filter(QRegularExpression("scan stops|Whoops"));
+        if (c.readsToFail < 0) {
+            EXPECT_EQ(ended, 0) << "the scan did not run to its end";
+            EXPECT_LT(lines.count(importLine), count) << "the scan stopped at the failure";
+            EXPECT_EQ(told.size(), 1) << "said once:\n" << told.join('\n').toStdString();
+        } else {
+            EXPECT_LE(told.size(), 1) << told.join('\n').toStdString();
+        }
+
+        EXPECT_EQ(scanInto(store), 1);
+        expectEveryFileOnce(store, count);
+    }
+    faults.watch({});
+    scanSettings().setString("installDirectory", music.root());
+}
+
+TEST_F(LibraryScannerTest, aFullDiskStopsTheScanAtItsFirstFailedSaveSaidOnceAndTheNextScanRecordsTheRest)
+{
+    testsupport::StoreFaults &faults = testsupport::StoreFaults::install();
+    const qsizetype batch = LibraryScanner::filesPerSave;
+    const qsizetype count = 4 * batch + 5;
+    LibraryStore store;
+    Folder folder;
+    faults.watch(store.path());
+    scanSettings().setString("installDirectory", folder.root());
+    writeAlbumsOfSix(folder, count);
+
+    const int failedBefore = faults.failedWrites();
+    int batches = 0;
+    {
+        const AfterEachBatch hook(scans, [&] {
+            if (++batches == 2)
+                faults.failWrites(true);
+        });
+        LogCapture log;
+        EXPECT_EQ(scanInto(store), 0);
+        faults.clear();
+        const QStringList whoops = log.lines().filter("Whoops, couldn't save: ");
+        ASSERT_EQ(whoops.size(), 1) << whoops.join('\n').toStdString();
+        EXPECT_TRUE(whoops[0].contains("There is not enough free disk space.")) << whoops[0].toStdString();
+        EXPECT_GT(faults.failedWrites(), failedBefore);
+        // The save that failed and at most the one handed over after it: none of the files is tried
+        // again on its own, and no batch is recorded once the failure is known.
+        EXPECT_LE(faults.failedWrites() - failedBefore, 4);
+        EXPECT_LE(batches, 4);
+    }
+    EXPECT_LT(qsizetype(store.fetch("Song").size()), count);
+    for (ManagedObject *song : store.fetch("Song"))
+        ASSERT_NE(song->objectForKey("album"), nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(scanInto(store), 1);
+    EXPECT_TRUE(log.lines().filter("Whoops").isEmpty());
+    expectEveryFileOnce(store, count);
+    faults.watch({});
+    scanSettings().setString("installDirectory", music.root());
 }

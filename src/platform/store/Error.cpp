@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+
 namespace store {
 
 namespace {
@@ -25,6 +29,23 @@ QString codeName(Error::Code code)
 Error::Error(Code code, QString message, QVariantMap userInfo)
     : code_(code), message_(std::move(message)), userInfo_(std::move(userInfo))
 {
+}
+
+QString Error::reason() const
+{
+    return userInfo_.value(QStringLiteral("reason")).toString();
+}
+
+bool Error::isOutOfSpace() const
+{
+    const int engine = userInfo_.value(QStringLiteral("sqliteCode")).toInt() & 0xff;
+    const int system = userInfo_.value(QStringLiteral("systemErrno")).toInt();
+    return engine == SQLITE_FULL || (engine == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT || system == EFBIG));
+}
+
+bool Error::isRefusedChange() const
+{
+    return (userInfo_.value(QStringLiteral("sqliteCode")).toInt() & 0xff) == SQLITE_CONSTRAINT;
 }
 
 QString Error::description() const

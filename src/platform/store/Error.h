@@ -29,6 +29,14 @@ public:
     QString message() const { return message_; }
     QVariantMap userInfo() const { return userInfo_; }
 
+    // What the engine said (its own message), when it said anything.
+    QString reason() const;
+    // Whether the disk had no room for what was written (the engine's "full", or the system's "no
+    // space", "quota exceeded" or "file too large" under a write).
+    bool isOutOfSpace() const;
+    // Whether the store refused this change alone (a constraint), while it takes others.
+    bool isRefusedChange() const;
+
     // "Error <code>: <message>", the text a log line shows for the error.
     QString description() const;
     // The details as "{key = value; ...}", keys in order.

@@ -199,10 +199,13 @@ Error SqliteDatabase::lastError(Error::Code code, const QString &what) const
             break;
         }
     }
-    return Error(code, what,
-                 {{QStringLiteral("path"), path_},
-                  {QStringLiteral("reason"), message},
-                  {QStringLiteral("sqliteCode"), rc}});
+    QVariantMap details{{QStringLiteral("path"), path_},
+                        {QStringLiteral("reason"), message},
+                        {QStringLiteral("sqliteCode"), rc}};
+    // What the system said under a failed read or write (a full disk shows as ENOSPC there).
+    if (db_ && (rc & 0xff) == SQLITE_IOERR && sqlite3_system_errno(db_) != 0)
+        details.insert(QStringLiteral("systemErrno"), sqlite3_system_errno(db_));
+    return Error(code, what, details);
 }
 
 } // namespace store
