@@ -1,13 +1,11 @@
 #include "foundation/Settings.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace foundation {
 
@@ -40,8 +38,8 @@ void Settings::reload()
         return;
     const bool opened = file.open(QIODevice::ReadOnly);
     const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    if (opened && bytes.trimmed().isEmpty())
-        return; // nothing there to keep
+    // An empty file is not one this store writes (it writes "{}" at the least): a write that was
+    // cut short left it, and it is kept like any other damaged file.
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (opened && error.error == QJsonParseError::NoError && document.isObject()) {
@@ -149,18 +147,18 @@ bool Settings::synchronize()
 
 bool Settings::writeLocked()
 {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log::write(QStringLiteral("Could not write settings to %1: %2").arg(filePath_, file.errorString()));
-        return false;
+    const std::optional<QString> failure =
+        AtomicFile::replace(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    if (!failure) {
+        writeFailing_ = false;
+        return true;
     }
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::write(QStringLiteral("Could not write settings to %1: %2").arg(filePath_, file.errorString()));
-        return false;
-    }
-    return true;
+    // Each change tries again, with everything set so far; the log hears of the first failure of a run.
+    if (!writeFailing_)
+        Log::write(QStringLiteral("Could not write settings to %1: %2; the file keeps what it held before")
+                       .arg(filePath_, *failure));
+    writeFailing_ = true;
+    return false;
 }
 
 } // namespace foundation

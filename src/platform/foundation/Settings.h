@@ -10,10 +10,12 @@
 namespace foundation {
 
 // The user-defaults store: flags, integers, texts and bytes under literal keys, kept in one file
-// that is rewritten atomically after every change, so a crash never leaves half a file behind.
-// A file that cannot be read is set aside (its name plus ".damaged-<time>") and logged before
-// anything is written, so the next write never takes the old settings with it.
-// Safe to use from any thread.
+// that is rewritten atomically after every change (AtomicFile), so neither a crash nor a full disk
+// ever leaves half a file behind: a write that cannot be completed leaves the previous file whole,
+// keeps the values in memory for the next write, and is logged once until a write succeeds again.
+// A file that cannot be read (an empty or cut one too) is set aside (its name plus
+// ".damaged-<time>") and logged before anything is written, so the next write never takes the old
+// settings with it. Safe to use from any thread.
 class Settings {
 public:
     explicit Settings(QString filePath);
@@ -45,7 +47,7 @@ public:
     void setValue(const SettingsKey<QString> &key, const QString &value) { setString(key.name, value); }
     void setValue(const SettingsKey<QByteArray> &key, const QByteArray &value) { setData(key.name, value); }
 
-    // Writes the file now; false (and a log line) when it cannot be written.
+    // Writes the file now; false when it cannot be written (logged once, see above).
     bool synchronize();
     // Forgets what is in memory and reads the file again, as a new launch would.
     void reload();
@@ -60,6 +62,7 @@ private:
     mutable QMutex mutex_;
     QString filePath_;
     QJsonObject values_;
+    bool writeFailing_ = false;
 };
 
 } // namespace foundation

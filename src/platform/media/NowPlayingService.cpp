@@ -3,6 +3,7 @@
 #include "media/MprisPlayerAdaptor.h"
 #include "media/MprisRootAdaptor.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -12,11 +13,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDir>
 #include <QFile>
 #include <QMetaMethod>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,9 +44,8 @@ QString writeArtworkFile(int track, const QImage &artwork)
     const QString directory = foundation::Paths::cachesDirectory() + QStringLiteral("/NowPlaying");
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex());
     const QString path = QStringLiteral("%1/artwork-%2-%3.png").arg(directory).arg(track).arg(hash);
-    QSaveFile file(path);
-    if (!QDir().mkpath(directory) || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size()
-        || !file.commit())
+    // A cover that cannot be written whole (a full disk) is not handed to the desktop at all.
+    if (foundation::AtomicFile::replace(path, png).has_value())
         return {};
     return path;
 }

@@ -2,18 +2,17 @@
 
 #include "net/HttpClient.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Paths.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace net {
 
@@ -26,10 +25,9 @@ QString keyOf(const QUrl &url)
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit(); // a failed write leaves no file: the image is simply fetched again next time
+    // A write that fails (a full disk) leaves no file, cut or whole: the image is simply fetched
+    // again next time.
+    foundation::AtomicFile::replace(path, bytes);
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using foundation::Settings;
 
@@ -51,7 +56,9 @@ TEST_F(SettingsTest, AbsentKeysAndKeysOfAnotherKindReadAsEmpty)
 // written after it.
 TEST_F(SettingsTest, AnUnreadableFileIsSetAsideBeforeANewOneIsWritten)
 {
-    const QByteArray cases[] = {"{ not json", "[\"an array\"]", QByteArray("\x00\xff\x10" "binary", 9)};
+    // An empty or cut file is what a write that ran out of room used to leave.
+    const QByteArray cases[] = {"{ not json", "[\"an array\"]", QByteArray("\x00\xff\x10" "binary", 9), "",
+                                "{\n    \"hasRun\": {\n        \"type\": \"fl"};
     for (const QByteArray &content : cases) {
         SCOPED_TRACE(content.toStdString());
         QDir(dir.filePath("prefs")).removeRecursively();
@@ -83,18 +90,6 @@ TEST_F(SettingsTest, AnUnreadableFileIsSetAsideBeforeANewOneIsWritten)
     }
 }
 
-TEST_F(SettingsTest, AnEmptyFileHasNothingToKeep)
-{
-    QDir().mkpath(dir.filePath("prefs"));
-    QFile empty(path());
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    Settings settings(path());
-    settings.setBool("hasRun", true);
-    EXPECT_TRUE(QDir(dir.filePath("prefs")).entryList({"settings.json.damaged-*"}, QDir::Files).isEmpty());
-    EXPECT_TRUE(Settings(path()).boolForKey("hasRun"));
-}
-
 TEST_F(SettingsTest, AnUnwritableFolderIsReportedAndKeepsTheValueInMemory)
 {
     QFile blocker(dir.filePath("prefs"));
@@ -108,6 +103,52 @@ TEST_F(SettingsTest, AnUnwritableFolderIsReportedAndKeepsTheValueInMemory)
     foundation::Log::setSink(previous);
     EXPECT_TRUE(settings.boolForKey("hasRun"));
     EXPECT_FALSE(lines.isEmpty());
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// As on a disk filled to the last byte: the write stops short, the file on disk keeps every byte it
+// had, and the log hears it once with the system's reason. Once there is room, the next write
+// takes everything set meanwhile.
+TEST_F(SettingsTest, AWriteThatRunsOutOfRoomLeavesThePreviousFileWholeAndIsLoggedOnce)
+{
+    Settings settings(path());
+    settings.setString("installDirectory", QString(300, 'm'));
+    settings.setBool("hasRun", true);
+    const QByteArray before = contentOf(path());
+    ASSERT_GT(before.size(), 300);
+
+    QStringList lines;
+    auto previous = foundation::Log::setSink([&](const QString &line) { lines << line; });
+    {
+        const testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.applied());
+        settings.setString("theme", "Dark");
+        settings.setBool("searchAssume", true);
+        EXPECT_FALSE(settings.synchronize());
+    }
+    foundation::Log::setSink(previous);
+
+    EXPECT_EQ(contentOf(path()), before) << "the previous file is whole";
+    EXPECT_EQ(QDir(dir.filePath("prefs")).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"})
+        << "nothing of the failed writes is left";
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << lines[0].toStdString();
+    EXPECT_TRUE(settings.boolForKey("searchAssume")) << "kept in memory";
+
+    EXPECT_TRUE(settings.synchronize());
+    Settings reopened(path());
+    EXPECT_EQ(reopened.stringForKey("theme"), "Dark");
+    EXPECT_TRUE(reopened.boolForKey("searchAssume"));
+    EXPECT_EQ(reopened.stringForKey("installDirectory"), QString(300, 'm'));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 #include "net/ImageLoader.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/FileSizeLimit.h"
 #include "support/OwnSettings.h"
 #include "support/Wait.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +101,34 @@ TEST_F(ImageLoaderTest, SecondLoadComesFromMemoryAndANewLoaderFindsTheDiskCopy)
     ASSERT_TRUE(waitUntil([&] { return !fromDisk.colours.isEmpty(); }));
     EXPECT_EQ(fromDisk.colours, QList<QColor>{QColor(Qt::red)});
     EXPECT_EQ(server.requestCount("/covers/1.png"), 1);
+}
+
+// A disk that fills up under the cache's write leaves no cut copy, which would show as a broken
+// picture at every later launch; the picture is fetched again next time and kept whole then.
+TEST_F(ImageLoaderTest, ACopyThatCannotBeWrittenWholeIsNotKept)
+{
+    const QByteArray bytes = png(solid(Qt::green, 64));
+    ASSERT_GT(bytes.size(), 50);
+    server.route("/covers/1.png", FakeResponse::text(bytes, "image/png"));
+    {
+        const testsupport::FileSizeLimit limit(50);
+        ASSERT_TRUE(limit.applied());
+        ImageLoader loader(client, disk.path(), 1 << 20);
+        Received received;
+        received.load(loader, cover);
+        ASSERT_TRUE(waitUntil([&] { return !received.colours.isEmpty(); }));
+        EXPECT_EQ(received.colours, QList<QColor>{QColor(Qt::green)}) << "shown all the same";
+    }
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ImageLoader freshStart(client, disk.path(), 1 << 20);
+    Received again;
+    again.load(freshStart, cover);
+    ASSERT_TRUE(waitUntil([&] { return !again.colours.isEmpty(); }));
+    EXPECT_EQ(server.requestCount("/covers/1.png"), 2);
+    QFile kept(freshStart.diskCachePath(cover));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
 }
 
 TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneRequest)
