@@ -2,6 +2,7 @@
 
 #include "net/HttpClient.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Paths.h"
 
 #include <QCoreApplication>
@@ -115,25 +116,36 @@ Error fileError(const QString &what, const QString &path, const QString &reason)
     return Error(Error::Kind::File, QCoreApplication::translate("net", "%1 \"%2\": %3").arg(what, path, reason));
 }
 
+// Every byte, or false with the file's error naming why: a write that stops short (the disk filled
+// up under it) is followed up, so that the system says why rather than leaving no reason at all.
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 put = file.write(bytes.constData() + written, bytes.size() - written);
+        if (put <= 0)
+            return false;
+        written += put;
+    }
+    return true;
+}
+
 // Copies across file systems: into a hidden file beside the destination, renamed when complete.
 std::optional<Error> copyIntoPlace(const QString &source, const QString &destination)
 {
     QFile in(source);
-    QSaveFile out(destination);
+    foundation::AtomicFile out(destination);
     if (!in.open(QIODevice::ReadOnly))
         return fileError(QCoreApplication::translate("net", "Could not read"), source, in.errorString());
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open())
         return fileError(QCoreApplication::translate("net", "Could not write"), destination, out.errorString());
-    while (!in.atEnd()) {
+    bool written = true;
+    while (written && !in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            break;
-        }
+            return fileError(QCoreApplication::translate("net", "Could not read"), source, in.errorString());
+        written = out.write(block);
     }
-    if (in.error() != QFileDevice::NoError || !out.commit())
+    if (!written || !out.commit())
         return fileError(QCoreApplication::translate("net", "Could not write"), destination, out.errorString());
     in.remove();
     return std::nullopt;
@@ -339,7 +351,7 @@ void FileDownload::readOnce()
         failTooLarge();
         return;
     }
-    if (file_->write(bytes) != bytes.size()) {
+    if (!writeAll(*file_, bytes)) {
         const Error error = fileError(QCoreApplication::translate("net", "Could not write"), temporaryPath_,
                                       file_->errorString());
         stopTransfer();

@@ -1,6 +1,7 @@
 #include "net/FileDownload.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/FileSizeLimit.h"
 #include "support/Wait.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -396,6 +399,40 @@ TEST_F(FileDownloadTest, AFullDiskIsAFailure)
     EXPECT_EQ(watched.error->kind(), Error::Kind::File);
     EXPECT_FALSE(QFileInfo::exists(destination()));
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// The failure names what the system said, whether the write that met the end of the room failed
+// at once or first stopped short, rather than "Unknown error".
+TEST_F(FileDownloadTest, AWriteThatRunsOutOfRoomNamesTheSystemsReason)
+{
+    server.route("/song.mp3", FakeResponse::text(sampleBytes(200000), "audio/mpeg"));
+    const auto expectNamed = [&](Watched &watched, int expected) {
+        ASSERT_TRUE(watched.error.has_value());
+        const QString description = watched.error->description();
+        EXPECT_TRUE(description.contains(QString::fromLocal8Bit(std::strerror(expected)))) << description.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(destination()));
+        EXPECT_TRUE(temporaryFiles().isEmpty());
+    };
+    {
+        SCOPED_TRACE("stopping short");
+        Watched watched(server.url("/song.mp3"), destination());
+        bool ended = false;
+        {
+            const testsupport::FileSizeLimit limit(50001);
+            ASSERT_TRUE(limit.applied());
+            ended = watched.run();
+        }
+        ASSERT_TRUE(ended);
+        expectNamed(watched, EFBIG);
+    }
+    if (QFileInfo::exists("/dev/full")) {
+        SCOPED_TRACE("a full disk");
+        Watched watched(server.url("/song.mp3"), destination());
+        QDir().mkpath(FileDownload::temporaryDirectory());
+        ASSERT_TRUE(QFile::link("/dev/full", watched.download->temporaryPath()));
+        ASSERT_TRUE(watched.run());
+        expectNamed(watched, ENOSPC);
+    }
 }
 
 TEST_F(FileDownloadTest, AnExistingFileIsNeverReplaced)
