@@ -60,8 +60,10 @@ AudioPipeline::AudioPipeline(QObject *parent)
     g_signal_connect_data(playbin_, "deep-element-added", reinterpret_cast<GCallback>(&onElementAdded), nullptr,
                           nullptr, GConnectFlags{});
 
-    // Messages are posted on the pipeline's own threads: each is held and handed to this object's
-    // thread with the generation it was sent in.
+    // Messages are posted on the pipeline's own threads: each is handed to this object's thread
+    // with the generation it was sent in. A message this handler drops is its own to give back:
+    // the bus frees none it was told to drop, and each one kept what it names alive (the pipeline
+    // and its elements with their sockets, a tag's cover picture), song after song.
     GstBus *bus = gst_element_get_bus(playbin_);
     gst_bus_set_sync_handler(
         bus,
@@ -73,11 +75,12 @@ AudioPipeline::AudioPipeline(QObject *parent)
             case GST_MESSAGE_DURATION_CHANGED:
                 break;
             default:
+                gst_message_unref(message);
                 return GST_BUS_DROP;
             }
             auto *self = static_cast<AudioPipeline *>(data);
             const int generation = self->generation_.load();
-            std::shared_ptr<GstMessage> held(gst_message_ref(message), [](GstMessage *m) { gst_message_unref(m); });
+            std::shared_ptr<GstMessage> held(message, [](GstMessage *m) { gst_message_unref(m); });
             QMetaObject::invokeMethod(
                 self,
                 [self, generation, held] {
