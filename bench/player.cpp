@@ -1,13 +1,15 @@
 // Times the music player over a library of songs.
 //
-//   player [SONGS] [LIST_SONGS]     (defaults: 1000, 100000)
+//   player [SONGS] [LIST_SONGS] [SKIPS]     (defaults: 1000, 100000, 1000)
 //
 // Records SONGS songs (short silent MP3 files, every album with a 600x600 cover and its colours)
 // in a store of its own, then prints: the time from a hand-off to the file player's first position
 // report (the sound starting), the synchronous part of a song start, the longest gap of a 1 ms
 // timer on the main thread in the second after each of ten hand-offs (the longest main-thread
 // stall), the main thread's own (CPU) time per song start and per skip, and the time of 100 rapid
-// forward() calls with the number of tick timers and file players left afterwards. Then it records
+// forward() calls with the number of tick timers and file players left afterwards, and the open
+// descriptors and resident memory around SKIPS skips (each until the song sounds) over good files and
+// over a queue where every other file cannot be played. Then it records
 // LIST_SONGS songs in a fresh store, lets the list's context take in that save (timed on its own, as
 // the one save stands for the scan's many small ones) and taps the list once, then five more times:
 // for the first tap and for the later ones it prints the main thread's time for the tap, its longest
@@ -42,6 +44,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QElapsedTimer>
@@ -290,6 +293,96 @@ void measureAudible(MusicPlayerViewController &player, const QTemporaryDir &dir)
         std::printf("  load average at the time: %s\n", load.readLine().split(' ').value(0).constData());
 }
 
+// Resident memory of the process, in MB.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Next, then the event loop until the song it lands on sounds (past an entry that cannot be
+// played, the queue moves on by itself); false when nothing sounded within 5 s.
+bool skipUntilSound(MusicPlayerViewController &player)
+{
+    player.forward();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        const media::AudioPlayer *audio = player.audioPlayer();
+        if (audio && audio->isPlaying() && audio->currentTime() > 0)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return false;
+}
+
+// Open descriptors and resident memory around a thousand skips, after a warm-up of a hundred, over
+// a queue of good files (each with a 600x600 cover in its tag, as real ones have) and over one
+// where every other entry cannot be played (text, empty, noise, truncated, deleted).
+void measureSkips(MusicPlayerViewController &player, const QTemporaryDir &dir, int skips)
+{
+    const QByteArray song = testsupport::Mp3Fixture::audioFrames(20.0);
+    const QByteArray tagged = testsupport::Mp3Fixture::tagBytes(
+        {20.0, QStringLiteral("Song"), QStringLiteral("Artist"), QStringLiteral("Album"), {}, {}, {},
+         testsupport::Mp3Fixture::artworkImage(600, 11)});
+    const QList<QByteArray> bad{"Not a song.\n", QByteArray(), QByteArray(8192, '\x5a'), tagged + song.left(500), "-"};
+    QStringList good;
+    QStringList mixed;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = dir.filePath(QStringLiteral("skip-%1.mp3").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(tagged + song) != tagged.size() + song.size())
+            return;
+        good << path;
+        mixed << path;
+        const QString badPath = dir.filePath(QStringLiteral("bad-%1.mp3").arg(i));
+        const QByteArray &bytes = bad.at(i % bad.size());
+        if (bytes != "-") { // else it is gone
+            QFile badFile(badPath);
+            if (!badFile.open(QIODevice::WriteOnly) || badFile.write(bytes) != bytes.size())
+                return;
+        }
+        mixed << badPath;
+    }
+    for (const auto &[name, queue] : {std::pair{"good files", good}, std::pair{"every other one unplayable", mixed}}) {
+        player.initWithArray(queue, std::vector<Song *>(static_cast<std::size_t>(queue.size()), nullptr), 0);
+        int silent = 0;
+        for (int i = 0; i < 100; ++i)
+            silent += skipUntilSound(player) ? 0 : 1;
+        runFor(500);
+        const int descriptorsBefore = openDescriptors();
+        const double residentBefore = residentMegabytes();
+        QElapsedTimer clock;
+        clock.start();
+        int passedOver = 0;
+        for (int i = 0; i < skips; ++i) {
+            const int from = player.currentSong();
+            silent += skipUntilSound(player) ? 0 : 1;
+            passedOver += (player.currentSong() - from + static_cast<int>(queue.size())) % static_cast<int>(queue.size()) - 1;
+        }
+        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        runFor(500);
+        std::printf("%d skips over %s (after 100 to warm up, each until it sounds; %.1f s): open descriptors %d -> %d, "
+                    "resident memory %.1f -> %.1f MB (%+.1f KB a skip); %d unplayable entries passed over%s\n",
+                    skips, name, seconds, descriptorsBefore, openDescriptors(), residentBefore, residentMegabytes(),
+                    (residentMegabytes() - residentBefore) * 1024.0 / skips, passedOver,
+                    silent ? qPrintable(QStringLiteral("; %1 never sounded").arg(silent)) : "");
+        player.pause();
+    }
+}
+
 struct TapFigures {
     double mainMs = 0;    // the tap itself, wall-clock
     double ownMs = 0;     // the tap itself, the main thread's own time
@@ -407,6 +500,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // every figure shows as soon as it is measured
     const int count = argc > 1 ? std::max(2, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int listCount = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 100000;
+    const int skips = argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 1000;
     QTemporaryDir dir;
     qputenv("MELODRIFT_HOME", dir.filePath("home").toUtf8());
 
@@ -518,6 +612,7 @@ int main(int argc, char **argv)
                 median(skipCpu), worst(skipCpu));
 
     measureAudible(player, dir);
+    measureSkips(player, dir, skips);
     measureListTap(player, dir, listCount, audio, artwork, listStore, listContext);
     player.publisher().waitForWrites();
     return 0;
