@@ -2,7 +2,7 @@
 
 #include "catalogue/DownloadFileName.h"
 
-#include "library/TagReader.h"
+#include "library/TagFileWriter.h"
 
 #include "foundation/FileMover.h"
 #include "foundation/Log.h"
@@ -64,23 +64,24 @@ std::optional<QString> DownloadFinisher::contentProblem(const QByteArray &firstB
     return std::nullopt;
 }
 
+// Through a copy that is read back before it takes the file's place: TagLib does not report a write
+// that ran out of room, and a file it left half rewritten would go into the music folder.
 bool DownloadFinisher::writeTags(const QString &path, const TrackMetadata &metadata)
 {
-    TagReader reader(path);
-    if (!reader.hasTag())
-        return false;
-    reader.setTitle(metadata.trackName);
-    reader.setArtist(metadata.artist);
-    reader.setAlbum(metadata.album);
-    reader.setGenre(metadata.genre);
-    bool isNumber = false;
-    const unsigned year = metadata.year.left(4).toUInt(&isNumber);
-    reader.setYear(isNumber ? std::optional<unsigned>(year) : std::nullopt);
-    const unsigned track = metadata.track.toUInt(&isNumber);
-    reader.setTrack(isNumber ? std::optional<unsigned>(track) : std::nullopt);
+    TagEdits edits;
+    edits.set(TagField::Title, metadata.trackName);
+    edits.set(TagField::Artist, metadata.artist);
+    edits.set(TagField::Album, metadata.album);
+    edits.set(TagField::Genre, metadata.genre);
+    edits.set(TagField::Year, metadata.year.left(4));
+    edits.set(TagField::Track, metadata.track);
     if (!metadata.albumArt.isEmpty())
-        reader.setAlbumArt(metadata.albumArt);
-    return reader.save();
+        edits.cover = metadata.albumArt;
+    const TagFileWriter::Result written = TagFileWriter().write(path, edits);
+    if (!written.ok())
+        foundation::Log::write(
+            QStringLiteral("Could not tag %1; it is kept with its own tags: %2").arg(path, written.message()));
+    return written.ok();
 }
 
 DownloadFinisher::Outcome DownloadFinisher::run(const Job &job)
@@ -93,8 +94,6 @@ DownloadFinisher::Outcome DownloadFinisher::run(const Job &job)
     }
     if (job.metadata) {
         outcome.tagged = writeTags(job.stagedPath, *job.metadata);
-        if (!outcome.tagged)
-            foundation::Log::write(QStringLiteral("Could not tag %1; it is kept with its own tags").arg(job.stagedPath));
     }
     if (job.gate && !job.gate->commit()) {
         QFile::remove(job.stagedPath);

@@ -56,7 +56,7 @@ public:
     // Why the body is not an MP3: a declared type that is text, markup, JSON or a picture, or
     // first bytes that are neither an ID3 tag nor an MPEG frame. Nothing when it looks right.
     static std::optional<QString> contentProblem(const QByteArray &firstBytes, const QString &mediaType);
-    // Writes the track's title, artist, album, year, track, genre and cover; false when the file
-    // cannot be tagged.
+    // Writes the track's title, artist, album, year, track, genre and cover; false (and logged) when
+    // the file cannot be tagged, which leaves it as it was, whole, even when the disk is full.
     static bool writeTags(const QString &path, const TrackMetadata &metadata);
 };

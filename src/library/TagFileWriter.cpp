@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -130,11 +131,11 @@ void apply(TagReader &reader, const TagEdits &edits)
         reader.setAlbumArt(*edits.cover);
 }
 
-// Whether a fresh reader of the copy finds what was written.
-bool readsBack(const QString &copy, const TagEdits &edits)
+// Whether a fresh reader of the copy finds what was written, over sound of the length it had.
+bool readsBack(const QString &copy, const TagEdits &edits, double length)
 {
     TagReader reader(copy);
-    if (!reader.hasTag())
+    if (!reader.hasTag() || std::abs(reader.lengthInSeconds() - length) > 0.001)
         return false;
     const auto textMatches = [&](TagField field, const QString &found) {
         const auto &edit = edits[field];
@@ -251,15 +252,19 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     // TagLib does not report a failed write (a full disk among them): the copy is checked by reading
     // it back, and errno tells what went wrong when it does not read back.
     int writeError = 0;
+    double length = 0;
     {
         TagReader reader(copy.path());
-        if (!reader.hasTag() || !(reader.lengthInSeconds() > 0))
+        length = reader.lengthInSeconds();
+        if (!reader.hasTag() || !(length > 0))
             return failed(Failure::NotAudio);
         apply(reader, edits);
         errno = 0;
         const bool saved = reader.save();
         writeError = errno;
-        if (!saved)
+        // A tag that grows the file moves the sound after it: when the disk fills up meanwhile, the
+        // tag reads back whole over sound that is cut or overwritten.
+        if (!saved || isFullDisk(writeError))
             return failed(isFullDisk(writeError) ? Failure::NoSpace : Failure::WriteFailed, systemText(writeError));
     }
     if (!syncFile(copy.path())) {
@@ -269,7 +274,7 @@ TagFileWriter::Result TagFileWriter::write(const QString &path, const TagEdits &
     if (hook)
         hook(Stage::Tagged, copy.path());
 
-    if (!readsBack(copy.path(), edits))
+    if (!readsBack(copy.path(), edits, length))
         return failed(isFullDisk(writeError) ? Failure::NoSpace : Failure::Mismatch);
     if (hook)
         hook(Stage::Verified, copy.path());

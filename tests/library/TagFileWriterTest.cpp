@@ -348,32 +348,40 @@ TEST(TagFileWriter, aCleanUpRemovesEveryLeftoverAndNoCopyOfAWriteUnderWay)
 
 TEST(TagFileWriter, aFullDiskIsReportedAndTheOriginalKept)
 {
-    Folder folder;
-    TagFileWriter writer;
-    const QString path = folder.mp3("full.mp3", {.seconds = 2, .title = "Full"});
-    const QByteArray original = testfiles::readBytes(path);
-    TagEdits grown = titleEdit("Too big");
-    grown.cover = Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::artworkImage(300, 3), .coverFormat = "PNG"});
+    // A cover larger than the file, and one that fits in it: there the tag reads back whole, written
+    // over sound that the write had no room to move.
+    const QByteArray covers[] = {
+        Mp3Fixture::coverBytes({.coverImage = Mp3Fixture::artworkImage(300, 3), .coverFormat = "PNG"}),
+        QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(12000, '\x5a')};
+    for (const QByteArray &cover : covers) {
+        SCOPED_TRACE(cover.size());
+        Folder folder;
+        TagFileWriter writer;
+        const QString path = folder.mp3("full.mp3", {.seconds = 2, .title = "Full"});
+        const QByteArray original = testfiles::readBytes(path);
+        TagEdits grown = titleEdit("Too big");
+        grown.cover = cover;
 
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // With SIGXFSZ ignored, writing past the limit fails as a full disk does.
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(original.size()), static_cast<rlim_t>(original.size())};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const auto failure = static_cast<char>(writer.write(path, grown).failure);
-        [[maybe_unused]] const auto written = write(pipeEnds[1], &failure, 1);
-        _exit(0);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // With SIGXFSZ ignored, writing past the limit fails as a full disk does.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(original.size()), static_cast<rlim_t>(original.size())};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const auto failure = static_cast<char>(writer.write(path, grown).failure);
+            [[maybe_unused]] const auto written = write(pipeEnds[1], &failure, 1);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        char failure = -1;
+        ASSERT_EQ(read(pipeEnds[0], &failure, 1), 1);
+        close(pipeEnds[0]);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(static_cast<TagFileWriter::Failure>(failure), TagFileWriter::Failure::NoSpace);
+        EXPECT_EQ(testfiles::readBytes(path), original);
+        EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
     }
-    close(pipeEnds[1]);
-    char failure = -1;
-    ASSERT_EQ(read(pipeEnds[0], &failure, 1), 1);
-    close(pipeEnds[0]);
-    waitpid(child, nullptr, 0);
-    EXPECT_EQ(static_cast<TagFileWriter::Failure>(failure), TagFileWriter::Failure::NoSpace);
-    EXPECT_EQ(testfiles::readBytes(path), original);
-    EXPECT_TRUE(stagingLeftovers(folder.root()).isEmpty());
 }
