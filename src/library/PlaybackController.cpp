@@ -408,13 +408,22 @@ void PlaybackController::step(Move move)
     emit stepped();
 }
 
-// The current song again, from its start (Repeat One, or Play after an entry failed).
+// The current song again, from its start.
 void PlaybackController::restart()
 {
     if (d_->path.isEmpty())
         playSongWithIndex(d_->queue.current());
     else
         startSong(d_->path, store::ObjectId());
+}
+
+// Play after the current entry could not be opened: its file may be back. A new attempt, which
+// goes on from there as a hand-off of that entry would.
+void PlaybackController::retry()
+{
+    d_->failedInARow = 0;
+    d_->move = Move::Onward;
+    restart();
 }
 
 void PlaybackController::audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully)
@@ -487,7 +496,7 @@ void PlaybackController::play()
     if (!d_->audioPlayer)
         return;
     if (d_->failed) {
-        restart();
+        retry();
         return;
     }
     d_->audioPlayer->play();
@@ -509,7 +518,7 @@ void PlaybackController::playPause()
     if (d_->audioPlayer->isPlaying()) {
         d_->audioPlayer->pause();
     } else if (d_->failed) {
-        restart();
+        retry();
         return;
     } else {
         d_->audioPlayer->prepareToPlay();
@@ -556,6 +565,8 @@ void PlaybackController::seek(double seconds)
     player->setCurrentTime(seconds);
     player->prepareToPlay();
     player->play();
+    if (!d_->timer)
+        startTick(); // the song had ended, and plays again
     d_->stopped = false;
     d_->publisher.publishPlaying(true, seconds);
     d_->publisher.publishSeek(seconds);

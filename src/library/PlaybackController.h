@@ -147,7 +147,8 @@ signals:
     void seeked(double seconds);
     // forward() or backward() started a song.
     void stepped();
-    // The last song of the queue (or the single file) ended: nothing more plays.
+    // The last song of the queue (or the single file) ended, or the entry that playing on reached
+    // at the queue's end could not be opened: nothing more plays.
     void queueFinished();
 
 private:
@@ -168,6 +169,7 @@ private:
     void fileTagsRead(int generation, const PlayerSong &tags);
     void step(Move move);
     void restart();
+    void retry();
     void finishQueue();
     void rest();
     void startTick();

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
 #include <QTimer>
 
@@ -656,11 +657,13 @@ TEST_F(MusicPlayerPlaybackTest, PlayAfterTheEndStartsTheSongAgainFromItsStart)
     const struct {
         const char *what;
         bool singleFile;
-        void (MusicPlayerViewController::*play)();
+        std::function<void(MusicPlayerViewController &)> play;
+        double from;
     } cases[] = {
-        {"play, the queue's last song", false, &MusicPlayerViewController::play},
-        {"toggle, the queue's last song", false, &MusicPlayerViewController::playPause},
-        {"play, a single file", true, &MusicPlayerViewController::play},
+        {"play, the queue's last song", false, [](MusicPlayerViewController &p) { p.play(); }, 0.0},
+        {"toggle, the queue's last song", false, [](MusicPlayerViewController &p) { p.playPause(); }, 0.0},
+        {"play, a single file", true, [](MusicPlayerViewController &p) { p.play(); }, 0.0},
+        {"a seek, the queue's last song", false, [](MusicPlayerViewController &p) { p.seekTimeValueChange(30); }, 30.0},
     };
     for (const auto &c : cases) {
         makePlayer();
@@ -677,12 +680,12 @@ TEST_F(MusicPlayerPlaybackTest, PlayAfterTheEndStartsTheSongAgainFromItsStart)
         EXPECT_EQ(service.playbackStatus(), "Stopped") << c.what;
         EXPECT_EQ(service.positionMicroseconds(), 0) << c.what;
 
-        (player.get()->*c.play)();
+        c.play(*player);
         EXPECT_TRUE(player->isPlaying()) << c.what;
         EXPECT_EQ(players.names.size(), opened) << c.what << ": the same file player, from its start";
-        EXPECT_DOUBLE_EQ(audio()->currentTime(), 0.0) << c.what;
+        EXPECT_DOUBLE_EQ(audio()->currentTime(), c.from) << c.what;
         EXPECT_EQ(service.playbackStatus(), "Playing") << c.what;
-        EXPECT_EQ(service.positionMicroseconds(), 0) << c.what;
+        EXPECT_EQ(service.positionMicroseconds(), static_cast<qint64>(c.from * 1e6)) << c.what;
         EXPECT_EQ(ticks().size(), 1) << c.what << ": the time shown moves again";
         audio()->finish();
         EXPECT_EQ(finished.count(), 2) << c.what << ": and it ends again";
@@ -700,7 +703,7 @@ TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQ
         QStringList queue;
         int start;
         bool repeatOne;
-        QStringList actions; // next, previous, sound (the player reports a position), end
+        QStringList actions; // next, previous, sound (the player reports a position), end, play
         QStringList opened;
         int finished;
         bool playing;
@@ -715,6 +718,8 @@ TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQ
         {"Previous steps back over a gone entry", {"a", "-b", "c"}, 2, false, {"previous"}, {"c", "b", "a"}, 0, true},
         {"Previous goes round past a gone first entry", {"-a", "b", "c"}, 1, false, {"previous"}, {"b", "a", "c"},
          0, true},
+        {"Play after a gone last entry ended the queue tries it once more", {"a", "-b"}, 1, false, {"play"},
+         {"b", "b"}, 2, false},
         {"Previous goes round over two gone entries back to the song", {"a", "-b", "-c"}, 0, false,
          {"sound", "previous"}, {"a", "c", "b", "a"}, 0, true},
     };
@@ -748,6 +753,8 @@ TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQ
                 audio()->reach(1.0);
             else if (action == "end")
                 audio()->finish();
+            else if (action == "play")
+                player->play();
             settle();
         }
         EXPECT_EQ(players.names, c.opened) << c.what;
