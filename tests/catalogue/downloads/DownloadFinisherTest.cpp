@@ -1,6 +1,7 @@
 #include "catalogue/DownloadFinisher.h"
 
 #include "library/TagReader.h"
+#include "library/TestFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/Mp3Fixture.h"
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DownloadFinisherTest : public ::testing::Test {
 protected:
@@ -71,7 +66,7 @@ TEST_F(DownloadFinisherTest, TheTracksTagsGoIntoTheFileItLandsAs)
 // rewrote would land in the music folder. The file lands whole, with its own tags, and the log says why.
 TEST_F(DownloadFinisherTest, TagsThatFindNoRoomLeaveTheFileWholeWithItsOwnTags)
 {
-    const QByteArray original = contentOf(stagedPath());
+    const QByteArray original = testfiles::readBytes(stagedPath());
     testsupport::LogCapture log;
     DownloadFinisher::Outcome outcome;
     {
@@ -82,7 +77,7 @@ TEST_F(DownloadFinisherTest, TagsThatFindNoRoomLeaveTheFileWholeWithItsOwnTags)
     }
     ASSERT_FALSE(outcome.path.isEmpty()) << outcome.error.toStdString();
     EXPECT_FALSE(outcome.tagged);
-    EXPECT_EQ(contentOf(outcome.path), original) << "the file is whole";
+    EXPECT_EQ(testfiles::readBytes(outcome.path), original) << "the file is whole";
     EXPECT_EQ(QDir(music.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(outcome.path).fileName()});
     EXPECT_EQ(QDir(staging.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     EXPECT_EQ(log.lines().filter("Could not tag").size(), 1) << log.lines().join('\n').toStdString();

@@ -1,5 +1,6 @@
 #include "foundation/AtomicFile.h"
 
+#include "library/TestFiles.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@
 using foundation::AtomicFile;
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString systemText(int error)
 {
@@ -51,7 +46,7 @@ TEST_F(AtomicFileTest, ANewContentTakesTheNameWholeWithThePermissionsOfTheOldFil
 {
     const QByteArray content = QByteArray(200000, 'n');
     EXPECT_EQ(AtomicFile::replace(path(), content), std::nullopt);
-    EXPECT_EQ(contentOf(path()), content);
+    EXPECT_EQ(testfiles::readBytes(path()), content);
     EXPECT_EQ(entries(), QStringList{"kept.json"});
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &status), 0);
@@ -59,7 +54,7 @@ TEST_F(AtomicFileTest, ANewContentTakesTheNameWholeWithThePermissionsOfTheOldFil
 
     const QString fresh = dir.filePath("new/folder/file.png");
     EXPECT_EQ(AtomicFile::replace(fresh, "png"), std::nullopt) << "the folder is made";
-    EXPECT_EQ(contentOf(fresh), "png");
+    EXPECT_EQ(testfiles::readBytes(fresh), "png");
 }
 
 // As a disk that fills up under the write: the write stops short, and the old file keeps every byte.
@@ -83,7 +78,7 @@ TEST_F(AtomicFileTest, AReplacementThatRunsOutOfRoomLeavesTheOldFileWholeAndNoth
         EXPECT_FALSE(written);
         EXPECT_EQ(file.errorString(), systemText(EFBIG));
         EXPECT_TRUE(file.isOutOfSpace());
-        EXPECT_EQ(contentOf(path()), oldContent);
+        EXPECT_EQ(testfiles::readBytes(path()), oldContent);
         EXPECT_EQ(entries(), QStringList{"kept.json"}) << "nothing of the failed write is left";
     }
 }
@@ -96,7 +91,7 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeWrittenIsNamedAndTheOldFileKept)
     const std::optional<QString> failure = AtomicFile::replace(path(), "new");
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     EXPECT_EQ(failure, systemText(EACCES));
-    EXPECT_EQ(contentOf(path()), oldContent);
+    EXPECT_EQ(testfiles::readBytes(path()), oldContent);
 }
 
 } // namespace

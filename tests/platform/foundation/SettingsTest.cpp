@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "library/TestFiles.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -105,16 +106,6 @@ TEST_F(SettingsTest, AnUnwritableFolderIsReportedAndKeepsTheValueInMemory)
     EXPECT_FALSE(lines.isEmpty());
 }
 
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 // As on a disk filled to the last byte: the write stops short, the file on disk keeps every byte it
 // had, and the log hears it once with the system's reason. Once there is room, the next write
 // takes everything set meanwhile.
@@ -123,7 +114,7 @@ TEST_F(SettingsTest, AWriteThatRunsOutOfRoomLeavesThePreviousFileWholeAndIsLogge
     Settings settings(path());
     settings.setString("installDirectory", QString(300, 'm'));
     settings.setBool("hasRun", true);
-    const QByteArray before = contentOf(path());
+    const QByteArray before = testfiles::readBytes(path());
     ASSERT_GT(before.size(), 300);
 
     QStringList lines;
@@ -137,7 +128,7 @@ TEST_F(SettingsTest, AWriteThatRunsOutOfRoomLeavesThePreviousFileWholeAndIsLogge
     }
     foundation::Log::setSink(previous);
 
-    EXPECT_EQ(contentOf(path()), before) << "the previous file is whole";
+    EXPECT_EQ(testfiles::readBytes(path()), before) << "the previous file is whole";
     EXPECT_EQ(QDir(dir.filePath("prefs")).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"})
         << "nothing of the failed writes is left";
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();

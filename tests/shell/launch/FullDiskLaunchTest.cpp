@@ -1,4 +1,5 @@
 #include "foundation/Settings.h"
+#include "library/TestFiles.h"
 #include "services/BackendService.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
@@ -13,16 +14,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // The application on a disk with no room left (a file-size limit of the process's own, so that
 // every write that grows a file stops short), ended by a signal: the settings file keeps every byte
@@ -40,7 +31,7 @@ TEST(FullDiskLaunchTest, ALaunchThatCannotWriteItsSettingsLeavesTheFileWholeAndS
         settings.setString("theme", "iTunes");
         settings.setString("installDirectory", "/a/folder/of/another/launch/Music");
     }
-    const QByteArray before = contentOf(settingsFile);
+    const QByteArray before = testfiles::readBytes(settingsFile);
     ASSERT_GT(before.size(), 200);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -71,7 +62,7 @@ TEST(FullDiskLaunchTest, ALaunchThatCannotWriteItsSettingsLeavesTheFileWholeAndS
     log += application.readAllStandardError();
 
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(contentOf(settingsFile), before) << "the settings file is whole";
+    EXPECT_EQ(testfiles::readBytes(settingsFile), before) << "the settings file is whole";
     EXPECT_EQ(log.count("Could not write settings"), 1) << log.toStdString();
     EXPECT_EQ(QDir(home.path()).entryList({"settings.json*", ".settings.json*"}, QDir::Files | QDir::Hidden),
               QStringList{"settings.json"});
