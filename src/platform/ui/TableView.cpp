@@ -953,7 +953,18 @@ std::optional<IndexPath> TableView::rowAtDistance(const std::optional<IndexPath>
 void TableView::moveSelection(int distance)
 {
     ensureGeometry();
-    const std::optional<IndexPath> target = rowAtDistance(selectedRow_, selectedRow_ ? distance : 0);
+    selectByKey(rowAtDistance(selectedRow_, selectedRow_ ? distance : 0));
+}
+
+void TableView::selectEdgeRow(bool last)
+{
+    ensureGeometry();
+    // Without a starting row, a negative distance counts from the end.
+    selectByKey(rowAtDistance(std::nullopt, last ? -1 : 0));
+}
+
+void TableView::selectByKey(const std::optional<IndexPath> &target)
+{
     if (!target || !allowsSelection_)
         return;
     selectRowAtIndexPath(*target, false, TableViewScrollPosition::None);
@@ -963,10 +974,8 @@ void TableView::moveSelection(int distance)
 void TableView::keyPressEvent(QKeyEvent *event)
 {
     const int page = std::max(1, static_cast<int>(viewport()->height() / std::max<qreal>(1, rowHeight_)) - 1);
-    constexpr int farAway = std::numeric_limits<int>::max() / 4;
     switch (event->key()) {
     case Qt::Key_Delete:
-    case Qt::Key_Backspace:
         // A copy: the data source may reload the table, which clears the selection, while it
         // still reads the row.
         if (const std::optional<IndexPath> row = selectedRow_)
@@ -985,13 +994,14 @@ void TableView::keyPressEvent(QKeyEvent *event)
         moveSelection(page);
         return;
     case Qt::Key_Home:
-        moveSelection(-farAway);
+        selectEdgeRow(false);
         return;
     case Qt::Key_End:
-        moveSelection(farAway);
+        selectEdgeRow(true);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_Space:
         if (selectedRow_ && isValidIndexPath(*selectedRow_)) {
             if (TableDelegate *delegate = delegate_.get())
                 delegate->didSelectRow(*this, *selectedRow_);

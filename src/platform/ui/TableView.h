@@ -32,9 +32,10 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 // them through per-identifier reuse queues, so a table of any length costs about a screenful of cells.
 // Rows come from a TableDataSource; heights, header views and taps go through a TableDelegate.
 // Rows are deleted with the context menu or the Delete key when the data source allows editing.
-// The arrow, page, Home and End keys move the selection (scrolling it into view), Enter acts on
-// the selected row as a click does, and the menu key opens the selected row's context menu; a
-// row with a detail button offers it there as "More...".
+// The arrow and page keys move the selection, Home and End select the first and the last row (each
+// scrolled into view), Enter and Space act on the selected row as a click does, and the menu key
+// opens the selected row's context menu; a row with a detail button offers it there as "More...".
+// Backspace is left to the screens around the table (it goes back a page).
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -167,6 +168,8 @@ private:
     // when there is no `from`; none in an empty table.
     std::optional<IndexPath> rowAtDistance(const std::optional<IndexPath> &from, int distance) const;
     void moveSelection(int distance);
+    void selectEdgeRow(bool last);
+    void selectByKey(const std::optional<IndexPath> &target);
 
     void ensureGeometry();
     void rebuildGeometry();

@@ -599,6 +599,79 @@ TEST_F(TableViewTest, KeysMoveTheSelectionAcrossSectionsAndEnterActsOnIt)
     EXPECT_EQ(table->contentOffset().y(), 0);
 }
 
+TEST_F(TableViewTest, HomeAndEndSelectTheFirstAndTheLastRowWhateverIsSelected)
+{
+    RecordingList list(30, 2);
+    show(list);
+    struct Case {
+        const char *what;
+        std::optional<IndexPath> selectedBefore;
+        Qt::Key key;
+        IndexPath expected;
+    };
+    const Case cases[] = {
+        {"End with nothing selected", std::nullopt, Qt::Key_End, {1, 29}},
+        {"Home with nothing selected", std::nullopt, Qt::Key_Home, {0, 0}},
+        {"End from the middle", IndexPath{0, 12}, Qt::Key_End, {1, 29}},
+        {"Home from the last row", IndexPath{1, 29}, Qt::Key_Home, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        if (const std::optional<IndexPath> selected = table->indexPathForSelectedRow())
+            table->deselectRowAtIndexPath(*selected, false);
+        if (c.selectedBefore)
+            table->selectRowAtIndexPath(*c.selectedBefore, false, TableViewScrollPosition::None);
+        QTest::keyClick(table.get(), c.key);
+        EXPECT_EQ(table->indexPathForSelectedRow(), c.expected) << c.what;
+        EXPECT_TRUE(table->indexPathsForVisibleRows().contains(c.expected)) << c.what << ": scrolled into view";
+    }
+    EXPECT_TRUE(list.selected.empty()) << "selecting with a key is not a click";
+}
+
+TEST_F(TableViewTest, SpaceActsOnTheSelectedRowAsEnterAndAClickDo)
+{
+    RecordingList list(10);
+    show(list);
+    QTest::keyClick(table.get(), Qt::Key_Space);
+    EXPECT_TRUE(list.selected.empty()) << "nothing selected: nothing to act on";
+    table->selectRowAtIndexPath({0, 3}, false, TableViewScrollPosition::None);
+    QTest::keyClick(table.get(), Qt::Key_Space);
+    QTest::keyClick(table.get(), Qt::Key_Enter);
+    QTest::mouseClick(table->cellForRowAtIndexPath({0, 3}), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(list.selected, (std::vector<IndexPath>{{0, 3}, {0, 3}, {0, 3}}));
+}
+
+TEST_F(TableViewTest, BackspaceDeletesNothingAndGoesOnToTheViewsAroundTheTable)
+{
+    RecordingList list(10);
+    list.editable = true;
+    QWidget page;
+    page.resize(320, 568);
+    table = std::make_unique<TableView>(TableViewStyle::Plain, &page);
+    table->resize(320, 568);
+    table->setDataSource(&list);
+    table->setDelegate(&list);
+    // What reaches the page is what the table left alone.
+    struct KeysReachingThePage : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent *>(event)->key());
+            return false;
+        }
+    } reaching;
+    page.installEventFilter(&reaching);
+    page.show();
+    table->selectRowAtIndexPath({0, 4}, false, TableViewScrollPosition::None);
+    QTest::keyClick(table.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(list.deletions.empty());
+    EXPECT_EQ(reaching.keys, QList<int>{Qt::Key_Backspace});
+    QTest::keyClick(table.get(), Qt::Key_Delete);
+    EXPECT_EQ(list.deletions, std::vector<IndexPath>{(IndexPath{0, 4})}) << "the Delete key still deletes";
+    EXPECT_EQ(reaching.keys, QList<int>{Qt::Key_Backspace});
+    table.reset();
+}
+
 TEST_F(TableViewTest, ScrollToRowPlacesTheRowAndStopsAtTheEnds)
 {
     RecordingList list(100);
