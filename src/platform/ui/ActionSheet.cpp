@@ -2,11 +2,13 @@
 
 #include "ui/ActionSheetDelegate.h"
 #include "ui/DialogOverlay.h"
+#include "ui/WrappedText.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <numeric>
 
 namespace ui {
 
@@ -15,7 +17,9 @@ namespace {
 constexpr qreal margin = 8;
 constexpr qreal widestSheet = 400;
 constexpr qreal buttonHeight = 57;
+constexpr qreal buttonInset = 12;
 constexpr qreal titlePadding = 14;
+constexpr qreal lowestTitle = 44;
 const QColor destructiveColor(255, 59, 48);
 const QColor titleColor(143, 142, 148);
 
@@ -25,40 +29,54 @@ public:
         : DialogOverlay(host, std::move(buttons)), title_(std::move(title))
     {
         setObjectName(QStringLiteral("ActionSheet"));
+        for (Button &button : mutableButtons())
+            button.font = pixelFont(20, button.role == Role::Cancel);
     }
 
 protected:
+    static QFont titleFont() { return pixelFont(13, false); }
+
     void layoutPanel(const QSize &size) override
     {
-        const qreal width = std::min(widestSheet, size.width() - 2 * margin);
+        const qreal width = std::max<qreal>(1, std::min(widestSheet, size.width() - 2 * margin));
         const qreal left = (size.width() - width) / 2;
-        titleHeight_ = 0;
-        if (!title_.isEmpty()) {
-            const QRectF text = QFontMetricsF(pixelFont(13, false))
-                                    .boundingRect(QRectF(0, 0, width - 2 * titlePadding, 100000),
-                                                  Qt::TextWordWrap | Qt::AlignHCenter, title_);
-            titleHeight_ = std::max(44.0, text.height() + 2 * titlePadding);
-        }
+        titleTextHeight_ = title_.isEmpty() ? 0 : WrappedText(title_, titleFont(), width - 2 * titlePadding).height();
+        titleHeight_ = title_.isEmpty() ? 0 : std::max(lowestTitle, titleTextHeight_ + 2 * titlePadding);
         auto &buttons = mutableButtons();
+        std::vector<qreal> heights;
+        for (const Button &button : buttons)
+            heights.push_back(buttonHeightFor(button.title, button.font, width, buttonHeight));
         const auto cancel = std::find_if(buttons.begin(), buttons.end(),
                                          [](const Button &b) { return b.role == Role::Cancel; });
-        const qreal choices = static_cast<qreal>(buttons.size()) - (cancel != buttons.end() ? 1 : 0);
-        groupHeight_ = titleHeight_ + choices * buttonHeight;
-        const qreal cancelBlock = cancel != buttons.end() ? margin + buttonHeight : 0;
+        const qreal cancelHeight = cancel != buttons.end() ? heights[std::size_t(cancel - buttons.begin())] : 0;
+        groupHeight_ = titleHeight_ + std::accumulate(heights.cbegin(), heights.cend(), 0.0) - cancelHeight;
+        const qreal cancelBlock = cancel != buttons.end() ? margin + cancelHeight : 0;
         const qreal total = groupHeight_ + cancelBlock;
         const qreal top = size.height() - margin - total;
         setPanelRect(QRectF(left, top, width, total));
 
         qreal y = top + titleHeight_;
-        for (auto &button : buttons) {
-            if (button.role == Role::Cancel)
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i].role == Role::Cancel)
                 continue;
-            button.rect = QRectF(left, y, width, buttonHeight);
-            y += buttonHeight;
+            buttons[i].rect = QRectF(left, y, width, heights[i]);
+            y += heights[i];
         }
         if (cancel != buttons.end())
-            cancel->rect = QRectF(left, top + groupHeight_ + margin, width, buttonHeight);
+            cancel->rect = QRectF(left, top + groupHeight_ + margin, width, cancelHeight);
     }
+
+    QList<Text> panelTexts() const override
+    {
+        if (title_.isEmpty())
+            return {};
+        const QRectF panel = panelRect();
+        return {{title_, titleFont(),
+                 QRectF(panel.left() + titlePadding, panel.top() + (titleHeight_ - titleTextHeight_) / 2,
+                        panel.width() - 2 * titlePadding, titleTextHeight_)}};
+    }
+
+    qreal buttonTitleInset() const override { return buttonInset; }
 
     void paintPanel(QPainter &painter) override
     {
@@ -72,10 +90,9 @@ protected:
         painter.fillPath(groupShape, panelColor());
         if (titleHeight_ > 0) {
             painter.setPen(titleColor);
-            painter.setFont(pixelFont(13, false));
-            painter.drawText(QRectF(group.left() + titlePadding, group.top(), group.width() - 2 * titlePadding,
-                                    titleHeight_),
-                             Qt::AlignCenter | Qt::TextWordWrap, title_);
+            painter.setFont(titleFont());
+            const Text title = panelTexts().constFirst();
+            WrappedText(title.text, title.font, title.box.width()).draw(painter, title.box.topLeft());
         }
         const auto &buttons = this->buttons();
         for (size_t i = 0; i < buttons.size(); ++i) {
@@ -93,15 +110,15 @@ protected:
             }
             if (const QColor shade = buttonShade(index); shade.isValid())
                 painter.fillPath(shape, shade);
-            painter.setFont(pixelFont(20, button.role == Role::Cancel));
             painter.setPen(button.role == Role::Destructive ? destructiveColor : tintColor());
-            paintButtonTitle(painter, index, 12, cornerRadius - 3);
+            paintButtonTitle(painter, index, cornerRadius - 3);
         }
         painter.restore();
     }
 
 private:
     QString title_;
+    qreal titleTextHeight_ = 0;
     qreal titleHeight_ = 0;
     qreal groupHeight_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/AlertViewDelegate.h"
 #include "ui/DialogOverlay.h"
+#include "ui/WrappedText.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -11,14 +12,21 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <numeric>
 
 namespace ui {
 
 namespace {
 
 constexpr qreal panelWidth = 270;
+// As wide as an alert grows for a long text, where the window leaves room.
+constexpr qreal widestPanel = 420;
+constexpr qreal windowMargin = 8;
 constexpr qreal padding = 16;
 constexpr qreal buttonHeight = 44;
+constexpr qreal buttonInset = 8;
+constexpr qreal titleGap = 4;
+
 class AlertPanel : public DialogOverlay {
 public:
     AlertPanel(QWidget *host, std::vector<Button> buttons, QString title, QString message, QWidget *content)
@@ -26,6 +34,8 @@ public:
           content_(content)
     {
         setObjectName(QStringLiteral("AlertView"));
+        for (Button &button : mutableButtons())
+            button.font = pixelFont(17, button.role == Role::Cancel);
         if (content_) {
             contentSize_ = content_->size();
             content_->setParent(this);
@@ -34,30 +44,41 @@ public:
     }
 
 protected:
+    static QFont titleFont() { return pixelFont(17, true); }
+    static QFont messageFont() { return pixelFont(13, false); }
+
     void layoutPanel(const QSize &size) override
     {
-        const qreal widest = std::max<qreal>(panelWidth, size.width() - 16);
-        const qreal width = content_ ? std::clamp<qreal>(contentSize_.width(), panelWidth, widest) : panelWidth;
+        const qreal width = panelWidthFor(size);
         const qreal textWidth = width - 2 * padding;
-        titleHeight_ = textHeight(title_, pixelFont(17, true), textWidth);
-        messageHeight_ = textHeight(message_, pixelFont(13, false), textWidth);
-        const qreal gap = titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0;
+        titleHeight_ = WrappedText(title_, titleFont(), textWidth).height();
+        messageHeight_ = WrappedText(message_, messageFont(), textWidth).height();
+        const qreal gap = titleHeight_ > 0 && messageHeight_ > 0 ? titleGap : 0;
         const qreal contentHeight = content_ ? contentSize_.height() : 0;
         auto &buttons = mutableButtons();
-        const bool sideBySide = buttons.size() == 2;
-        const qreal buttonsHeight = sideBySide ? buttonHeight : buttonHeight * static_cast<qreal>(buttons.size());
+        const bool sideBySide = buttons.size() == 2
+            && std::all_of(buttons.cbegin(), buttons.cend(), [this, width](const Button &button) {
+                   return fitsOnOneLine(button.title, button.font, width / 2);
+               });
+        std::vector<qreal> heights;
+        for (const Button &button : buttons)
+            heights.push_back(sideBySide ? buttonHeight : buttonHeightFor(button.title, button.font, width, buttonHeight));
+        const qreal buttonsHeight = sideBySide ? buttonHeight : std::accumulate(heights.cbegin(), heights.cend(), 0.0);
         // A message taller than the window leaves shows part of itself and scrolls, so the buttons
         // always stay on screen.
-        const qreal room = size.height() - 16 - buttonsHeight - (2 * padding + 4 + titleHeight_ + gap + contentHeight);
+        const qreal room = size.height() - 2 * windowMargin - buttonsHeight
+            - (2 * padding + titleGap + titleHeight_ + gap + contentHeight);
         messageShown_ = std::max(0.0, std::min(messageHeight_, room));
         scrollMessage(0);
-        const qreal textBlock = padding + titleHeight_ + gap + messageShown_ + padding + 4 + contentHeight;
+        const qreal textBlock = padding + titleHeight_ + gap + messageShown_ + padding + titleGap + contentHeight;
         const qreal height = textBlock + buttonsHeight;
-        const QRectF panel((size.width() - width) / 2, std::max(8.0, (size.height() - height) / 2), width, height);
+        const QRectF panel((size.width() - width) / 2, std::max(windowMargin, (size.height() - height) / 2), width,
+                           height);
         setPanelRect(panel);
         const qreal buttonsTop = panel.top() + textBlock;
         if (content_)
-            content_->setGeometry(QRectF(panel.left(), buttonsTop - contentHeight - 4, width, contentHeight).toRect());
+            content_->setGeometry(
+                QRectF(panel.left(), buttonsTop - contentHeight - titleGap, width, contentHeight).toRect());
         if (sideBySide) {
             // The cancel button (index 0) on the left, as the phone platform puts it.
             buttons[0].rect = QRectF(panel.left(), buttonsTop, width / 2, buttonHeight);
@@ -66,16 +87,28 @@ protected:
         }
         // Stacked: the other buttons first, the cancel button last.
         qreal y = buttonsTop;
-        for (auto &button : buttons) {
-            if (button.role == Role::Cancel)
-                continue;
-            button.rect = QRectF(panel.left(), y, width, buttonHeight);
-            y += buttonHeight;
+        for (const bool cancel : {false, true}) {
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                if ((buttons[i].role == Role::Cancel) != cancel)
+                    continue;
+                buttons[i].rect = QRectF(panel.left(), y, width, heights[i]);
+                y += heights[i];
+            }
         }
-        for (auto &button : buttons)
-            if (button.role == Role::Cancel)
-                button.rect = QRectF(panel.left(), y, width, buttonHeight);
     }
+
+    QList<Text> panelTexts() const override
+    {
+        const QRectF text = textArea();
+        QList<Text> texts;
+        if (!title_.isEmpty())
+            texts.append({title_, titleFont(), QRectF(text.left(), text.top(), text.width(), titleHeight_)});
+        if (!message_.isEmpty())
+            texts.append({message_, messageFont(), QRectF(text.left(), messageTop(), text.width(), messageShown_)});
+        return texts;
+    }
+
+    qreal buttonTitleInset() const override { return buttonInset; }
 
     void paintPanel(QPainter &painter) override
     {
@@ -91,25 +124,21 @@ protected:
         painter.fillPath(shape, panelColor());
         painter.setClipPath(shape);
 
-        const QRectF textArea = panel.adjusted(padding, padding, -padding, 0);
+        const QRectF text = textArea();
         painter.setPen(Qt::black);
-        painter.setFont(pixelFont(17, true));
-        painter.drawText(QRectF(textArea.left(), textArea.top(), textArea.width(), titleHeight_),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title_);
-        painter.setFont(pixelFont(13, false));
-        const qreal messageTop = textArea.top() + titleHeight_ + (titleHeight_ > 0 && messageHeight_ > 0 ? 4 : 0);
+        WrappedText(title_, titleFont(), text.width()).draw(painter, text.topLeft());
+        const qreal top = messageTop();
         painter.save();
-        painter.setClipRect(QRectF(textArea.left(), messageTop, textArea.width(), messageShown_), Qt::IntersectClip);
-        painter.drawText(QRectF(textArea.left(), messageTop - messageOffset_, textArea.width(), messageHeight_),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message_);
+        painter.setClipRect(QRectF(text.left(), top, text.width(), messageShown_), Qt::IntersectClip);
+        WrappedText(message_, messageFont(), text.width()).draw(painter, QPointF(text.left(), top - messageOffset_));
         painter.restore();
         if (messageOffset_ + messageShown_ < messageHeight_) {
             // More below: the text fades out at the foot of its area.
-            QLinearGradient fade(0, messageTop + messageShown_ - 24, 0, messageTop + messageShown_);
+            QLinearGradient fade(0, top + messageShown_ - 24, 0, top + messageShown_);
             const QColor ground = panelColor();
             fade.setColorAt(0, QColor(ground.red(), ground.green(), ground.blue(), 0));
             fade.setColorAt(1, ground);
-            painter.fillRect(QRectF(panel.left(), messageTop + messageShown_ - 24, panel.width(), 24), fade);
+            painter.fillRect(QRectF(panel.left(), top + messageShown_ - 24, panel.width(), 24), fade);
         }
 
         const auto &buttons = this->buttons();
@@ -121,9 +150,8 @@ protected:
             painter.fillRect(QRectF(button.rect.left(), button.rect.top(), button.rect.width(), 1), lineColor());
             if (button.rect.left() > panel.left() + 1)
                 painter.fillRect(QRectF(button.rect.left(), button.rect.top(), 1, button.rect.height()), lineColor());
-            painter.setFont(pixelFont(17, button.role == Role::Cancel));
             painter.setPen(tintColor());
-            paintButtonTitle(painter, index, 6, 8);
+            paintButtonTitle(painter, index, 8);
         }
         painter.restore();
     }
@@ -163,11 +191,27 @@ private:
         update();
     }
 
-    static qreal textHeight(const QString &text, const QFont &font, qreal width)
+    // As narrow as the phone's alert, wider for a long title, message or button title, up to the
+    // widest alert or the window's width; custom content asks for its own width.
+    qreal panelWidthFor(const QSize &size) const
     {
-        if (text.isEmpty())
-            return 0;
-        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+        const qreal room = std::max<qreal>(1, size.width() - 2 * windowMargin);
+        const qreal narrowest = std::min(panelWidth, room);
+        if (content_)
+            return std::clamp<qreal>(contentSize_.width(), narrowest, std::max(narrowest, room));
+        qreal wanted = std::max(WrappedText::singleLineWidth(title_, titleFont()),
+                                WrappedText::singleLineWidth(message_, messageFont()))
+            + 2 * padding;
+        for (const Button &button : buttons())
+            wanted = std::max(wanted, WrappedText::singleLineWidth(button.title, button.font) + 2 * buttonInset);
+        return std::clamp(wanted, narrowest, std::max(narrowest, std::min(widestPanel, room)));
+    }
+
+    QRectF textArea() const { return panelRect().adjusted(padding, padding, -padding, 0); }
+
+    qreal messageTop() const
+    {
+        return textArea().top() + titleHeight_ + (titleHeight_ > 0 && messageHeight_ > 0 ? titleGap : 0);
     }
 
     QString title_;

@@ -4,6 +4,7 @@
 #include "ui/SystemColors.h"
 
 #include <QFontMetrics>
+#include <QtMath>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -221,11 +222,13 @@ QSize Button::sizeHint() const
     QSizeF content = image(ControlState::Normal).size();
     const QString text = title(ControlState::Normal);
     if (!text.isEmpty()) {
-        const QFontMetrics metrics(titleFont_);
+        // The fractional width the title is drawn at, so a button given this size never shortens it.
+        const QFontMetricsF metrics(titleFont_);
         content.setWidth(content.width() + metrics.horizontalAdvance(text));
-        content.setHeight(qMax(content.height(), qreal(metrics.height())));
+        content.setHeight(qMax(content.height(), metrics.height()));
     }
-    return content.expandedTo(background.size()).toSize().expandedTo(QSize(1, 1));
+    const QSizeF size = content.expandedTo(background.size());
+    return QSize(qCeil(size.width()), qCeil(size.height())).expandedTo(QSize(1, 1));
 }
 
 QImage Button::renderedImage(const Image &image, bool hasOwnStateValue) const

@@ -1,11 +1,15 @@
 #include "ui/DialogOverlay.h"
 
+#include "ui/KeyboardFocus.h"
+#include "ui/WrappedText.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -82,6 +86,13 @@ QWidget *DialogOverlay::hostFor(QWidget *view)
     return nullptr;
 }
 
+bool DialogOverlay::isShowingIn(const QWidget &window)
+{
+    const QList<DialogOverlay *> overlays = window.findChildren<DialogOverlay *>();
+    return std::any_of(overlays.cbegin(), overlays.cend(),
+                       [](const DialogOverlay *overlay) { return overlay->isVisible() && !overlay->dismissing_; });
+}
+
 void DialogOverlay::present()
 {
     if (standalone_) {
@@ -93,6 +104,7 @@ void DialogOverlay::present()
     }
     layoutPanel(size());
     focused_ = defaultButton();
+    focusBefore_ = QApplication::focusWidget();
     // Keys go to the newest dialog first: filters run newest first and this one stops them.
     qApp->installEventFilter(this);
     show();
@@ -108,7 +120,28 @@ void DialogOverlay::dismiss()
     dismissing_ = true;
     qApp->removeEventFilter(this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    returnFocus();
     animateTo(0.0, disappearMs);
+}
+
+void DialogOverlay::returnFocus()
+{
+    // Focus that went on elsewhere meanwhile (to a newer dialog, say) stays there.
+    if (!hasFocus() || standalone_)
+        return;
+    if (focusBefore_ && focusBefore_ != this && focusBefore_->isVisible() && focusBefore_->window() == window()) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What had the keyboard went away with the button's action (a new page came): the page in
+    // front takes it with its list, else with its first control.
+    QWidget &covered = *window();
+    if (!keyboardFocus::focusFirstTable(covered)) {
+        if (QWidget *first = keyboardFocus::firstField(covered); first && first != this)
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
 }
 
 void DialogOverlay::animateTo(qreal target, int durationMs)
@@ -287,12 +320,37 @@ QColor DialogOverlay::buttonShade(int index) const
     return {};
 }
 
-void DialogOverlay::paintButtonTitle(QPainter &painter, int index, qreal inset, qreal ringRadius) const
+QList<DialogOverlay::Text> DialogOverlay::texts() const
+{
+    QList<Text> texts = panelTexts();
+    const qreal inset = buttonTitleInset();
+    for (const Button &button : buttons_) {
+        const qreal width = button.rect.width() - 2 * inset;
+        const qreal height = WrappedText(button.title, button.font, width).height();
+        texts.append({button.title, button.font,
+                      QRectF(button.rect.left() + inset, button.rect.center().y() - height / 2, width, height)});
+    }
+    return texts;
+}
+
+qreal DialogOverlay::buttonHeightFor(const QString &title, const QFont &font, qreal width, qreal lowest) const
+{
+    const qreal margin = 10;
+    return std::max(lowest, WrappedText(title, font, width - 2 * buttonTitleInset()).height() + 2 * margin);
+}
+
+bool DialogOverlay::fitsOnOneLine(const QString &title, const QFont &font, qreal width) const
+{
+    return WrappedText::singleLineWidth(title, font) <= width - 2 * buttonTitleInset();
+}
+
+void DialogOverlay::paintButtonTitle(QPainter &painter, int index, qreal ringRadius) const
 {
     const Button &button = buttons_.at(static_cast<size_t>(index));
-    painter.drawText(button.rect.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
-                     QFontMetrics(painter.font()).elidedText(button.title, Qt::ElideMiddle,
-                                                             static_cast<int>(button.rect.width()) - static_cast<int>(2 * inset)));
+    const qreal inset = buttonTitleInset();
+    const WrappedText title(button.title, button.font, button.rect.width() - 2 * inset);
+    painter.setFont(button.font);
+    title.draw(painter, QPointF(button.rect.left() + inset, button.rect.center().y() - title.height() / 2));
     if (index == focused_)
         paintFocusRing(painter, button.rect, ringRadius);
 }

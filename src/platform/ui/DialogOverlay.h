@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <vector>
@@ -27,6 +30,14 @@ public:
         QString title;
         Role role = Role::Normal;
         QRectF rect; // set by layoutPanel, in overlay coordinates
+        QFont font;  // set by layoutPanel
+    };
+    // A text the dialog draws, in the box it is drawn in (overlay coordinates), wrapped to the box's
+    // width; the box is as tall as the wrapped text, unless a message scrolls inside it.
+    struct Text {
+        QString text;
+        QFont font;
+        QRectF box;
     };
 
     // Without a host the dialog gets a small window of its own.
@@ -34,6 +45,8 @@ public:
     // The window a dialog covers: the given view's window, else the active window, else the first
     // visible one; null when no window is shown.
     static QWidget *hostFor(QWidget *view);
+    // Whether a dialog is on screen over the window (and not already fading out).
+    static bool isShowingIn(const QWidget &window);
     ~DialogOverlay() override;
 
     void present();
@@ -44,6 +57,9 @@ public:
     int defaultButton() const;
     // The button the focus ring is on.
     int focusedButton() const { return focused_; }
+    // The panel and every text drawn on it: title, message and button titles.
+    QRectF panel() const { return panel_; }
+    QList<Text> texts() const;
 
 signals:
     void buttonClicked(int index);
@@ -61,9 +77,18 @@ protected:
     static void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
     // The shade over a pressed or hovered button; invalid for a button in neither state.
     QColor buttonShade(int index) const;
-    // Draws a button's title, shortened in the middle to fit between the insets, in the painter's
-    // font and pen, and the focus ring on it when it is the focused one.
-    void paintButtonTitle(QPainter &painter, int index, qreal inset, qreal ringRadius) const;
+    // The title and message the panel draws (the buttons' titles are the overlay's own).
+    virtual QList<Text> panelTexts() const = 0;
+    // The inset of the buttons' titles from the sides of their buttons.
+    virtual qreal buttonTitleInset() const = 0;
+    // How tall a button must be for its title, wrapped to the button's width, with a margin
+    // above and below, but never lower than the given height.
+    qreal buttonHeightFor(const QString &title, const QFont &font, qreal width, qreal lowest) const;
+    // Whether a title fits on one line in a button of the given width.
+    bool fitsOnOneLine(const QString &title, const QFont &font, qreal width) const;
+    // Draws a button's title in its font, wrapped between the insets and centred, in the painter's
+    // pen, and the focus ring on it when it is the focused one.
+    void paintButtonTitle(QPainter &painter, int index, qreal ringRadius) const;
 
     // The look alerts and action sheets share.
     static constexpr qreal cornerRadius = 13;
@@ -91,6 +116,8 @@ private:
     bool isKeyOfThisDialog(QObject *receiver) const;
     void moveFocus(int step);
     void animateTo(qreal target, int durationMs);
+    // Gives the keyboard back to what had it before the dialog came.
+    void returnFocus();
 
     std::vector<Button> buttons_;
     QRectF panel_;
@@ -102,6 +129,7 @@ private:
     bool standalone_;
     bool dismissing_ = false;
     QVariantAnimation *animation_ = nullptr;
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace ui

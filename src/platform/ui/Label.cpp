@@ -163,6 +163,16 @@ QSize Label::sizeHint() const
     return sizeThatFits(0);
 }
 
+bool Label::hasHeightForWidth() const
+{
+    return numberOfLines_ != 1;
+}
+
+int Label::heightForWidth(int width) const
+{
+    return sizeThatFits(width).height();
+}
+
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -40,6 +40,10 @@ public:
     QStringList displayedLines() const;
 
     QSize sizeHint() const override;
+    // In a layout, a label of more than one line is as tall as its text wrapped at the width it is
+    // given, so nothing is cut short where there is room.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
