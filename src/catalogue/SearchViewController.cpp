@@ -19,11 +19,15 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Font.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
 #include "ui/SearchBar.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -173,6 +177,14 @@ void SearchViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     applySkinSteps(services_.skins(), *this, SkinStep::BarStyle | SkinStep::StatusBar);
+    // The box takes the keyboard when the screen opens, so a term can be typed at once. The focus
+    // stays where it is inside the screen (on the results, say) when the screen comes back, and on
+    // the bar's control (the segments) that switched to this screen.
+    QWidget *focus = QApplication::focusWidget();
+    const ui::NavigationController *navigation = navigationController();
+    const bool onTheBar = focus && navigation && ui::keyboardFocus::isInside(focus, *navigation->navigationBar());
+    if (!onTheBar && !ui::keyboardFocus::isInside(focus, *view()))
+        search_->becomeFirstResponder();
 }
 
 void SearchViewController::searchWithTerm(const QString &term)

@@ -6,6 +6,7 @@
 #include "ui/SideMenuContainer.h"
 #include "ui/ViewController.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 void showMenu(const ui::ViewController &screen)
@@ -21,6 +22,10 @@ void installMenuButton(ui::ViewController &screen)
     button->setFixedSize(20, 20);
     button->setBackgroundImage(ui::Image::named(QStringLiteral("iconSlide")));
     button->setAccessibleName(QStringLiteral("Menu"));
+    // Reached with Tab and pressed with Enter or Space, like any other button of the desktop.
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setToolTip(QCoreApplication::translate("MenuButton", "Menu (%1)")
+                           .arg(ui::SideMenuContainer::menuShortcut().toString(QKeySequence::NativeText)));
     QObject::connect(button, &ui::Button::touchUpInside, &screen,
                      [target = QPointer<ui::ViewController>(&screen)] {
                          if (target)

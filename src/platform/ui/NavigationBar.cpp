@@ -239,6 +239,14 @@ bool NavigationBar::showsBackButton() const
     return top && backItem() && !top->leftBarButtonItem() && !top->hidesBackButton();
 }
 
+bool NavigationBar::pressBackButton()
+{
+    if (!showsBackButton())
+        return false;
+    backButton_->click();
+    return true;
+}
+
 QString NavigationBar::backButtonTitle() const
 {
     NavigationItem *below = backItem();

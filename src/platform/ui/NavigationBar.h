@@ -62,6 +62,8 @@ public:
     // that, the bar pops its top item itself.
     bool showsBackButton() const;
     QString backButtonTitle() const;
+    // Presses the back button as a tap does; answers false, doing nothing, when it does not show.
+    bool pressBackButton();
 
     // The widgets at the sides, for whoever needs to press them: the left item's custom view or
     // drawn button, or the back button; null when nothing shows there.

@@ -5,7 +5,6 @@
 #include "ui/NavigationItem.h"
 #include "ui/Window.h"
 
-#include <QShortcut>
 
 namespace ui {
 
@@ -137,17 +136,15 @@ QRect NavigationController::contentRect() const
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
+bool NavigationController::pressBackButton()
+{
+    return !barHidden_ && bar_->isVisible() && bar_->pressBackButton();
+}
+
 void NavigationController::loadView()
 {
     ContainerView *container = loadContainerView();
     bar_->setParent(container);
-    // The keyboard's way back (Alt+Left, or a Back key), as the bar's back button.
-    auto *back = new QShortcut(QKeySequence::Back, container);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (viewControllers().size() > 1)
-            popViewController(true);
-    });
     showTop(nullptr, false);
 }
 

@@ -44,6 +44,9 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
     // Where the top screen's view goes, in the controller's view.
     QRect contentRect() const;
+    // Presses the bar's back button, as the keyboard's ways back do (see BackKeys.h); answers false,
+    // doing nothing, when the bar is hidden or shows no back button.
+    bool pressBackButton();
 
 protected:
     void loadView() override;

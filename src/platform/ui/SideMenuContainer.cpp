@@ -2,6 +2,7 @@
 
 #include "graphics/StackBlur.h"
 #include "ui/ContainerView.h"
+#include "ui/DialogOverlay.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/SideMenuContainerDelegate.h"
 #include "ui/Window.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -227,6 +229,9 @@ void SideMenuContainer::loadView()
     connect(layer, &MenuLayer::closeRequested, this, &SideMenuContainer::hideMenuViewController);
     menuLayer_ = layer;
     menuLayer_->hide();
+    auto *shortcut = new QShortcut(menuShortcut(), container);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &SideMenuContainer::toggleMenuByKey);
     if (content_)
         container->host(content_->view());
     layoutChildren();
@@ -306,6 +311,29 @@ void SideMenuContainer::hideMenuViewController()
     animateMenu(false);
     if (onScreen)
         menu_->endAppearanceTransition();
+}
+
+QKeySequence SideMenuContainer::menuShortcut()
+{
+    return QKeySequence(Qt::Key_F10);
+}
+
+void SideMenuContainer::toggleMenuByKey()
+{
+    ContainerView *container = containerView();
+    if (!container || !container->isVisible())
+        return;
+    if (menuVisible_) {
+        hideMenuViewController();
+        return;
+    }
+    // Only a container in front opens its menu: not one under a dialog or a presented screen.
+    QWidget *window = container->window();
+    const QPoint middle = container->mapTo(window, container->rect().center());
+    QWidget *inFront = window->childAt(middle);
+    if (DialogOverlay::isShowingIn(*window) || !keyboardFocus::isInside(inFront ? inFront : window, *container))
+        return;
+    presentMenuViewController();
 }
 
 void SideMenuContainer::returnFocusToContent()

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
 
 #include <memory>
@@ -62,6 +63,11 @@ public:
     void presentMenuViewController();
     void hideMenuViewController();
 
+    // The key that opens the menu from anywhere in the container's window, and closes it again:
+    // F10, the key that opens a desktop application's main menu. It does nothing while a dialog or a
+    // presented screen covers the container.
+    static QKeySequence menuShortcut();
+
     // The blurred picture of the content made when the menu last opened.
     QImage menuBackground() const { return background_; }
 
@@ -76,6 +82,7 @@ private:
     void animateMenu(bool opening);
     // Gives the keyboard back to the page when the menu that had it closes.
     void returnFocusToContent();
+    void toggleMenuByKey();
 
     QPointer<ViewController> content_;
     QPointer<ViewController> menu_;

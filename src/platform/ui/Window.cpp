@@ -1,13 +1,16 @@
 #include "ui/Window.h"
 
 #include "ui/Application.h"
+#include "ui/BackKeys.h"
 #include "ui/ViewController.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -38,6 +41,12 @@ Window::Window(QWidget *parent)
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this] { layoutRoot(); });
+    }
+    // One shortcut per window, so nested navigation controllers never make it ambiguous.
+    for (const QKeySequence &keys : backKeys::backShortcuts()) {
+        auto *back = new QShortcut(keys, this);
+        back->setContext(Qt::WindowShortcut);
+        connect(back, &QShortcut::activated, this, [this] { goBack(); });
     }
 }
 
@@ -204,6 +213,19 @@ void Window::wheelEvent(QWheelEvent *event)
         QCoreApplication::sendEvent(bar, event);
     else
         ContainerView::wheelEvent(event);
+}
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    // Only what every view on the way up left alone gets here.
+    if (backKeys::isBackKeyLeftOver(*event) && goBack())
+        return;
+    ContainerView::keyPressEvent(event);
+}
+
+bool Window::goBack()
+{
+    return root_ && backKeys::pressBackButtonInFront(*root_, *this);
 }
 
 void Window::resizeEvent(QResizeEvent *event)

@@ -59,10 +59,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The keyboard's ways back (see BackKeys.h) press the back button of the page in front.
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layoutRoot();
+    bool goBack();
     QSize layoutMinimum() const;
 
     QPointer<ViewController> root_;

@@ -21,7 +21,9 @@
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 using testsupport::FakeCatalogueServer;
 using testsupport::FakeResponse;
@@ -160,6 +162,51 @@ TEST_F(SearchScreensTest, OnThePadRowsAreTallerAndStillFit)
         }
         saveScreenshot(QStringLiteral("search-pad-%1x%2").arg(size.width()).arg(size.height()));
         navigation->popViewController(false);
+    }
+}
+
+// With the keyboard alone: the song search opens with its box taking the keys, Enter sends the
+// term, Down moves to the results, End and Home reach the last and the first, and Enter or Space on
+// a result opens its sheet as a click does.
+TEST_F(SearchScreensTest, TheKeyboardTypesATermAndOpensAResultsSheet)
+{
+    FakeCatalogueServer catalogue;
+    settings().setBool("firstMessage", true);
+    launch();
+    catalogue.useAsCatalogue(settings());
+    ui::Window *window = delegate->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto type = [](Qt::Key key) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    };
+    auto &search = *dynamic_cast<SearchViewController *>(delegate->searchView());
+    open(1);
+    ASSERT_TRUE(waitUntil([&] { return search.search()->isFirstResponder(); }, 2000))
+        << "the box has the focus when the screen opens";
+    QTest::keyClicks(QApplication::focusWidget(), "Simon");
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return search.rows().count() == 3; }));
+    type(Qt::Key_End);
+    EXPECT_EQ(search.table()->indexPathForSelectedRow(), (ui::IndexPath{0, 2}));
+    type(Qt::Key_Home);
+    EXPECT_EQ(search.table()->indexPathForSelectedRow(), (ui::IndexPath{0, 0}));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        // Acting on a row deselects it, as a click does: Down picks a row again.
+        type(Qt::Key_Down);
+        const std::optional<ui::IndexPath> row = search.table()->indexPathForSelectedRow();
+        ASSERT_TRUE(row.has_value());
+        ui::DialogHook::instance().clear();
+        type(key);
+        const auto sheet = ui::DialogHook::instance().last();
+        ASSERT_TRUE(sheet.has_value()) << key;
+        EXPECT_EQ(sheet->kind, ui::DialogHook::Kind::ActionSheet);
+        EXPECT_EQ(sheet->title, search.rows().titles[row->row] + " - " + search.rows().artist[row->row]);
+        type(Qt::Key_Escape);
+        EXPECT_EQ(ui::DialogHook::instance().openCount(), 0);
+        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() != nullptr; }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/SearchSegmentedController.h"
 
 #include "services/SkinManager.h"
+#include "ui/AlertView.h"
 #include "ui/DialogHook.h"
 #include "ui/Font.h"
 #include "ui/IndexPath.h"
@@ -151,6 +152,52 @@ TEST_F(SideMenuTest, TheKeyboardWorksTheMenuAndComesBackToThePage)
     type(Qt::Key_Escape);
     EXPECT_FALSE(menuContainer->isMenuVisible());
     EXPECT_EQ(QApplication::focusWidget(), focus);
+}
+
+// The menu button is a tab stop that Space and Enter press, and F10 opens and closes the menu from
+// anywhere in the window, except under a dialog.
+TEST_F(SideMenuTest, TheMenuButtonIsReachedWithTabAndF10OpensTheMenuFromAnywhere)
+{
+    launchWithSkin("Dark");
+    ui::Window *window = delegate->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(testsupport::waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 5000));
+    while (ui::DialogHook::instance().openCount() > 0)
+        ui::DialogHook::instance().pressButton(0);
+    const auto type = [window](Qt::Key key) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, key);
+    };
+    QWidget *button = content()->navigationBar()->leftItemWidget();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->toolTip().contains("F10")) << button->toolTip().toStdString();
+
+    for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != button; ++tabs)
+        type(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button) << "Tab reaches the menu button";
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        type(key);
+        EXPECT_TRUE(menuContainer->isMenuVisible()) << key;
+        type(Qt::Key_Escape);
+        EXPECT_FALSE(menuContainer->isMenuVisible());
+        EXPECT_EQ(QApplication::focusWidget(), button) << "the keyboard comes back to the button";
+    }
+
+    auto pushed = std::make_unique<ui::ViewController>();
+    content()->pushViewController(pushed.get(), false);
+    pushed->view()->setFocusPolicy(Qt::StrongFocus);
+    pushed->view()->setFocus();
+    type(Qt::Key_F10);
+    EXPECT_TRUE(menuContainer->isMenuVisible()) << "F10 opens the menu from a pushed page";
+    type(Qt::Key_F10);
+    EXPECT_FALSE(menuContainer->isMenuVisible()) << "and closes it again";
+
+    ui::AlertView::show("Title", "Message", nullptr, "OK");
+    type(Qt::Key_F10);
+    EXPECT_FALSE(menuContainer->isMenuVisible()) << "never under a dialog";
+    ui::DialogHook::instance().pressButton(0);
+    content()->popViewController(false);
 }
 
 TEST_F(SideMenuTest, TheMenuFollowsTheSkin)
