@@ -74,9 +74,12 @@ int DownloadQueue::activeCount() const
 
 void DownloadQueue::downloadFinished(DownloadObject &download, const QString &path)
 {
-    // The finished file goes straight into the library: no rescan of the whole music folder.
-    if (download.isFinished() && !path.isEmpty() && QFileInfo::exists(path))
+    // The finished file goes straight into the library, so the lists show it at once; the rescan
+    // after it picks up whatever else reached the music folder without being recorded.
+    if (download.isFinished() && !path.isEmpty() && QFileInfo::exists(path)) {
         emit fileFinished(path);
+        emit rescanWanted();
+    }
     emit downloadEnded(&download, path);
 }
 

@@ -18,9 +18,10 @@ class Settings;
 }
 
 // The downloads of the process, in the order added, apart from any screen: it owns every
-// DownloadObject, hears each one's end, hands each finished file to the library (fileFinished) and
-// says what happens with signals, so that any number of download lists can show it. Handed to whoever needs
-// it by the application delegate. Main thread only; every signal arrives there, synchronously.
+// DownloadObject, hears each one's end, hands each finished file to the library (fileFinished), asks
+// for one rescan of the music folder after it (rescanWanted) and says what happens with signals, so
+// that any number of download lists can show it. Handed to whoever needs it by the application
+// delegate. Main thread only; every signal arrives there, synchronously.
 class DownloadQueue : public QObject, public DownloadObjectDelegate {
     Q_OBJECT
 public:
@@ -62,6 +63,10 @@ signals:
     // A download finished with its file in the music folder: the receiver records it in the library
     // and returns at once. Sent before that download's downloadEnded.
     void fileFinished(const QString &path);
+    // Sent right after each fileFinished: the receiver starts one rescan of the music folder and
+    // returns at once. The rescan and the import of that file may overlap; the library records the
+    // file once.
+    void rescanWanted();
     // Sent once the download has left the list, while it still exists; it is gone afterwards.
     void downloadRemoved(DownloadObject *download, int row);
     // Every end, successful or not, after a finished file was handed to the library.

@@ -250,9 +250,11 @@ void AppDelegate::createSharedObjects()
 {
     Shared &s = *shared_;
     const bool homeAndLibrary = createsHomeAndLibrary();
-    // A finished download is recorded as a handed-over file is, so it is in the lists at once.
+    // A finished download is recorded as a handed-over file is, so it is in the lists at once; the
+    // rescan after it records any other file of the music folder the library lacks.
     s.downloadQueue = std::make_unique<DownloadQueue>(s.settings);
     connect(s.downloadQueue.get(), &DownloadQueue::fileFinished, this, &AppDelegate::importHandedOverFile);
+    connect(s.downloadQueue.get(), &DownloadQueue::rescanWanted, this, &AppDelegate::libraryScanner);
     DownloadQueue::prunePartialFiles(s.settings);
     s.playback = std::make_unique<PlaybackController>(s.settings);
     s.playback->setNowPlayingService(nowPlaying_);

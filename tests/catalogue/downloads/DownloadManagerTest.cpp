@@ -61,6 +61,7 @@ protected:
         server.route("/song.mp3", FakeResponse::text(mp3Bytes(), "audio/mpeg"));
         queue = std::make_unique<DownloadQueue>(settings());
         QObject::connect(queue.get(), &DownloadQueue::fileFinished, [this](const QString &path) { recorded << path; });
+        QObject::connect(queue.get(), &DownloadQueue::rescanWanted, [this] { rescansAfter << recorded.size(); });
         manager = std::make_unique<DownloadManager>(*queue, skins);
         manager->view()->resize(320, 568);
     }
@@ -96,6 +97,8 @@ protected:
     std::unique_ptr<DownloadManager> manager;
     // The files handed to the library, in order.
     QStringList recorded;
+    // For each rescan asked for, how many files had been handed to the library by then.
+    QList<qsizetype> rescansAfter;
 };
 
 TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
@@ -113,6 +116,7 @@ TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
     EXPECT_EQ(recorded, (QStringList{musicFolder + "/A - B.mp3", musicFolder + "/A - B-1.mp3",
                                      musicFolder + "/A - B-2.mp3"}))
         << "each finished file goes to the library itself, once";
+    EXPECT_EQ(rescansAfter, (QList<qsizetype>{1, 2, 3})) << "then one rescan follows each";
 }
 
 TEST_F(DownloadManagerTest, TwoSameNameDownloadsStartedTogetherKeepBothFiles)
@@ -163,6 +167,7 @@ TEST_F(DownloadManagerTest, BodiesThatAreNoMp3AreRefusedAndRemoved)
     }
     EXPECT_TRUE(filesUnder(musicFolder).isEmpty());
     EXPECT_TRUE(recorded.isEmpty()) << "a failed download records nothing";
+    EXPECT_TRUE(rescansAfter.isEmpty()) << "and starts no rescan";
     EXPECT_EQ(badge(), "");
 }
 

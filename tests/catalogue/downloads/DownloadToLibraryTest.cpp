@@ -7,6 +7,7 @@
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
 
+#include "library/ScanCoordinator.h"
 #include "shell/FrostedMenuViewController.h"
 #include "net/FileDownload.h"
 #include "store/FetchRequest.h"
@@ -18,9 +19,14 @@
 #include "ui/Window.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 using testsupport::FakeResponse;
 using testsupport::Mp3Fixture;
@@ -42,6 +48,13 @@ protected:
         context->mergePendingChanges();
         return context->executeFetchRequest(store::FetchRequest("Song", store::Predicate::equal("songPath", path)))
             .value_or(std::vector<store::ManagedObject *>{});
+    }
+
+    qint64 songCount()
+    {
+        store::ManagedObjectContext *context = delegate->managedObjectContext();
+        context->mergePendingChanges();
+        return context->countForFetchRequest(store::FetchRequest("Song")).value_or(-1);
     }
 };
 
@@ -96,21 +109,78 @@ TEST_F(DownloadToLibraryTest, TheMenusDownloadsRowCountsTheRunningDownloads)
     EXPECT_EQ(badge(), "");
 }
 
-TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedByItselfWithoutARescanOfTheMusicFolder)
+TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedAndTheRescanAfterItRecordsTheRestOfTheMusicFolder)
 {
     launch();
-    // A file the library has not seen: a rescan would record it too.
+    // A file the library has not seen: only a rescan records it.
     const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
-    Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")});
+    ASSERT_TRUE(Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")}));
     testsupport::FakeHttpServer server;
-    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 2, .title = QString("Arrived")})
-                                                     + Mp3Fixture::audioFrames(2),
+    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 3, .title = QString("Arrived")})
+                                                     + Mp3Fixture::audioFrames(3),
                                                  "audio/mpeg"));
+    ScanCoordinator &scans = delegate->scanCoordinator();
+    const int scansBefore = scans.finishedCount();
     delegate->downloadManager()->addDownload(server.url("/song.mp3").toString(), "Arrived - Now");
     const QString path = musicFolder() + "/Arrived - Now.mp3";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return songsAt(path).size() == 1; }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return songsAt(path).size() == 1 && songsAt(stranger).size() == 1 && !scans.isRunning(); }, 30000));
+    EXPECT_EQ(scans.finishedCount() - scansBefore, 1) << "one rescan followed the download";
     EXPECT_EQ(songsAt(path).front()->valueForKey("name").toString(), "Arrived");
-    EXPECT_TRUE(songsAt(stranger).empty()) << "only the downloaded file was recorded";
+    EXPECT_EQ(songsAt(stranger).front()->valueForKey("name").toString(), "Stranger");
+    EXPECT_EQ(songCount(), 2) << "nothing was recorded twice";
+}
+
+// The rescan lists the downloaded file while the file's own import waits for its turn, so both
+// decide about the same file: it is recorded once, whichever of them comes first.
+TEST_F(DownloadToLibraryTest, TheRescanAfterADownloadCrossesTheDownloadsImportAndRecordsNothingTwice)
+{
+    launch();
+    const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
+    ASSERT_TRUE(Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")}));
+    testsupport::FakeHttpServer server;
+    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 3, .title = QString("Arrived")})
+                                                     + Mp3Fixture::audioFrames(3),
+                                                 "audio/mpeg"));
+    // A scan under way holds its turn after its first batch (the stranger) until the download has
+    // finished: the download's import then waits for that scan, whose next listing holds the
+    // downloaded file, and the download's own rescan runs after it. Shared with the scan's thread,
+    // which may outlive the test's locals.
+    struct Hold {
+        std::atomic<int> batches = 0;
+        std::atomic<bool> released = false;
+        std::atomic<bool> heldUntilReleased = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    ScanCoordinator &scans = delegate->scanCoordinator();
+    scans.setBatchHook([hold] {
+        if (++hold->batches != 1)
+            return;
+        const QDeadlineTimer deadline(20000);
+        while (!hold->released && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        hold->heldUntilReleased = hold->released.load();
+    });
+    const int scansBefore = scans.finishedCount();
+    delegate->libraryScanner();
+    const bool held = testsupport::waitUntil([&] { return hold->batches == 1; }, 30000);
+
+    delegate->downloadManager()->addDownload(server.url("/song.mp3").toString(), "Arrived - Now");
+    const DownloadObject &download = *delegate->downloadManager()->downloadObjects().back();
+    const bool ended = testsupport::waitUntil([&] { return download.isFinished() || download.isFailed(); }, 15000);
+    hold->released = true;
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(download.isFinished()) << download.failureReason().toStdString();
+
+    const QString path = musicFolder() + "/Arrived - Now.mp3";
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return songsAt(path).size() == 1 && songsAt(stranger).size() == 1 && !scans.isRunning(); }, 30000));
+    scans.setBatchHook({});
+    EXPECT_TRUE(hold->heldUntilReleased);
+    EXPECT_EQ(scans.finishedCount() - scansBefore, 2) << "the download's rescan ran after the scan under way";
+    EXPECT_EQ(songsAt(path).size(), 1u);
+    EXPECT_EQ(songCount(), 2) << "nothing was recorded twice";
 }
 
 TEST_F(DownloadToLibraryTest, TheLaunchPrunesOldAndSurplusPartialDownloads)
