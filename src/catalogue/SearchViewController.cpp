@@ -227,8 +227,7 @@ void SearchViewController::catalogueFailed(const net::Error &error)
 
 void SearchViewController::recievedDataFromAPI(const QList<SiteSearchResult> &results)
 {
-    if (!results.isEmpty())
-        rows_.removePlaceholder();
+    // The hits go after the "No Results" row, which stays first and offers nothing.
     for (const SiteSearchResult &hit : results)
         rows_.append(hit.title(), hit.artist(), hit.downloadLocation(), QString());
     table_->reloadData();

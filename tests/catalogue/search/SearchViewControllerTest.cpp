@@ -92,13 +92,15 @@ TEST_F(SearchViewControllerTest, AScreenOpenedWithATermSearchesOnceWithTheTermEs
     EXPECT_EQ(banner->loadedRequests().size(), 1);
 }
 
-TEST_F(SearchViewControllerTest, AFailedSearchFallsBackToTheSiteAndThePlaceholderGivesWayToHits)
+TEST_F(SearchViewControllerTest, AFailedSearchFallsBackToTheSiteWithTheNoResultsRowFirstAndTheHitsAfterIt)
 {
     catalogue.setVariant(Endpoint::SongSearch, FakeCatalogueServer::Variant::ServerError);
     // The site's page comes slowly, so the placeholder is seen before the hits.
     FakeResponse page = FakeResponse::text(
         FakeSiteServers::searchPage(FakeSiteServers::Site::MP3Skull,
-                                    {{"The Glass Harbour", "Paper Moons", catalogue.http().url("/files/joga.mp3").toString()}}),
+                                    {{"The Glass Harbour", "Paper Moons", catalogue.http().url("/files/joga.mp3").toString()},
+                                     {"The Glass Harbour", "Paper Moons (Live)",
+                                      catalogue.http().url("/files/mrs-robinson.mp3").toString()}}),
         "text/html");
     page.chunkSize = 256;
     page.chunkPauseMs = 100;
@@ -115,21 +117,29 @@ TEST_F(SearchViewControllerTest, AFailedSearchFallsBackToTheSiteAndThePlaceholde
     EXPECT_FALSE(alert->message.isEmpty());
     EXPECT_EQ(screen.rows().titles, QStringList{"No Results"});
     EXPECT_EQ(screen.rows().artist, QStringList{"Please try again."});
+    ui::DialogHook::instance().pressButton(0);
 
-    // The placeholder offers nothing.
+    ASSERT_TRUE(waitUntil([&] { return screen.rows().count() == 3; }));
+    EXPECT_EQ(screen.rows().titles.at(0), "No Results") << "the placeholder stays first";
+    EXPECT_EQ(screen.rows().artist.at(0), "Please try again.");
+    EXPECT_EQ(screen.rows().titles.at(1).trimmed(), "Paper Moons");
+    EXPECT_EQ(screen.rows().artist.at(1).trimmed(), "The Glass Harbour");
+    EXPECT_EQ(screen.rows().titles.at(2).trimmed(), "Paper Moons (Live)");
+    EXPECT_EQ(screen.rows().duration, (QStringList{"", "", ""}));
+    EXPECT_EQ(screen.table()->numberOfRowsInSection(0), 3);
+
+    // The placeholder offers nothing, before the hits and after them: it has no file.
     const size_t shown = ui::DialogHook::instance().records().size();
     screen.didSelectRow(*screen.table(), {0, 0});
     EXPECT_EQ(ui::DialogHook::instance().records().size(), shown);
-
-    ASSERT_TRUE(waitUntil([&] { return !screen.rows().titles.contains("No Results"); }));
-    ASSERT_EQ(screen.rows().count(), 1);
-    EXPECT_EQ(screen.rows().artist.at(0).trimmed(), "The Glass Harbour");
-    EXPECT_EQ(screen.rows().duration.at(0), "");
+    const std::unique_ptr<ui::TableViewCell> placeholder = screen.cellForRow(*screen.table(), {0, 0});
+    EXPECT_EQ(placeholder->selectionStyle(), ui::TableViewCellSelectionStyle::None);
+    EXPECT_NE(screen.cellForRow(*screen.table(), {0, 1})->selectionStyle(), ui::TableViewCellSelectionStyle::None);
 
     // A site hit is downloaded from its link like any other row.
-    ui::DialogHook::instance().pressButton(0);
-    choose(screen, 0, "Download");
+    choose(screen, 1, "Download");
     EXPECT_EQ(downloads().downloadObjects().size(), 1u);
+    EXPECT_EQ(lastDownload().fileName().simplified(), "Paper Moons - The Glass Harbour");
     ASSERT_TRUE(waitUntil([&] { return lastDownload().isFinished() || lastDownload().isFailed(); }));
     EXPECT_TRUE(lastDownload().isFinished()) << lastDownload().failureReason().toStdString();
 }
