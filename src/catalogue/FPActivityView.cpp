@@ -33,21 +33,32 @@ FPActivityView::FPActivityView(const QRect &frame, const ui::Image &activityBar,
     activityBarPixels_ = QPixmap::fromImage(activityBar.image());
     activityBarPixels_.setDevicePixelRatio(1);
     setGeometry(frame);
-    const int third = frame.width() / 3;
-    activityImageFrame_ = QRect(third, 0, third, frame.height());
 }
 
 FPActivityView::~FPActivityView() = default;
 
+// Worked out from the width the bar has now: the screens make their bars at the phone's width and
+// widen them with their view, and a slide under way goes on between the new thirds.
+QRect FPActivityView::activityImageFrame() const
+{
+    const int third = width() / 3;
+    return QRect(third, 0, third, height());
+}
+
+qreal FPActivityView::activityImageTranslation() const
+{
+    return position_ * (width() / 3);
+}
+
 QRectF FPActivityView::activityImageRect() const
 {
-    return QRectF(activityImageFrame_).translated(translation_, 0);
+    return QRectF(activityImageFrame()).translated(activityImageTranslation(), 0);
 }
 
 void FPActivityView::start()
 {
     stopAnimations();
-    translation_ = 0;
+    position_ = 0;
     phase_ = Phase::Entering;
     update();
     enterRightThird();
@@ -56,16 +67,16 @@ void FPActivityView::start()
 void FPActivityView::stop()
 {
     stopAnimations();
-    translation_ = 0;
+    position_ = 0;
     phase_ = Phase::Stopped;
     update();
 }
 
 void FPActivityView::enterRightThird()
 {
-    const qreal frameX = activityImageFrame_.x();
-    entering_ = makeTranslationAnimation(this, 0, frameX, enteringMs);
-    connect(entering_, &QVariantAnimation::valueChanged, this, &FPActivityView::setTranslation);
+    // From the middle third by the image's frame x (one third) into the right third.
+    entering_ = makeTranslationAnimation(this, 0, 1, enteringMs);
+    connect(entering_, &QVariantAnimation::valueChanged, this, &FPActivityView::setPosition);
     connect(entering_, &QAbstractAnimation::finished, this, &FPActivityView::slideBetweenOuterThirds);
     entering_->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -75,21 +86,21 @@ void FPActivityView::slideBetweenOuterThirds()
     entering_ = nullptr;
     phase_ = Phase::Sliding;
     // The image now stands at x = 2T; it slides to translation T - 2T (x = 0) and back, without end.
-    const qreal right = translation_;
-    const qreal left = activityImageFrame_.x() - activityImageRect().x();
+    const qreal right = position_;
+    const qreal left = -right;
     sliding_ = new QSequentialAnimationGroup(this);
     for (auto [from, to] : {std::pair{right, left}, std::pair{left, right}}) {
         QVariantAnimation *leg = makeTranslationAnimation(sliding_, from, to, slideLegMs);
-        connect(leg, &QVariantAnimation::valueChanged, this, &FPActivityView::setTranslation);
+        connect(leg, &QVariantAnimation::valueChanged, this, &FPActivityView::setPosition);
         sliding_->addAnimation(leg);
     }
     sliding_->setLoopCount(-1);
     sliding_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void FPActivityView::setTranslation(const QVariant &value)
+void FPActivityView::setPosition(const QVariant &value)
 {
-    translation_ = value.toReal();
+    position_ = value.toReal();
     update();
 }
 
@@ -112,7 +123,7 @@ void FPActivityView::paintEvent(QPaintEvent *)
     const QMargins sourceInsets(qRound(capInsets_.left() * scale), qRound(capInsets_.top() * scale),
                                 qRound(capInsets_.right() * scale), qRound(capInsets_.bottom() * scale));
     QPainter painter(this);
-    painter.translate(translation_, 0);
-    qDrawBorderPixmap(&painter, activityImageFrame_, capInsets_, activityBarPixels_, activityBarPixels_.rect(),
+    painter.translate(activityImageTranslation(), 0);
+    qDrawBorderPixmap(&painter, activityImageFrame(), capInsets_, activityBarPixels_, activityBarPixels_.rect(),
                       sourceInsets);
 }

@@ -14,8 +14,9 @@ class QVariantAnimation;
 // bar's width that first slides from the middle into the right third, then back and forth between
 // the right and the left third until stopped.
 //
-// The sliding image keeps a fixed frame (the middle third) and moves by a horizontal translation,
-// so where it is drawn is its frame's x plus the translation.
+// The sliding image keeps a frame in the middle third and moves by a horizontal translation, so
+// where it is drawn is its frame's x plus the translation. Both follow the bar's current width: the
+// translation is kept in thirds of the bar.
 class FPActivityView : public QWidget {
     Q_OBJECT
 public:
@@ -33,9 +34,10 @@ public:
     QMargins capInsets() const { return capInsets_; }
     Phase phase() const { return phase_; }
     bool isActivityImageShown() const { return phase_ != Phase::Stopped; }
-    // The image's frame before translation: (T, 0, T, h), T being a third of the width cut to a whole number.
-    QRect activityImageFrame() const { return activityImageFrame_; }
-    qreal activityImageTranslation() const { return translation_; }
+    // The image's frame before translation: (T, 0, T, h), T being a third of the current width cut
+    // to a whole number.
+    QRect activityImageFrame() const;
+    qreal activityImageTranslation() const;
     // Where the image is drawn now.
     QRectF activityImageRect() const;
 
@@ -45,14 +47,13 @@ protected:
 private:
     void enterRightThird();
     void slideBetweenOuterThirds();
-    void setTranslation(const QVariant &value);
+    void setPosition(const QVariant &value);
     void stopAnimations();
 
     ui::Image activityBar_;
     QPixmap activityBarPixels_;
     QMargins capInsets_;
-    QRect activityImageFrame_;
-    qreal translation_ = 0;
+    qreal position_ = 0; // the translation in thirds of the bar
     Phase phase_ = Phase::Stopped;
     QVariantAnimation *entering_ = nullptr;
     QSequentialAnimationGroup *sliding_ = nullptr;

@@ -194,3 +194,49 @@ TEST_F(FPActivityViewTest, DoubleScaleArtworkKeepsCapsOfOnePoint)
     EXPECT_EQ(image.pixelColor(19, 1), rightCap);
     EXPECT_EQ(image.pixelColor(20, 1).alpha(), 0);
 }
+
+// The search screens make their bars at the phone's width and widen them with the window.
+TEST_F(FPActivityViewTest, AWidenedBarSlidesAThirdOfItsNewWidthAcrossAllOfIt)
+{
+    bar->setGeometry(0, 50, 1280, 4);
+    EXPECT_EQ(bar->activityImageFrame(), QRect(426, 0, 426, 4));
+    std::optional<HandOver> handOver;
+    startWatchingTheHandOver(handOver);
+    EXPECT_EQ(bar->activityImageRect(), QRectF(426, 0, 426, 4));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handOver.has_value(); }));
+    EXPECT_EQ(handOver->imageRect, QRectF(852, 0, 426, 4));
+
+    qreal leftmost = 1280;
+    qreal rightmost = -1;
+    const auto reaches = [&](qreal x) {
+        return testsupport::waitUntil([&] {
+            leftmost = qMin(leftmost, bar->activityImageRect().x());
+            rightmost = qMax(rightmost, bar->activityImageRect().x());
+            return qAbs(bar->activityImageRect().x() - x) <= 1.0;
+        }, 4000);
+    };
+    ASSERT_TRUE(reaches(0));
+    ASSERT_TRUE(reaches(852));
+    EXPECT_GE(leftmost, 0.0);
+    EXPECT_LE(rightmost, 852.0);
+    const QImage image = drawn();
+    const int left = qRound(bar->activityImageRect().x());
+    EXPECT_EQ(image.pixelColor(left + 200, 2), middle) << "drawn where it stands, as wide as a third";
+
+    // Narrowed while it slides: it goes on between the thirds of the new width.
+    bar->setGeometry(0, 50, 768, 4);
+    EXPECT_EQ(bar->activityImageFrame(), QRect(256, 0, 256, 4));
+    EXPECT_EQ(bar->phase(), FPActivityView::Phase::Sliding);
+    leftmost = 768;
+    rightmost = -1;
+    ASSERT_TRUE(reaches(0));
+    ASSERT_TRUE(reaches(512));
+    EXPECT_GE(leftmost, 0.0);
+    EXPECT_LE(rightmost, 512.0);
+
+    // A new start begins in the middle third of the width the bar has then.
+    bar->stop();
+    bar->setGeometry(0, 50, 320, 4);
+    bar->start();
+    EXPECT_EQ(bar->activityImageRect(), QRectF(106, 0, 106, 4));
+}
