@@ -1,6 +1,7 @@
 #include "shell/ApplicationMain.h"
 
 #include "shell/AppDelegate.h"
+#include "shell/LaunchArguments.h"
 
 #include "foundation/InstanceChannel.h"
 #include "foundation/TerminationSignals.h"
@@ -13,39 +14,22 @@
 #include <QUrl>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
-struct LaunchArguments {
-    ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone;
-    QStringList files;
-};
-
-// melodrift [--idiom phone|pad] [FILE...]
-LaunchArguments parseArguments(const QStringList &arguments)
+void handOverFiles(ui::Application &application, const QStringList &paths)
 {
-    LaunchArguments parsed;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--idiom") && i + 1 < arguments.size()) {
-            parsed.idiom = arguments[++i] == QLatin1String("pad") ? ui::UserInterfaceIdiom::Pad
-                                                                 : ui::UserInterfaceIdiom::Phone;
-        } else if (argument.startsWith(QLatin1String("--idiom="))) {
-            parsed.idiom = argument.endsWith(QLatin1String("=pad")) ? ui::UserInterfaceIdiom::Pad
-                                                                    : ui::UserInterfaceIdiom::Phone;
-        } else {
-            parsed.files.append(argument);
-        }
-    }
-    return parsed;
+    for (const QString &path : paths)
+        application.handOverURL(QUrl::fromLocalFile(path));
 }
 
-void handOverFiles(ui::Application &application, const QStringList &files)
+// Said on the error output of the launch the user typed.
+void tellUser(const QString &line)
 {
-    for (const QString &file : files) {
-        const QUrl url = file.contains(QLatin1String("://")) ? QUrl(file) : QUrl::fromLocalFile(file);
-        application.handOverURL(url);
-    }
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    std::fflush(stderr);
 }
 
 void raiseWindow(const AppDelegate &delegate)
@@ -75,16 +59,24 @@ int applicationMain(int argc, char **argv)
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodrift"));
     QApplication::setDesktopFileName(QStringLiteral("melodrift"));
-    const LaunchArguments arguments = parseArguments(QApplication::arguments());
+    const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());
+    QStringList notices;
+    const QStringList files = arguments.filesToHandOver(notices);
+    for (const QString &notice : std::as_const(notices))
+        tellUser(notice);
     // A session logging out or Ctrl-C quits as the user's quit does: the scan stops, the store and
     // the settings are saved (see AppDelegate::willTerminate).
     const foundation::TerminationSignals quitSignals;
     QObject::connect(&quitSignals, &foundation::TerminationSignals::received, &qtApplication, &QCoreApplication::quit);
 
-    // One process per home: a later launch hands its files to the running one and ends.
+    // One process per home: a later launch hands its files to the running one, which comes to the
+    // front, and ends. The running one tells it which window it shows.
     foundation::InstanceChannel channel;
-    switch (channel.claim(arguments.files)) {
+    channel.setAnswer(LaunchArguments::idiomName(arguments.idiom()));
+    switch (channel.claim(files)) {
     case foundation::InstanceChannel::Claim::HandedOver:
+        if (const std::optional<QString> notice = arguments.otherWindowNotice(channel.runningInstanceAnswer()))
+            tellUser(*notice);
         return 0;
     case foundation::InstanceChannel::Claim::Unanswered:
         return 1;
@@ -92,7 +84,7 @@ int applicationMain(int argc, char **argv)
         break;
     }
 
-    ui::Application application(arguments.idiom);
+    ui::Application application(arguments.idiom());
     // The desktop's media controls: the bus name can be held once per process, so this is the one
     // service, made before the delegate that hands it to the playback and gone after it.
     media::NowPlayingService nowPlaying;
@@ -105,10 +97,10 @@ int applicationMain(int argc, char **argv)
     nowPlaying.start();
 
     application.launch();
-    handOverFiles(application, arguments.files);
+    handOverFiles(application, files);
     QObject::connect(&channel, &foundation::InstanceChannel::filesReceived, &application,
-                     [&](const QStringList &files) {
-                         handOverFiles(application, files);
+                     [&](const QStringList &received) {
+                         handOverFiles(application, received);
                          raiseWindow(delegate);
                      });
     return QApplication::exec();

@@ -1,8 +1,9 @@
 // A launch of the application as far as the instance channel goes, for tests that start several
-// at the same moment: usage: instance_launch NAME FILE EXPECTED START_MS
+// at the same moment: usage: instance_launch NAME FILE EXPECTED START_MS [ANSWER]
 // Waits until the wall clock reaches START_MS (so that launches started one after another claim
 // together), then claims the channel NAME with FILE. Prints "handed over", or "running" followed by
-// every file received, one a line, once EXPECTED files have arrived (or after 20 seconds).
+// every file received, one a line, once EXPECTED files have arrived (or after 20 seconds). A running
+// instance tells later launches ANSWER.
 #include "foundation/InstanceChannel.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 5)
+    if (arguments.size() != 5 && arguments.size() != 6)
         return 2;
     const qint64 wait = arguments[4].toLongLong() - QDateTime::currentMSecsSinceEpoch();
     if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait));
 
     foundation::InstanceChannel channel(arguments[1]);
+    channel.setAnswer(arguments.value(5));
     switch (channel.claim({arguments[2]}, 10000)) {
     case foundation::InstanceChannel::Claim::HandedOver:
         print(QStringLiteral("handed over"));

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 namespace foundation {
 
@@ -25,6 +26,11 @@ constexpr qint64 kMaxMessageBytes = 1 << 20;
 // is still starting up.
 constexpr int kAttemptMs = 500;
 constexpr int kRetryPauseMs = 25;
+
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
+}
 } // namespace
 
 InstanceChannel::InstanceChannel(QString name, QObject *parent)
@@ -87,8 +93,9 @@ bool InstanceChannel::takeLock()
     return true;
 }
 
-bool InstanceChannel::forwardToRunningInstance(const QStringList &files, int timeoutMs) const
+bool InstanceChannel::forwardToRunningInstance(const QStringList &files, int timeoutMs)
 {
+    runningAnswer_.clear();
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(timeoutMs))
@@ -97,9 +104,17 @@ bool InstanceChannel::forwardToRunningInstance(const QStringList &files, int tim
     for (const QString &file : files)
         paths.append(QFileInfo(file).absoluteFilePath());
     socket.write(QJsonDocument(paths).toJson(QJsonDocument::Compact) + '\n');
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The files are handed over; the answer only says more about the instance that took them.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
+           && socket.bytesAvailable() <= kMaxMessageBytes && socket.waitForReadyRead(remainingMs(deadline))) {
+    }
+    if (socket.canReadLine())
+        runningAnswer_ = QString::fromUtf8(socket.readLine(kMaxMessageBytes)).trimmed();
     socket.disconnectFromServer();
-    return sent;
+    return true;
 }
 
 bool InstanceChannel::listen()
@@ -138,6 +153,12 @@ void InstanceChannel::readMessage(QLocalSocket *socket)
     if (!socket->canReadLine())
         return;
     const QJsonDocument document = QJsonDocument::fromJson(socket->readLine());
+    // The launch waits for the answer before it ends. Written out at once: whoever hears the files
+    // may end this process before the event loop would write it.
+    if (!answer_.isEmpty()) {
+        socket->write(answer_.toUtf8().replace('\n', ' ') + '\n');
+        socket->flush();
+    }
     socket->disconnectFromServer();
     if (!document.isArray())
         return;

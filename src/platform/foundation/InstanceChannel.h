@@ -38,8 +38,15 @@ public:
     // Becomes the running instance, or hands the files to the one there is, retrying while that
     // one is still starting up. Blocks for at most timeoutMs.
     Claim claim(const QStringList &files, int timeoutMs = 5000);
-    // True when a running instance took the files (this process should then end).
-    bool forwardToRunningInstance(const QStringList &files, int timeoutMs = 1000) const;
+    // True when a running instance took the files (this process should then end). Relative paths
+    // are made absolute against this process's working folder first.
+    bool forwardToRunningInstance(const QStringList &files, int timeoutMs = 1000);
+    // One line of text that this instance, once running, tells each later launch after taking its
+    // files (for example which window it shows); none unless set.
+    void setAnswer(const QString &answer) { answer_ = answer; }
+    // What the running instance told this launch when it took its files; empty when it told
+    // nothing, or did not answer in time (the files were handed over all the same).
+    QString runningInstanceAnswer() const { return runningAnswer_; }
     // Takes the lock and starts answering later launches; false when another process holds the
     // lock or the channel cannot be opened.
     bool listen();
@@ -54,6 +61,8 @@ private:
     void readMessage(QLocalSocket *socket);
 
     QString name_;
+    QString answer_;
+    QString runningAnswer_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
 };

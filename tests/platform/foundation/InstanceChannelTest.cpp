@@ -44,6 +44,28 @@ TEST(InstanceChannelTest, ALaterLaunchHandsItsFilesToTheRunningInstance)
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0], "/music/One & Two.mp3");
     EXPECT_TRUE(files[1].startsWith('/')) << "relative paths are made absolute by the sender";
+    EXPECT_EQ(later.runningInstanceAnswer(), "") << "an instance that was given no answer tells none";
+}
+
+TEST(InstanceChannelTest, TheRunningInstanceAnswersEachLaterLaunchThatHandsItsFilesOver)
+{
+    const QString name = uniqueName();
+    QProcess running;
+    running.start(QStringLiteral(MELODRIFT_INSTANCE_LAUNCH),
+                  {name, QStringLiteral("/music/first.mp3"), "2", "0", QStringLiteral("pad window")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return running.canReadLine() || running.state() == QProcess::NotRunning; },
+                                       20000));
+    ASSERT_EQ(running.readLine().trimmed(), "running");
+
+    for (const QString &file : {QStringLiteral("/music/one.mp3"), QStringLiteral("/music/two.mp3")}) {
+        InstanceChannel later(name);
+        later.setAnswer("not the running one's");
+        ASSERT_EQ(later.claim({file}, 5000), InstanceChannel::Claim::HandedOver);
+        EXPECT_EQ(later.runningInstanceAnswer(), "pad window") << file.toStdString();
+    }
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(running.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"/music/one.mp3", "/music/two.mp3"}));
 }
 
 TEST(InstanceChannelTest, MalformedMessagesAreIgnored)
