@@ -1,14 +1,18 @@
 // Launches the application against the demo catalogue and saves pictures of the charts, an album
-// page and its sheet, a song search opened from a track, the album search and the side menu, for
-// looking at them:
+// page and its sheet, a song search opened from a track, the album search and the side menu, the
+// search screens while their request runs, and a song search whose catalogue failed, for looking
+// at them:
 //   screen-grabs --demo build/tools/demo-catalogue/demo-catalogue --out /tmp/grabs
 //                [--skin Dark|iTunes] [--idiom phone|pad] [--size 320x568]
 // Each picture is written as <out>/<skin>-<idiom>-<width>x<height>-<screen>.png.
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/AlbumViewController.h"
 #include "catalogue/CatalogueNavigation.h"
+#include "catalogue/CatalogueSettings.h"
 #include "catalogue/MainViewController.h"
+#include "catalogue/SearchViewController.h"
 #include "catalogue/TopSongsViewController.h"
+#include "common/AppServices.h"
 #include "common/SettingsKeys.h"
 #include "shell/AppDelegate.h"
 #include "shell/FrostedMenuViewController.h"
@@ -16,6 +20,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
+#include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 #include "ui/Application.h"
 #include "ui/DialogHook.h"
@@ -35,6 +40,8 @@
 
 namespace {
 
+using testsupport::FakeHttpServer;
+using testsupport::FakeResponse;
 using testsupport::waitUntil;
 
 struct Options {
@@ -100,6 +107,81 @@ void sheetOf(AlbumViewController &page, const Grabber &grab)
         ui::DialogHook::instance().pressButton(static_cast<int>(sheet->buttonTitles.size()) - 1);
 }
 
+// Points the catalogue's song search and album search at the given address until it goes.
+class CatalogueAt {
+public:
+    CatalogueAt(foundation::Settings &settings, const QString &address)
+        : settings_(settings)
+        , songs_(CatalogueSettings::catalogueBaseURL(settings))
+        , albums_(CatalogueSettings::albumSearchBaseURL(settings))
+    {
+        settings_.setString(CatalogueSettings::catalogueBaseURLKey, address);
+        settings_.setString(CatalogueSettings::albumSearchBaseURLKey, address);
+    }
+    ~CatalogueAt()
+    {
+        settings_.setString(CatalogueSettings::catalogueBaseURLKey, songs_);
+        settings_.setString(CatalogueSettings::albumSearchBaseURLKey, albums_);
+    }
+    CatalogueAt(const CatalogueAt &) = delete;
+    CatalogueAt &operator=(const CatalogueAt &) = delete;
+
+private:
+    foundation::Settings &settings_;
+    QString songs_;
+    QString albums_;
+};
+
+// A server that takes every request and never answers, so the activity bars keep running.
+void neverAnswer(FakeHttpServer &server)
+{
+    server.setFallback([](const testsupport::FakeRequest &) {
+        FakeResponse silent = FakeResponse::text(QByteArray(), "text/html");
+        silent.hang = true;
+        return silent;
+    });
+}
+
+// Closes the "Did not recieve refrences" alert of a failed catalogue search, then waits for the
+// site's hits after the "No Results" row.
+void closeAlertAndAwaitHits(const SearchViewController &search)
+{
+    waitUntil([] { return ui::DialogHook::instance().openCount() > 0; });
+    while (ui::DialogHook::instance().openCount() > 0)
+        ui::DialogHook::instance().pressButton(0);
+    waitUntil([&] { return search.rows().count() > 1; });
+}
+
+// The shared song search and the album search while their requests run, then the song search after
+// its catalogue request failed and the site answered.
+void searchScreens(AppDelegate &delegate, ui::SegmentedContainer &searchContainer, AlbumSearchController &albumSearch,
+                   const Grabber &grab)
+{
+    auto *search = qobject_cast<SearchViewController *>(delegate.searchView());
+    if (!search)
+        return;
+    foundation::Settings &settings = delegate.services().settings();
+    FakeHttpServer silent;
+    neverAnswer(silent);
+    {
+        const CatalogueAt waiting(settings, silent.baseAddress());
+        searchContainer.setSelectedIndex(0);
+        search->search()->setText(QStringLiteral("love"));
+        search->searchBarSearchButtonClicked(*search->search());
+        grab.save(QStringLiteral("song-search-activity"));
+        searchContainer.setSelectedIndex(1);
+        albumSearch.searchBar()->setText(QStringLiteral("love"));
+        albumSearch.searchBarSearchButtonClicked(*albumSearch.searchBar());
+        grab.save(QStringLiteral("album-search-activity"));
+    }
+    const CatalogueAt failing(settings, FakeHttpServer::refusedUrl().toString());
+    searchContainer.setSelectedIndex(0);
+    search->search()->setText(QStringLiteral("a"));
+    search->searchBarSearchButtonClicked(*search->search());
+    closeAlertAndAwaitHits(*search);
+    grab.save(QStringLiteral("song-search-no-results"));
+}
+
 void phoneScreens(AppDelegate &delegate, const Grabber &grab)
 {
     auto *charts = qobject_cast<TopSongsViewController *>(delegate.topSongsView());
@@ -145,6 +227,7 @@ void phoneScreens(AppDelegate &delegate, const Grabber &grab)
     menuContainer->presentMenuViewController();
     grab.save(QStringLiteral("menu"));
     menuContainer->hideMenuViewController();
+    searchScreens(delegate, *searchContainer, *albumSearch, grab);
 }
 
 void padScreens(AppDelegate &delegate, const Grabber &grab)
@@ -160,6 +243,24 @@ void padScreens(AppDelegate &delegate, const Grabber &grab)
     waitUntil([&] { return page->firstColor().has_value(); });
     grab.save(QStringLiteral("album"));
     sheetOf(*page, grab);
+
+    // A track's song search while its request runs, then after its catalogue request failed.
+    ui::NavigationController *navigation = page->navigationController();
+    foundation::Settings &settings = delegate.services().settings();
+    FakeHttpServer silent;
+    neverAnswer(silent);
+    {
+        const CatalogueAt waiting(settings, silent.baseAddress());
+        page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
+        grab.save(QStringLiteral("track-search-activity"));
+        navigation->popViewController(false);
+    }
+    const CatalogueAt failing(settings, FakeHttpServer::refusedUrl().toString());
+    page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
+    if (auto *search = qobject_cast<SearchViewController *>(navigation->topViewController())) {
+        closeAlertAndAwaitHits(*search);
+        grab.save(QStringLiteral("track-search-no-results"));
+    }
 }
 
 } // namespace
