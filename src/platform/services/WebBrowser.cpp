@@ -47,6 +47,8 @@ void WebBrowser::viewDidLoad()
     auto *again = new ui::Button(ui::Button::Type::System, page);
     again->setObjectName(QStringLiteral("openAgain"));
     again->setTitle(tr("Open Again"));
+    // The page's one control is reached with Tab and pressed with Enter or Space.
+    again->setFocusPolicy(Qt::StrongFocus);
     connect(again, &ui::Button::touchUpInside, this, [this] { openInBrowser(); });
     layout->addWidget(again, 0, Qt::AlignHCenter);
     layout->addStretch(1);

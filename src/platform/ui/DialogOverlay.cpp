@@ -105,6 +105,9 @@ void DialogOverlay::present()
     layoutPanel(size());
     focused_ = defaultButton();
     focusBefore_ = QApplication::focusWidget();
+    // A dialog opened from another one's button gives the keyboard back to what the first had.
+    if (const auto *older = qobject_cast<DialogOverlay *>(focusBefore_.data()))
+        focusBefore_ = older->focusBefore_;
     // Keys go to the newest dialog first: filters run newest first and this one stops them.
     qApp->installEventFilter(this);
     show();

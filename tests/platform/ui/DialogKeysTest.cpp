@@ -141,3 +141,30 @@ TEST_F(DialogKeysTest, TheFocusRingStartsOnTheDefaultButtonAndStaysInside)
 }
 
 } // namespace
+
+// A dialog opened from another one's button, as the song search's preview is from its sheet.
+struct OpensAnAlert : QObject, ActionSheetDelegate {
+    void actionSheetClickedButton(ActionSheet &, int) override
+    {
+        AlertView::show(QStringLiteral("Preview"), QString(), nullptr, QStringLiteral("Close"));
+    }
+};
+
+TEST_F(DialogKeysTest, AClosedDialogGivesTheKeyboardBackToWhatHadItBeforeEvenThroughAnotherDialog)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    AlertView::show(QStringLiteral("Title"), QStringLiteral("Message"), nullptr, QStringLiteral("OK"));
+    type({Qt::Key_Return});
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    OpensAnAlert opener;
+    ActionSheet::showInView(std::make_unique<ActionSheet>(QStringLiteral("Song"), &opener, QStringLiteral("Cancel"),
+                                                          QStringLiteral("Download"), QStringList{}),
+                            field);
+    type({Qt::Key_Return});
+    ASSERT_EQ(DialogHook::instance().openCount(), 1);
+    EXPECT_EQ(DialogHook::instance().last()->title, QStringLiteral("Preview"));
+    type({Qt::Key_Escape});
+    EXPECT_EQ(DialogHook::instance().openCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
