@@ -3,12 +3,17 @@
 // search screens while their request runs, and a song search whose catalogue failed, for looking
 // at them:
 //   screen-grabs --demo build/tools/demo-catalogue/demo-catalogue --out /tmp/grabs
-//                [--skin Dark|iTunes] [--idiom phone|pad] [--size 320x568]
-// Each picture is written as <out>/<skin>-<idiom>-<width>x<height>-<screen>.png.
+//                [--skin Dark|iTunes] [--idiom phone|pad] [--size 320x568] [--keyboard]
+// Each picture is written as <out>/<skin>-<idiom>-<width>x<height>-<screen>.png. With --keyboard it
+// walks the phone window's main road with keys alone instead (the menu button and F10, the song
+// search, a result's sheet and its download, the downloads, the library, settings, the donation page
+// and its alert, and back), printing each key and where the focus went, and saves a picture at each
+// stop.
 #include "catalogue/AlbumSearchController.h"
 #include "catalogue/AlbumViewController.h"
 #include "catalogue/CatalogueNavigation.h"
 #include "catalogue/CatalogueSettings.h"
+#include "catalogue/DownloadManager.h"
 #include "catalogue/MainViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/TopSongsViewController.h"
@@ -16,10 +21,12 @@
 #include "common/SettingsKeys.h"
 #include "shell/AppDelegate.h"
 #include "shell/FrostedMenuViewController.h"
+#include "shell/SettingsViewController.h"
 
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "services/SkinManager.h"
+#include "services/UrlOpener.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 #include "ui/Application.h"
@@ -27,6 +34,7 @@
 #include "ui/NavigationController.h"
 #include "ui/SegmentedContainer.h"
 #include "ui/SideMenuContainer.h"
+#include "ui/TableView.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -35,6 +43,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 
@@ -50,6 +59,7 @@ struct Options {
     QString skin = QStringLiteral("Dark");
     ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone;
     QSize size{320, 568};
+    bool keyboard = false;
 };
 
 class Grabber {
@@ -263,6 +273,135 @@ void padScreens(AppDelegate &delegate, const Grabber &grab)
     }
 }
 
+// The phone window's main road with keys alone, as a user without a mouse would take it. Each key
+// goes where the application sends it (the focus, else the window), through the shortcuts first.
+class KeyboardWalk {
+public:
+    KeyboardWalk(AppDelegate &delegate, const Grabber &grab) : delegate_(delegate), grab_(grab) {}
+
+    void run()
+    {
+        ui::Window *window = ui::Window::keyWindow();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            std::printf("the window did not become active\n");
+        auto *menuContainer = qobject_cast<ui::SideMenuContainer *>(window->rootViewController());
+        if (!menuContainer)
+            return;
+        const auto menuOpen = [menuContainer] { return menuContainer->isMenuVisible(); };
+        const auto topOf = [menuContainer]() -> ui::ViewController * {
+            auto *navigation = qobject_cast<ui::NavigationController *>(menuContainer->contentViewController());
+            return navigation ? navigation->topViewController() : nullptr;
+        };
+
+        // The menu button from the page, with Tab.
+        for (int tabs = 0; tabs < 30 && !focusIsMenuButton(); ++tabs)
+            press(Qt::Key_Tab);
+        report("Tab reaches the menu button", focusIsMenuButton());
+        grab_.save(QStringLiteral("keys-menu-button"));
+        press(Qt::Key_Space);
+        report("Space on the menu button opens the menu", menuOpen());
+        press(Qt::Key_Escape);
+        report("Escape closes it", !menuOpen());
+
+        // Search, from the menu opened with F10.
+        press(Qt::Key_F10);
+        report("F10 opens the menu", menuOpen());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        auto *search = qobject_cast<SearchViewController *>(delegate_.searchView());
+        report("the menu's Search row opens the song search", !menuOpen() && search && search->view()->isVisible());
+        if (!search)
+            return;
+        waitUntil([search] { return search->search()->isFirstResponder(); }, 2000);
+        report("the song search box has the focus", search->search()->isFirstResponder());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("love"));
+        press(Qt::Key_Return);
+        waitUntil([search] { return search->rows().count() > 1; }, 10000);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        report("Down selects a result", search->table()->indexPathForSelectedRow().has_value());
+        grab_.save(QStringLiteral("keys-song-search-row"));
+        press(Qt::Key_End);
+        grab_.save(QStringLiteral("keys-song-search-last-row"));
+        press(Qt::Key_Home);
+        press(Qt::Key_Space);
+        report("Space opens the result's sheet", ui::DialogHook::instance().openCount() == 1);
+        grab_.save(QStringLiteral("keys-song-search-sheet"));
+        press(Qt::Key_Up);
+        press(Qt::Key_Return);
+        report("Up and Enter take the sheet's Download", ui::DialogHook::instance().openCount() == 0);
+        report("the keyboard is back on the results", QApplication::focusWidget() == search->table());
+
+        // The download list and the library, from the menu.
+        pick(3);
+        report("the menu's Downloads row shows the downloads", topOf() == delegate_.downloadManager());
+        grab_.save(QStringLiteral("keys-downloads"));
+        pick(4);
+        report("the menu's Library row shows the library", topOf() == delegate_.libraryTab());
+        grab_.save(QStringLiteral("keys-library"));
+
+        // Settings, the donation page and its alert, and back.
+        pick(5);
+        report("the menu's Settings row shows the settings", topOf() == delegate_.settingsView());
+        const services::UrlOpener::Handler previous =
+            services::UrlOpener::setHandler([](const QUrl &) { return false; });
+        if (auto *settings = qobject_cast<SettingsViewController *>(delegate_.settingsView()))
+            settings->paypalURL();
+        waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 2000);
+        grab_.save(QStringLiteral("keys-donate-alert"));
+        press(Qt::Key_Return);
+        grab_.save(QStringLiteral("keys-donate-page"));
+        for (int tabs = 0; tabs < 10 && QApplication::focusWidget() && QApplication::focusWidget()->objectName() != "openAgain"; ++tabs)
+            press(Qt::Key_Tab);
+        report("Tab reaches Open Again", QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "openAgain");
+        grab_.save(QStringLiteral("keys-donate-page-focus"));
+        press(Qt::Key_Escape);
+        report("Escape leaves the donation page", topOf() == delegate_.settingsView());
+        services::UrlOpener::setHandler(previous);
+        press(Qt::Key_Escape);
+        report("Escape on a top-level page does nothing", topOf() == delegate_.settingsView());
+    }
+
+private:
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *target = focus ? focus : ui::Window::keyWindow();
+        QTest::keyClick(target, key, modifiers);
+        waitUntil([] { return false; }, 350);
+        const QWidget *now = QApplication::focusWidget();
+        std::printf("  key %s -> focus %s\n", qPrintable(QKeySequence(key | modifiers).toString()),
+                    now ? qPrintable(QStringLiteral("%1 \"%2\"").arg(now->metaObject()->className(), now->objectName()))
+                        : "none");
+    }
+
+    // Opens the menu with F10 and takes the nth row, counted from the top, with the arrow keys.
+    static void pick(int row)
+    {
+        press(Qt::Key_F10);
+        press(Qt::Key_Home);
+        for (int step = 1; step < row; ++step)
+            press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    }
+
+    static bool focusIsMenuButton()
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && focus->accessibleName() == QLatin1String("Menu");
+    }
+
+    static void report(const char *what, bool reached)
+    {
+        std::printf("%s %s\n", reached ? "REACHED" : "NOT REACHED", what);
+    }
+
+    AppDelegate &delegate_;
+    const Grabber &grab_;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -280,6 +419,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("skin"), QStringLiteral("Dark or iTunes."), QStringLiteral("name"), "Dark"});
     parser.addOption({QStringLiteral("idiom"), QStringLiteral("phone or pad."), QStringLiteral("idiom"), "phone"});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size, WxH."), QStringLiteral("size"), "320x568"});
+    parser.addOption({QStringLiteral("keyboard"), QStringLiteral("Walk the main road with keys alone.")});
     parser.process(app);
 
     Options options;
@@ -288,6 +428,7 @@ int main(int argc, char **argv)
     options.skin = parser.value(QStringLiteral("skin"));
     options.idiom = parser.value(QStringLiteral("idiom")) == QLatin1String("pad") ? ui::UserInterfaceIdiom::Pad
                                                                                  : ui::UserInterfaceIdiom::Phone;
+    options.keyboard = parser.isSet(QStringLiteral("keyboard"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     if (size.size() == 2)
         options.size = QSize(size[0].toInt(), size[1].toInt());
@@ -319,7 +460,9 @@ int main(int argc, char **argv)
             return 1;
         ui::Window::keyWindow()->resize(options.size);
         const Grabber grab(options);
-        if (options.idiom == ui::UserInterfaceIdiom::Pad)
+        if (options.keyboard && options.idiom == ui::UserInterfaceIdiom::Phone)
+            KeyboardWalk(delegate, grab).run();
+        else if (options.idiom == ui::UserInterfaceIdiom::Pad)
             padScreens(delegate, grab);
         else
             phoneScreens(delegate, grab);
