@@ -167,16 +167,25 @@ std::optional<Error> moveIntoPlace(const QString &source, const QString &destina
                      QString::fromStdString(error.message()));
 }
 
-// The first byte of a "Content-Range: bytes first-last/total" header and the total (-1 unknown).
-bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *total)
+// The bytes of the file that a part holds, and the whole file's length (-1 unknown).
+struct ContentRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1;
+};
+
+// A "Content-Range: bytes first-last/total" header.
+std::optional<ContentRange> parseContentRange(const QByteArray &header)
 {
     static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(header.trimmed()));
     if (!match.hasMatch())
-        return false;
-    *first = match.captured(1).toLongLong();
-    *total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
-    return true;
+        return std::nullopt;
+    ContentRange range;
+    range.first = match.captured(1).toLongLong();
+    range.last = match.captured(2).toLongLong();
+    range.total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
+    return range;
 }
 
 } // namespace
@@ -279,17 +288,14 @@ FileDownload::Body FileDownload::takeHeaders()
     headersTaken_ = true;
     const QVariant lengthHeader = reply_->header(QNetworkRequest::ContentLengthHeader);
     const qint64 length = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
-    qint64 first = 0;
-    qint64 rangeTotal = -1;
     const bool partial = status == 206;
-    const bool rangeParsed = partial && parseContentRange(reply_->rawHeader("Content-Range"), &first, &rangeTotal);
+    const std::optional<ContentRange> range =
+        partial ? parseContentRange(reply_->rawHeader("Content-Range")) : std::nullopt;
     if (partial && offset_ > 0) {
-        if (!rangeParsed || first != offset_)
-            return Body::Stop;
-        if (!checkResumedPart(first, rangeTotal))
+        if (!range || !isRestOfKeptFile(range->first, range->last, range->total))
             return Body::StartOver;
-        total_ = rangeTotal;
-    } else if (partial && !(rangeParsed && first == 0)) {
+        total_ = range->total;
+    } else if (partial && !(range && range->first == 0)) {
         return Body::Stop;
     } else {
         // The whole file comes (asked for whole, or the server ignored the range or found that the
@@ -297,7 +303,7 @@ FileDownload::Body FileDownload::takeHeaders()
         file_->resize(0);
         offset_ = 0;
         received_ = 0;
-        total_ = partial && rangeTotal >= 0 ? rangeTotal : length;
+        total_ = partial && range->total >= 0 ? range->total : length;
         keepValidator(total_);
     }
     contentType_ = HttpClient::mediaType(reply_->rawHeader("Content-Type"));
@@ -492,14 +498,17 @@ void FileDownload::discardPartialAt(const QString &temporaryPath)
     QFile::remove(validatorPath(temporaryPath));
 }
 
-// A part answering a resume belongs to the kept one only when the whole file has the length and,
-// where the server names it, the validator that the first answer gave.
-bool FileDownload::checkResumedPart(qint64 first, qint64 rangeTotal)
+// A part answering a resume belongs to the kept one only when it runs from where the kept part
+// ends to the end of a file of the length first seen, and the server names the validator that the
+// first answer gave. Some servers answer every range with a part whatever If-Range says: a part
+// that names no validator, or another one, may be of another file, and is never joined to the kept
+// bytes.
+bool FileDownload::isRestOfKeptFile(qint64 first, qint64 last, qint64 total) const
 {
-    if (first != offset_ || rangeTotal != validator_.length)
+    if (first != offset_ || total != validator_.length || last != total - 1)
         return false;
     const QByteArray now = validatorOf(*reply_);
-    return now.isEmpty() || now == validator_.ifRange;
+    return !now.isEmpty() && now == validator_.ifRange;
 }
 
 // Remembers, beside the temporary file, what identifies the file whose bytes it receives.

@@ -35,9 +35,9 @@ public:
     // With resume allowed, an interrupted transfer keeps what it received together with the
     // file's validator (its ETag, else its Last-Modified date) and length from the first answer,
     // and a later download of the same URL to the same destination asks only for the rest
-    // (Range with If-Range). It starts over when the server sends the whole file, a part of a file
-    // of another length or validator, or gave no validator in the first place: two different files
-    // are never spliced together.
+    // (Range with If-Range). It starts over when the server sends the whole file, or a part that is
+    // not the rest of the same file (another range, length or validator, or none named), or gave no
+    // validator in the first place: two different files are never spliced together.
     void setAllowResume(bool allow) { allowResume_ = allow; }
     // A transfer whose announced or received size passes the limit fails (Error::Kind::BadBody)
     // and keeps nothing; 0 or less means no limit.
@@ -86,7 +86,9 @@ private:
 
     void sendRequest();
     void failSoon(const Error &error);
-    bool checkResumedPart(qint64 first, qint64 rangeTotal);
+    // Whether a part answering a resume (bytes first to last of a file total long) is the rest of
+    // the file whose start was kept.
+    bool isRestOfKeptFile(qint64 first, qint64 last, qint64 total) const;
     void keepValidator(qint64 length);
     void startOver();
     static Validator readValidator(const QString &temporaryPath);

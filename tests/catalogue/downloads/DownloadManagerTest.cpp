@@ -265,6 +265,42 @@ TEST_F(DownloadManagerTest, ADownloadThatBrokeOffGoesOnWhenTheSongIsDownloadedAg
     EXPECT_EQ(rowView(1).fileLength(), whole.size()) << "the total is the whole file's, not the rest's";
 }
 
+// A server that answers every range with a part, whatever If-Range says, and whose file was
+// replaced by another of the same length served without a validator: the second download must not
+// join the first file's start to the new file's rest.
+TEST_F(DownloadManagerTest, AResumeFromACarelessServerWhoseFileChangedRecordsOnlyTheNewFile)
+{
+    const QByteArray before = Mp3Fixture::tagBytes({.seconds = 10.0, .title = QString("First Title")})
+                              + Mp3Fixture::audioFrames(10.0);
+    const QByteArray after = Mp3Fixture::tagBytes({.seconds = 10.0, .title = QString("Later Title")})
+                             + Mp3Fixture::audioFrames(10.0);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_NE(before, after);
+    bool replaced = false;
+    server.route("/careless.mp3", [&](const testsupport::FakeRequest &) {
+        FakeResponse answer = FakeResponse::text(replaced ? after : before, "audio/mpeg");
+        if (!replaced) {
+            answer.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"A1\"")));
+            answer.closeAfterBytes = before.size() * 36 / 100;
+        }
+        return answer;
+    });
+    manager->addDownload(url("/careless.mp3"), "Careless - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(0).isFailed());
+
+    replaced = true;
+    manager->addDownload(url("/careless.mp3"), "Careless - One");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    ASSERT_TRUE(row(1).isFinished()) << row(1).failureReason().toStdString();
+    EXPECT_TRUE(server.requests().at(1).headers.value("range").startsWith("bytes=")) << "a resume was asked for";
+    ASSERT_EQ(recorded, QStringList{musicFolder + "/Careless - One.mp3"});
+    QFile file(recorded.front());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == after) << "the recorded file is the new one, byte for byte";
+    EXPECT_EQ(TagReader(recorded.front()).title(), "Later Title");
+}
+
 TEST_F(DownloadManagerTest, ACatalogueTrackTagsTheFileBeforeItIsRecorded)
 {
     TrackMetadata track;

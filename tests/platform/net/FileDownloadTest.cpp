@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -261,6 +262,9 @@ TEST_F(FileDownloadTest, AFileThatChangedBetweenTheBreakAndTheResumeIsFetchedWho
          "Tue, 08 Dec 2026 10:00:00 GMT", true},
         {"new ETag, server ignores If-Range", "\"a\"", "", false, after, "\"b\"", "", true},
         {"other length, server ignores If-Range and names no validator", "\"a\"", "", false, longer, "", "", true},
+        {"same length, server ignores If-Range and names no validator", "\"a\"", "", false, after, "", "", true},
+        {"same length, server ignores If-Range and names a Last-Modified date only", "\"a\"",
+         "Mon, 07 Dec 2026 10:00:00 GMT", false, after, "", "Mon, 07 Dec 2026 10:00:00 GMT", true},
         {"no validator at all", "", "", true, after, "", "", false},
         {"a weak ETag only", "W/\"a\"", "", true, after, "W/\"b\"", "", false},
     };
@@ -285,6 +289,65 @@ TEST_F(FileDownloadTest, AFileThatChangedBetweenTheBreakAndTheResumeIsFetchedWho
                                                       << readFile(target).size();
         EXPECT_EQ(server.requests().at(1).headers.contains("range"), c.expectRangeAsked);
         EXPECT_EQ(second.sizes.constLast(), c.changedBody.size());
+        EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
+    }
+}
+
+// The server names the kept file's validator but sends a part that is not the rest of it: the
+// kept part goes and the whole file is fetched once more, never a piece joined to the kept bytes.
+TEST_F(FileDownloadTest, APartThatIsNotTheRestOfTheKeptFileStartsOverOnce)
+{
+    const QByteArray body = sampleBytes(90000);
+    const qint64 size = body.size();
+    struct Case {
+        const char *name;
+        std::function<QByteArray(qint64 from)> contentRange; // for a resume from `from`
+        std::function<QByteArray(qint64 from)> part;
+    };
+    const Case cases[] = {
+        {"starts before the kept part ends", [&](qint64) { return "bytes 0-" + QByteArray::number(size - 1) + "/"
+                                                                    + QByteArray::number(size); },
+         [&](qint64) { return body; }},
+        {"ends before the file ends",
+         [&](qint64 from) {
+             return "bytes " + QByteArray::number(from) + "-" + QByteArray::number(from + 999) + "/"
+                    + QByteArray::number(size);
+         },
+         [&](qint64 from) { return body.mid(from, 1000); }},
+        {"names no length",
+         [&](qint64 from) { return "bytes " + QByteArray::number(from) + "-" + QByteArray::number(size - 1) + "/*"; },
+         [&](qint64 from) { return body.mid(from); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        int served = 0;
+        server.route("/song.mp3", [&](const testsupport::FakeRequest &request) {
+            FakeResponse response = FakeResponse::text(body, "audio/mpeg");
+            response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"same\"")));
+            if (served++ == 0)
+                response.closeAfterBytes = 30000;
+            const QByteArray range = request.headers.value("range");
+            if (!range.isEmpty()) {
+                const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+                response.status = 206;
+                response.body = c.part(from);
+                response.extraHeaders.append(qMakePair(QByteArray("Content-Range"), c.contentRange(from)));
+            }
+            return response;
+        });
+        const QString target = destination(QString::fromLatin1(c.name) + ".mp3");
+        Watched first(server.url("/song.mp3"), target, true);
+        ASSERT_TRUE(first.run());
+        ASSERT_TRUE(first.error.has_value());
+
+        Watched second(server.url("/song.mp3"), target, true);
+        ASSERT_TRUE(second.run());
+        ASSERT_FALSE(second.error.has_value()) << second.error->description().toStdString();
+        EXPECT_TRUE(readFile(target) == body);
+        ASSERT_EQ(server.requests().size(), 3);
+        EXPECT_TRUE(server.requests().at(1).headers.contains("range"));
+        EXPECT_FALSE(server.requests().at(2).headers.contains("range")) << "the whole file, once";
         EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
     }
 }
