@@ -85,8 +85,10 @@ void DownloadQueue::downloadFinished(DownloadObject &download, const QString &pa
 
 int DownloadQueue::prunePartialFiles(const foundation::Settings &settings)
 {
-    const qint64 stored = settings.integerForKey(partialFilesLimitKey);
-    const qint64 limit = settings.contains(partialFilesLimitKey) && stored >= 0 ? stored : defaultPartialFilesLimit;
+    // A limit of nothing would delete every kept part at each launch: zero, like a value that is
+    // negative or no number at all, is taken for a setting gone wrong, and the default holds.
+    const std::optional<qint64> stored = settings.numberForKey(partialFilesLimitKey);
+    const qint64 limit = stored && *stored > 0 ? *stored : defaultPartialFilesLimit;
     const int removed = net::FileDownload::prunePartialFiles(partialFilesMaximumAgeSeconds, limit);
     if (removed > 0)
         foundation::Log::write(QStringLiteral("Removed %1 files of abandoned downloads").arg(removed));

@@ -26,7 +26,8 @@ class DownloadQueue : public QObject, public DownloadObjectDelegate {
     Q_OBJECT
 public:
     // The settings key of the room the partial files of abandoned transfers may take, in bytes
-    // (1 GB unless set); at launch they are pruned to it, and any older than a week go.
+    // (1 GB unless set to a positive number, as a number or as text); at launch they are pruned to
+    // it, and any older than a week go.
     static const QString partialFilesLimitKey;
     static constexpr qint64 defaultPartialFilesLimit = 1024LL * 1024 * 1024;
     static constexpr qint64 partialFilesMaximumAgeSeconds = 7 * 24 * 3600;

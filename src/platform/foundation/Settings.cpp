@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace foundation {
 
 namespace {
@@ -16,6 +18,21 @@ const QString kBool = QStringLiteral("flag");
 const QString kInteger = QStringLiteral("integer");
 const QString kText = QStringLiteral("text");
 const QString kBytes = QStringLiteral("bytes");
+
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // Inside the range of a qint64, and without a fraction.
+        constexpr double limit = 9223372036854775808.0;
+        if (!(number > -limit && number < limit) || std::trunc(number) != number)
+            return std::nullopt;
+        return static_cast<qint64>(number);
+    }
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return value.isString() && ok ? std::optional<qint64>(number) : std::nullopt;
+}
 } // namespace
 
 Settings::Settings(QString filePath)
@@ -116,6 +133,13 @@ qint64 Settings::integerForKey(const QString &key) const
 void Settings::setInteger(const QString &key, qint64 value)
 {
     store(key, kInteger, QString::number(value));
+}
+
+std::optional<qint64> Settings::numberForKey(const QString &key) const
+{
+    QMutexLocker lock(&mutex_);
+    const QJsonValue entry = values_.value(key);
+    return wholeNumber(entry.isObject() ? entry.toObject().value(kValue) : entry);
 }
 
 QString Settings::stringForKey(const QString &key) const

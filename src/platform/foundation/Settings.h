@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <optional>
+
 namespace foundation {
 
 // The user-defaults store: flags, integers, texts and bytes under literal keys, kept in one file
@@ -28,6 +30,10 @@ public:
 
     qint64 integerForKey(const QString &key) const;
     void setInteger(const QString &key, qint64 value);
+    // The whole number under the key however it was written (an integer, a JSON number, or text
+    // holding one, as a hand-edited file may have it); nothing when the key is missing or holds no
+    // whole number.
+    std::optional<qint64> numberForKey(const QString &key) const;
 
     // A null QString when the key holds no text.
     QString stringForKey(const QString &key) const;
