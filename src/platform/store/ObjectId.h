@@ -40,6 +40,9 @@ template <>
 struct std::hash<store::ObjectId> {
     std::size_t operator()(const store::ObjectId &id) const noexcept
     {
-        return std::hash<qint64>()(id.rowId() * 31 + id.entityIndex());
+        // Unsigned, so that the large rows of temporary ids wrap instead of overflowing.
+        const quint64 row = static_cast<quint64>(id.rowId());
+        const quint64 entity = static_cast<quint32>(id.entityIndex());
+        return std::hash<quint64>()(row * 31u + entity);
     }
 };
