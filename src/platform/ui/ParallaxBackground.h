@@ -22,7 +22,8 @@ namespace ui {
 // the content up moves the container with it and never moves the background inside.
 //
 // One per scroll area, made by the first install and living as long as the area; a later install
-// replaces only the background and the numbers. Main thread only.
+// replaces only the background and the numbers. An area that goes must delete its parallax first
+// (TableView and ScrollView do), as the parallax filters the area's events and reads the area. Main thread only.
 class ParallaxBackground : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/ScrollView.h"
 
+#include "ui/ParallaxBackground.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -56,7 +58,12 @@ ScrollView::ScrollView(QWidget *parent)
     styleOverlayBars();
 }
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView()
+{
+    // A parallax watches this area's events; it goes while the area is still whole, before the
+    // base classes' destructors send their last events.
+    delete ParallaxBackground::of(*this);
+}
 
 QWidget *ScrollView::contentView() const
 {

@@ -1,6 +1,7 @@
 #include "ui/TableView.h"
 
 #include "foundation/Log.h"
+#include "ui/ParallaxBackground.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -112,7 +113,12 @@ TableView::TableView(TableViewStyle style, QWidget *parent)
     verticalScrollBar()->setStyle(scrollStyle);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    // A parallax watches this area's events; it goes while the area is still whole, before the
+    // base classes' destructors send their last events.
+    delete ParallaxBackground::of(*this);
+}
 
 void TableView::setDataSource(TableDataSource *dataSource)
 {

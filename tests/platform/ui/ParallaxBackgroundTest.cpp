@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +140,47 @@ TEST_F(ParallaxBackgroundTest, TheWheelAtTheTopPullsAndTheContentSpringsBack)
     EXPECT_FALSE(parallax->isDragging());
     ASSERT_FALSE(finished.empty());
     EXPECT_EQ(finished.back(), 0);
+}
+
+// The parallax filters the area's events and reads the area: it must be gone while the area is
+// still whole, not when the base classes' destructors delete the area's children.
+TEST(ParallaxBackgroundLifetimeTest, AnAreaThatGoesTakesItsParallaxWhileStillWhole)
+{
+    Rows rows;
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<QAbstractScrollArea>()> make;
+    };
+    const Case cases[] = {
+        {"table",
+         [&rows] {
+             auto table = std::make_unique<ui::TableView>();
+             table->setDataSource(&rows);
+             return std::unique_ptr<QAbstractScrollArea>(std::move(table));
+         }},
+        {"scroll view", [] { return std::unique_ptr<QAbstractScrollArea>(std::make_unique<ui::ScrollView>()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QAbstractScrollArea> area = c.make();
+        area->resize(320, 480);
+        area->show();
+        auto *background = new QWidget;
+        background->resize(320, 320);
+        ParallaxBackground *parallax = ParallaxBackground::addBackgroundView(*area, background, 210, 0, 0.55);
+        parallax->pullTo(40, true);
+        const QObject *areaObject = area.get();
+        bool went = false;
+        bool areaWholeWhenItWent = false;
+        QObject::connect(parallax, &QObject::destroyed, [&] {
+            went = true;
+            // Once the area's own part is gone its type reads as a plain widget.
+            areaWholeWhenItWent = qobject_cast<const QAbstractScrollArea *>(areaObject) != nullptr;
+        });
+        area.reset();
+        EXPECT_TRUE(went);
+        EXPECT_TRUE(areaWholeWhenItWent);
+    }
 }
 
 TEST(ViewFrameTest, EdgeSettersKeepTheRestOfTheFrame)
