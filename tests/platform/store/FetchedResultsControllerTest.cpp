@@ -326,8 +326,11 @@ TEST_F(LiveQueryTest, ALongListFollowsManySavesAsAFreshFetchWould)
         for (int i = 0; i < 60; ++i)
             book(title(), ann);
         // A run of neighbours in the list goes at once, as well as scattered rows.
-        const int start = static_cast<int>(random.bounded(controller->numberOfObjectsInSection(0) - 600));
-        for (int row = start; row < start + 550 && round % 4 == 3; ++row)
+        // The list shrinks below 600 rows in later rounds; the range asked of the generator stays positive
+        // and the run stays inside the list.
+        const int count = controller->numberOfObjectsInSection(0);
+        const int start = static_cast<int>(random.bounded(std::max(count - 600, 1)));
+        for (int row = start; row < std::min(start + 550, count) && round % 4 == 3; ++row)
             context->deleteObject(controller->objectAtIndexPath({0, row}));
         for (int i = 0; i < 40; ++i) {
             ManagedObject *chosen = books[random.bounded(static_cast<quint32>(books.size()))];
