@@ -174,18 +174,17 @@ struct ContentRange {
     qint64 total = -1;
 };
 
-// A "Content-Range: bytes first-last/total" header.
-std::optional<ContentRange> parseContentRange(const QByteArray &header)
+// A "Content-Range: bytes first-last/total" header; false when it is not one.
+bool parseContentRange(const QByteArray &header, ContentRange *range)
 {
     static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(header.trimmed()));
     if (!match.hasMatch())
-        return std::nullopt;
-    ContentRange range;
-    range.first = match.captured(1).toLongLong();
-    range.last = match.captured(2).toLongLong();
-    range.total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
-    return range;
+        return false;
+    range->first = match.captured(1).toLongLong();
+    range->last = match.captured(2).toLongLong();
+    range->total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
+    return true;
 }
 
 } // namespace
@@ -289,13 +288,13 @@ FileDownload::Body FileDownload::takeHeaders()
     const QVariant lengthHeader = reply_->header(QNetworkRequest::ContentLengthHeader);
     const qint64 length = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
     const bool partial = status == 206;
-    const std::optional<ContentRange> range =
-        partial ? parseContentRange(reply_->rawHeader("Content-Range")) : std::nullopt;
+    ContentRange range;
+    const bool rangeParsed = partial && parseContentRange(reply_->rawHeader("Content-Range"), &range);
     if (partial && offset_ > 0) {
-        if (!range || !isRestOfKeptFile(range->first, range->last, range->total))
+        if (!rangeParsed || !isRestOfKeptFile(range.first, range.last, range.total))
             return Body::StartOver;
-        total_ = range->total;
-    } else if (partial && !(range && range->first == 0)) {
+        total_ = range.total;
+    } else if (partial && !(rangeParsed && range.first == 0)) {
         return Body::Stop;
     } else {
         // The whole file comes (asked for whole, or the server ignored the range or found that the
@@ -303,7 +302,7 @@ FileDownload::Body FileDownload::takeHeaders()
         file_->resize(0);
         offset_ = 0;
         received_ = 0;
-        total_ = partial && range->total >= 0 ? range->total : length;
+        total_ = partial && range.total >= 0 ? range.total : length;
         keepValidator(total_);
     }
     contentType_ = HttpClient::mediaType(reply_->rawHeader("Content-Type"));
