@@ -257,16 +257,22 @@ void padScreens(AppDelegate &delegate, const Grabber &grab)
     // A track's song search while its request runs, then after its catalogue request failed.
     ui::NavigationController *navigation = page->navigationController();
     foundation::Settings &settings = delegate.services().settings();
+    // The page pushes a track's search once it has the album's cover for the track's tags.
+    const auto searchInFront = [navigation] {
+        return qobject_cast<SearchViewController *>(navigation->topViewController()) != nullptr;
+    };
     FakeHttpServer silent;
     neverAnswer(silent);
     {
         const CatalogueAt waiting(settings, silent.baseAddress());
         page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
+        waitUntil(searchInFront);
         grab.save(QStringLiteral("track-search-activity"));
         navigation->popViewController(false);
     }
     const CatalogueAt failing(settings, FakeHttpServer::refusedUrl().toString());
     page->didSelectRow(*page->tableView(), ui::IndexPath::forRow(1, 0));
+    waitUntil(searchInFront);
     if (auto *search = qobject_cast<SearchViewController *>(navigation->topViewController())) {
         closeAlertAndAwaitHits(*search);
         grab.save(QStringLiteral("track-search-no-results"));
