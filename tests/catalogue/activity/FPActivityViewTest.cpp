@@ -66,6 +66,16 @@ protected:
         return running;
     }
 
+    // Waits until the image stands at x, noting how far left and right it went meanwhile.
+    bool reaches(qreal x, qreal &leftmost, qreal &rightmost) const
+    {
+        return testsupport::waitUntil([&] {
+            leftmost = qMin(leftmost, bar->activityImageRect().x());
+            rightmost = qMax(rightmost, bar->activityImageRect().x());
+            return qAbs(bar->activityImageRect().x() - x) <= 1.0;
+        }, 4000);
+    }
+
     QImage drawn() const
     {
         QImage image(bar->size(), QImage::Format_ARGB32);
@@ -114,17 +124,10 @@ TEST_F(FPActivityViewTest, StartEntersTheRightThirdThenSlidesBetweenTheOuterThir
 
     qreal leftmost = 320;
     qreal rightmost = -1;
-    const auto reaches = [&](qreal x) {
-        return testsupport::waitUntil([&] {
-            leftmost = qMin(leftmost, bar->activityImageRect().x());
-            rightmost = qMax(rightmost, bar->activityImageRect().x());
-            return qAbs(bar->activityImageRect().x() - x) <= 1.0;
-        }, 4000);
-    };
     // Left third, back to the right third, and left again: it keeps going without end.
-    ASSERT_TRUE(reaches(0));
-    ASSERT_TRUE(reaches(212));
-    ASSERT_TRUE(reaches(0));
+    ASSERT_TRUE(reaches(0, leftmost, rightmost));
+    ASSERT_TRUE(reaches(212, leftmost, rightmost));
+    ASSERT_TRUE(reaches(0, leftmost, rightmost));
     EXPECT_GE(leftmost, 0.0);
     EXPECT_LE(rightmost, 212.0);
     EXPECT_EQ(bar->phase(), FPActivityView::Phase::Sliding);
@@ -208,15 +211,8 @@ TEST_F(FPActivityViewTest, AWidenedBarSlidesAThirdOfItsNewWidthAcrossAllOfIt)
 
     qreal leftmost = 1280;
     qreal rightmost = -1;
-    const auto reaches = [&](qreal x) {
-        return testsupport::waitUntil([&] {
-            leftmost = qMin(leftmost, bar->activityImageRect().x());
-            rightmost = qMax(rightmost, bar->activityImageRect().x());
-            return qAbs(bar->activityImageRect().x() - x) <= 1.0;
-        }, 4000);
-    };
-    ASSERT_TRUE(reaches(0));
-    ASSERT_TRUE(reaches(852));
+    ASSERT_TRUE(reaches(0, leftmost, rightmost));
+    ASSERT_TRUE(reaches(852, leftmost, rightmost));
     EXPECT_GE(leftmost, 0.0);
     EXPECT_LE(rightmost, 852.0);
     const QImage image = drawn();
@@ -229,8 +225,8 @@ TEST_F(FPActivityViewTest, AWidenedBarSlidesAThirdOfItsNewWidthAcrossAllOfIt)
     EXPECT_EQ(bar->phase(), FPActivityView::Phase::Sliding);
     leftmost = 768;
     rightmost = -1;
-    ASSERT_TRUE(reaches(0));
-    ASSERT_TRUE(reaches(512));
+    ASSERT_TRUE(reaches(0, leftmost, rightmost));
+    ASSERT_TRUE(reaches(512, leftmost, rightmost));
     EXPECT_GE(leftmost, 0.0);
     EXPECT_LE(rightmost, 512.0);
 

@@ -40,6 +40,10 @@ protected:
     {
         freshInstallation();
         QDir(foundation::Paths::cachesDirectory()).removeRecursively();
+        songServer.route("/song.mp3",
+                         FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 3, .title = QString("Arrived")})
+                                                + Mp3Fixture::audioFrames(3),
+                                            "audio/mpeg"));
     }
 
     std::vector<store::ManagedObject *> songsAt(const QString &path)
@@ -49,6 +53,11 @@ protected:
         return context->executeFetchRequest(store::FetchRequest("Song", store::Predicate::equal("songPath", path)))
             .value_or(std::vector<store::ManagedObject *>{});
     }
+
+    // A file in the music folder the library has not seen: only a rescan records it.
+    const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
+    // Serves the song that the rescan tests download, "Arrived".
+    testsupport::FakeHttpServer songServer;
 
     qint64 songCount()
     {
@@ -112,16 +121,10 @@ TEST_F(DownloadToLibraryTest, TheMenusDownloadsRowCountsTheRunningDownloads)
 TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedAndTheRescanAfterItRecordsTheRestOfTheMusicFolder)
 {
     launch();
-    // A file the library has not seen: only a rescan records it.
-    const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
     ASSERT_TRUE(Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")}));
-    testsupport::FakeHttpServer server;
-    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 3, .title = QString("Arrived")})
-                                                     + Mp3Fixture::audioFrames(3),
-                                                 "audio/mpeg"));
     ScanCoordinator &scans = delegate->scanCoordinator();
     const int scansBefore = scans.finishedCount();
-    delegate->downloadManager()->addDownload(server.url("/song.mp3").toString(), "Arrived - Now");
+    delegate->downloadManager()->addDownload(songServer.url("/song.mp3").toString(), "Arrived - Now");
     const QString path = musicFolder() + "/Arrived - Now.mp3";
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return songsAt(path).size() == 1 && songsAt(stranger).size() == 1 && !scans.isRunning(); }, 30000));
@@ -136,12 +139,7 @@ TEST_F(DownloadToLibraryTest, AFinishedDownloadIsRecordedAndTheRescanAfterItReco
 TEST_F(DownloadToLibraryTest, TheRescanAfterADownloadCrossesTheDownloadsImportAndRecordsNothingTwice)
 {
     launch();
-    const QString stranger = musicFolder() + "/Stranger - Not Scanned.mp3";
     ASSERT_TRUE(Mp3Fixture::write(stranger, {.seconds = 2, .title = QString("Stranger")}));
-    testsupport::FakeHttpServer server;
-    server.route("/song.mp3", FakeResponse::text(Mp3Fixture::tagBytes({.seconds = 3, .title = QString("Arrived")})
-                                                     + Mp3Fixture::audioFrames(3),
-                                                 "audio/mpeg"));
     // A scan under way holds its turn after its first batch (the stranger) until the download has
     // finished: the download's import then waits for that scan, whose next listing holds the
     // downloaded file, and the download's own rescan runs after it. Shared with the scan's thread,
@@ -165,7 +163,7 @@ TEST_F(DownloadToLibraryTest, TheRescanAfterADownloadCrossesTheDownloadsImportAn
     delegate->libraryScanner();
     const bool held = testsupport::waitUntil([&] { return hold->batches == 1; }, 30000);
 
-    delegate->downloadManager()->addDownload(server.url("/song.mp3").toString(), "Arrived - Now");
+    delegate->downloadManager()->addDownload(songServer.url("/song.mp3").toString(), "Arrived - Now");
     const DownloadObject &download = *delegate->downloadManager()->downloadObjects().back();
     const bool ended = testsupport::waitUntil([&] { return download.isFinished() || download.isFailed(); }, 15000);
     hold->released = true;
