@@ -84,6 +84,20 @@ protected:
         QTest::keyClick(focus ? focus : QApplication::activeWindow(), key.key, key.modifiers);
     }
 
+    // A root page and a second one pushed on it, in the window, with the focus on the second's button.
+    struct PushedPage {
+        Page root;
+        Page second;
+        NavigationController navigation{&root};
+        explicit PushedPage(QStringList &log) : root(QStringLiteral("root"), &log), second(QStringLiteral("second"), &log) {}
+    };
+    void showPushed(PushedPage &pages)
+    {
+        show(pages.navigation);
+        pages.navigation.pushViewController(&pages.second, false);
+        pages.second.button->setFocus();
+    }
+
     QStringList log;
     ui::Window window;
 };
@@ -129,18 +143,15 @@ TEST_F(BackKeysTest, EachWayBackPressesTheBackButtonOfThePushedPage)
 
 TEST_F(BackKeysTest, BackspaceInATextFieldEditsTheTextAndStaysOnThePage)
 {
-    Page root(QStringLiteral("root"), &log);
-    Page second(QStringLiteral("second"), &log);
-    NavigationController navigation(&root);
-    show(navigation);
-    navigation.pushViewController(&second, false);
-    second.field->setFocus();
-    second.field->end(false);
+    PushedPage pages(log);
+    showPushed(pages);
+    pages.second.field->setFocus();
+    pages.second.field->end(false);
     type(backspace);
-    EXPECT_EQ(second.field->text(), QStringLiteral("type"));
-    EXPECT_EQ(navigation.topViewController(), &second);
+    EXPECT_EQ(pages.second.field->text(), QStringLiteral("type"));
+    EXPECT_EQ(pages.navigation.topViewController(), &pages.second);
     type(escape);
-    EXPECT_EQ(navigation.topViewController(), &root) << "a plain field leaves Escape alone";
+    EXPECT_EQ(pages.navigation.topViewController(), &pages.root) << "a plain field leaves Escape alone";
 }
 
 TEST_F(BackKeysTest, NothingHappensWhereThePageShowsNoBackButton)
@@ -190,23 +201,19 @@ TEST_F(BackKeysTest, ANavigationControllerInsideAnotherGoesBackItselfAndNeverPas
 
 TEST_F(BackKeysTest, EscapeClosesADialogFirstAndOnlyThenGoesBack)
 {
-    Page root(QStringLiteral("root"), &log);
-    Page second(QStringLiteral("second"), &log);
-    NavigationController navigation(&root);
-    show(navigation);
-    navigation.pushViewController(&second, false);
-    second.button->setFocus();
+    PushedPage pages(log);
+    showPushed(pages);
     ui::AlertView::show(QStringLiteral("Title"), QStringLiteral("Message"), nullptr, QStringLiteral("OK"));
     ASSERT_EQ(ui::DialogHook::instance().openCount(), 1);
     for (const Key &key : {backspace, altLeft, backKey})
         type(key);
-    EXPECT_EQ(navigation.topViewController(), &second) << "nothing goes back under a dialog";
+    EXPECT_EQ(pages.navigation.topViewController(), &pages.second) << "nothing goes back under a dialog";
     type(escape);
     EXPECT_EQ(ui::DialogHook::instance().openCount(), 0);
-    EXPECT_EQ(navigation.topViewController(), &second);
-    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(pages.navigation.topViewController(), &pages.second);
+    EXPECT_EQ(QApplication::focusWidget(), pages.second.button) << "the keyboard is back where it was";
     type(escape);
-    EXPECT_EQ(navigation.topViewController(), &root);
+    EXPECT_EQ(pages.navigation.topViewController(), &pages.root);
 }
 
 TEST_F(BackKeysTest, EscapeClosesTheSideMenuAndLeavesThePageBehindIt)

@@ -42,6 +42,20 @@ protected:
         recordSkin("Dark");
     }
 
+    // Launched in an active window whose keys nothing else takes.
+    void launchForTheKeyboard()
+    {
+        launchWithSkin("Dark");
+        ui::Window *window = delegate->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // The first launch's notice comes up a turn after the home is built and would take the keys
+        // of the whole window.
+        ASSERT_TRUE(testsupport::waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 5000));
+        while (ui::DialogHook::instance().openCount() > 0)
+            ui::DialogHook::instance().pressButton(0);
+    }
+
     FrostedNavigationController *content() const
     {
         return qobject_cast<FrostedNavigationController *>(menuContainer->contentViewController());
@@ -121,15 +135,7 @@ TEST_F(SideMenuTest, ATapWithoutADestinationStillHidesTheMenu)
 // that opens has the keyboard; Escape closes the menu and hands the keyboard back.
 TEST_F(SideMenuTest, TheKeyboardWorksTheMenuAndComesBackToThePage)
 {
-    launchWithSkin("Dark");
-    ui::Window *window = delegate->window();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    // The first launch's notice comes up a turn after the home is built and would take the keys
-    // of the whole window.
-    ASSERT_TRUE(testsupport::waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 5000));
-    while (ui::DialogHook::instance().openCount() > 0)
-        ui::DialogHook::instance().pressButton(0);
+    ASSERT_NO_FATAL_FAILURE(launchForTheKeyboard());
     const auto type = [](Qt::Key key) {
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -158,13 +164,8 @@ TEST_F(SideMenuTest, TheKeyboardWorksTheMenuAndComesBackToThePage)
 // anywhere in the window, except under a dialog.
 TEST_F(SideMenuTest, TheMenuButtonIsReachedWithTabAndF10OpensTheMenuFromAnywhere)
 {
-    launchWithSkin("Dark");
+    ASSERT_NO_FATAL_FAILURE(launchForTheKeyboard());
     ui::Window *window = delegate->window();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_TRUE(testsupport::waitUntil([] { return ui::DialogHook::instance().openCount() > 0; }, 5000));
-    while (ui::DialogHook::instance().openCount() > 0)
-        ui::DialogHook::instance().pressButton(0);
     const auto type = [window](Qt::Key key) {
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : window, key);
