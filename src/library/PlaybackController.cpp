@@ -455,10 +455,19 @@ void PlaybackController::finishQueue()
 void PlaybackController::rest()
 {
     d_->timer.reset();
-    if (d_->audioPlayer && !d_->failed) {
-        d_->audioPlayer->stop();
-        d_->audioPlayer->setCurrentTime(0.0);
-    }
+    if (d_->audioPlayer && !d_->failed)
+        rewind();
+    reportStopped();
+}
+
+void PlaybackController::rewind()
+{
+    d_->audioPlayer->stop();
+    d_->audioPlayer->setCurrentTime(0.0);
+}
+
+void PlaybackController::reportStopped()
+{
     d_->stopped = true;
     d_->publisher.publishStopped();
     emit playingChanged(false);
@@ -531,12 +540,8 @@ void PlaybackController::stop()
 {
     if (!d_->audioPlayer)
         return;
-    d_->audioPlayer->stop();
-    d_->audioPlayer->setCurrentTime(0.0);
-    d_->stopped = true;
-    d_->publisher.publishStopped();
-    emit playingChanged(false);
-    emit tick();
+    rewind();
+    reportStopped();
 }
 
 void PlaybackController::playbackChanged()

@@ -172,6 +172,8 @@ private:
     void retry();
     void finishQueue();
     void rest();
+    void rewind();
+    void reportStopped();
     void startTick();
     void audioPlayerDidFinishPlaying(media::AudioPlayer *player, bool successfully);
     void audioPlayerFailed(media::AudioPlayer *player, const QString &reason);
