@@ -1,6 +1,7 @@
 #include "foundation/Settings.h"
 #include "library/TestFiles.h"
 #include "services/BackendService.h"
+#include "support/ApplicationEnvironment.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
@@ -34,10 +35,7 @@ TEST(FullDiskLaunchTest, ALaunchThatCannotWriteItsSettingsLeavesTheFileWholeAndS
     const QByteArray before = testfiles::readBytes(settingsFile);
     ASSERT_GT(before.size(), 200);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("MELODRIFT_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS"); // no remote controls on the user's bus
+    QProcessEnvironment environment = testsupport::applicationEnvironment(home.path());
     QProcess application;
     application.setProcessEnvironment(environment);
     application.setChildProcessModifier([] {

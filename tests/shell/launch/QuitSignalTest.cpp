@@ -1,5 +1,6 @@
 #include "foundation/Settings.h"
 #include "services/BackendService.h"
+#include "support/ApplicationEnvironment.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
 
@@ -20,10 +21,7 @@ TEST(QuitSignalTest, TermAndInterruptQuitThroughTheApplicationsOwnQuit)
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber);
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("MELODRIFT_HOME", home.path());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.remove("DBUS_SESSION_BUS_ADDRESS"); // no remote controls on the user's bus
+        QProcessEnvironment environment = testsupport::applicationEnvironment(home.path());
         QProcess application;
         application.setProcessEnvironment(environment);
         application.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,6 @@
 #include "foundation/Settings.h"
 #include "services/BackendService.h"
+#include "support/ApplicationEnvironment.h"
 #include "support/FakeHttpServer.h"
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
@@ -48,10 +49,7 @@ int songsRecordedAt(const QString &store, const QString &path)
 TEST(SecondLaunchTest, ALaunchAskingForThePadWindowWhileThePhoneWindowRunsHandsItsFilesOverAndSaysWhy)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("MELODRIFT_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS"); // no remote controls on the user's bus
+    QProcessEnvironment environment = testsupport::applicationEnvironment(home.path());
     const QString settingsFile = home.filePath("settings.json");
     foundation::Settings(settingsFile)
         .setString(services::BackendService::baseURLSettingsKey,
