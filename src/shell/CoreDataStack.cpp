@@ -68,6 +68,8 @@ struct CoreDataStack::DamageWatch {
     bool checkAsked = false;
     std::optional<Report> reported;
     std::atomic<int> finishedChecks = 0;
+    std::atomic<int> weighedReports = 0;
+    std::function<void()> reportHook; // set before the first connection can report
 
     void report(const store::Error &damage, quint64 generation)
     {
@@ -152,10 +154,12 @@ std::shared_ptr<store::PersistentStoreCoordinator> CoreDataStack::openCoordinato
 void CoreDataStack::startWatching(const std::shared_ptr<store::PersistentStoreCoordinator> &coordinator)
 {
     std::weak_ptr<DamageWatch> watch = damageWatch_;
-    store::PersistentStoreCoordinator *reporter = coordinator.get(); // alive while it calls its handler
-    coordinator->setDamageHandler([watch, reporter](const store::Error &damage) {
-        if (auto alive = watch.lock())
-            alive->report(damage, reporter->storeGeneration());
+    coordinator->setDamageHandler([watch](const store::Error &damage, quint64 generation) {
+        if (auto alive = watch.lock()) {
+            if (alive->reportHook)
+                alive->reportHook();
+            alive->report(damage, generation);
+        }
     });
     {
         const std::lock_guard lock(damageWatch_->mutex);
@@ -192,6 +196,8 @@ void CoreDataStack::watchStore(const std::stop_token &stop, std::shared_ptr<stor
         }
         if (damaged && !stop.stop_requested())
             replaceDamaged(*coordinator, damage);
+        if (reported)
+            ++state.weighedReports;
     }
 }
 
@@ -219,6 +225,17 @@ void CoreDataStack::replaceDamaged(store::PersistentStoreCoordinator &coordinato
 int CoreDataStack::finishedCheckCount() const
 {
     return damageWatch_->finishedChecks.load();
+}
+
+int CoreDataStack::weighedReportCount() const
+{
+    return damageWatch_->weighedReports.load();
+}
+
+void CoreDataStack::setDamageReportHook(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    damageWatch_->reportHook = std::move(hook);
 }
 
 void CoreDataStack::setBeforeReplacing(std::function<void()> hook)

@@ -25,7 +25,8 @@ class PersistentStoreCoordinator;
 //
 // Damage past the pages that opening reads is looked for too: once the store is open, a thread of
 // the stack's own checks every page of it (PersistentStoreCoordinator::checkIntegrity), and any
-// later answer of the engine that the file is damaged, on any connection, counts the same. A store
+// later answer of the engine that the file is damaged, on any connection, counts the same, unless
+// the connection met it in a store replaced since (a read begun before a replacement). A store
 // found damaged while in use is logged once, copied aside under the same kind of name and emptied
 // in place (PersistentStoreCoordinator::replaceDamagedStore); the observer then hears Replaced.
 // When no store can be opened or made at all (a folder that cannot be written), the stack goes on
@@ -66,6 +67,12 @@ public:
     void setBeforeReplacing(std::function<void()> hook);
     // How many checks of every page of the store have run to their end. For tests and benchmarks.
     int finishedCheckCount() const;
+    // For tests, which hold a report there: runs on the connection's thread as each report of
+    // damage arrives, before the stack's own thread hears of it. Set before the first read.
+    void setDamageReportHook(std::function<void()> hook);
+    // How many reports of damage the stack's own thread has weighed: acted on, or let go as news of
+    // a store replaced since. For tests.
+    int weighedReportCount() const;
     // False once opening found no usable store.
     bool isUsable();
 

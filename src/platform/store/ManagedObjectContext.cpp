@@ -47,7 +47,9 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStoreCoordi
       channel_(std::make_shared<ContextChannel>())
 {
     storeGeneration_ = coordinator_->storeGeneration();
-    database_ = coordinator_->openConnection(&connectionError_);
+    // Damage that the connection meets belongs to the store this context works in, which may be one
+    // replaced while its read went on.
+    database_ = coordinator_->openConnection(&connectionError_, [this] { return storeGeneration_; });
     dirtyCount_.assign(model_.entities().size(), 0);
     for (const EntityDescription &entity : model_.entities()) {
         LoadShape shape;

@@ -107,8 +107,9 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, Error *erro
     path_ = path;
     checkpointer_ = std::make_unique<LogCheckpointer>([this] {
         auto connection = SqliteDatabase::open(path_, nullptr);
+        // Its passes copy the log into the file as the file is at that moment.
         if (connection)
-            connection->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
+            connection->setDamageObserver([this](const Error &damage) { reportDamage(damage, storeGeneration()); });
         return connection;
     });
     return true;
@@ -251,7 +252,7 @@ bool PersistentStoreCoordinator::makeIndexes(SqliteDatabase &database, Error *er
     return true;
 }
 
-std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error *error) const
+std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error *error, StoreInUse storeInUse) const
 {
     if (!hasStore()) {
         if (error)
@@ -261,7 +262,8 @@ std::unique_ptr<SqliteDatabase> PersistentStoreCoordinator::openConnection(Error
     auto database = SqliteDatabase::open(path_, error);
     if (!database)
         return nullptr;
-    database->setDamageObserver([this](const Error &damage) { reportDamage(damage); });
+    database->setDamageObserver(
+        [this, storeInUse = std::move(storeInUse)](const Error &damage) { reportDamage(damage, storeInUse()); });
     if (!database->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error, Error::Code::CannotOpen))
         return nullptr;
     watchLog(*database);
@@ -301,7 +303,7 @@ void PersistentStoreCoordinator::setDamageHandler(DamageHandler handler)
     damageHandler_ = std::move(handler);
 }
 
-void PersistentStoreCoordinator::reportDamage(const Error &damage) const
+void PersistentStoreCoordinator::reportDamage(const Error &damage, quint64 generation) const
 {
     DamageHandler handler;
     {
@@ -309,7 +311,7 @@ void PersistentStoreCoordinator::reportDamage(const Error &damage) const
         handler = damageHandler_;
     }
     if (handler)
-        handler(damage);
+        handler(damage, generation);
 }
 
 bool PersistentStoreCoordinator::checkIntegrity(const std::stop_token &stop, Error *damage) const

@@ -40,14 +40,19 @@ public:
     bool hasStore() const { return !path_.isEmpty(); }
     const QString &storePath() const { return path_; }
 
+    // Answers, on the connection's thread, the generation (storeGeneration) of the store that the
+    // connection's user works in: the one taken in when its operation began.
+    using StoreInUse = std::function<quint64()>;
     // A new connection to the store, for a new context. The engine's every answer that the file is
-    // damaged goes to the damage handler.
-    std::unique_ptr<SqliteDatabase> openConnection(Error *error) const;
+    // damaged goes to the damage handler, with the generation that storeInUse answers then.
+    std::unique_ptr<SqliteDatabase> openConnection(Error *error, StoreInUse storeInUse) const;
 
     // Told, on whichever thread met it, each time a connection of this coordinator finds the store
-    // damaged (a read or write answered SQLITE_CORRUPT or SQLITE_NOTADB). May be told several times
+    // damaged (a read or write answered SQLITE_CORRUPT or SQLITE_NOTADB), with the generation of
+    // the store that the connection met it in: a read begun before a replacement may meet the old
+    // store's damage after it, and that damage went with the old store. May be told several times
     // for one damage; the handler decides what to do (see checkIntegrity, replaceDamagedStore).
-    using DamageHandler = std::function<void(const Error &damage)>;
+    using DamageHandler = std::function<void(const Error &damage, quint64 generation)>;
     void setDamageHandler(DamageHandler handler);
 
     // Reads every page of the store and checks its structure, on a connection of its own, without
@@ -75,7 +80,7 @@ private:
     bool createTables(SqliteDatabase &database, bool empty, Error *error) const;
     bool makeIndexes(SqliteDatabase &database, Error *error) const;
 
-    void reportDamage(const Error &damage) const;
+    void reportDamage(const Error &damage, quint64 generation) const;
     void watchLog(SqliteDatabase &database) const;
 
     std::shared_ptr<const ManagedObjectModel> model_;

@@ -95,7 +95,7 @@ TEST_F(DamagedStoreTest, JunkPastTheFirstPagesIsFoundByTheCheckAndByAnyReadThatM
 
     std::mutex mutex;
     std::vector<Error> reports;
-    coordinator->setDamageHandler([&](const Error &damage) {
+    coordinator->setDamageHandler([&](const Error &damage, quint64) {
         const std::lock_guard lock(mutex);
         reports.push_back(damage);
     });

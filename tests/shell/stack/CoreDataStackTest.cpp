@@ -26,6 +26,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,26 @@ protected:
         artist->addSongsObject(song);
         album->addSongsObject(song);
         return song;
+    }
+
+    // Songs whose albums' pictures span many pages, enough for the store to have a middle.
+    static void fillWithPictures(store::ManagedObjectContext *context)
+    {
+        for (int i = 0; i < 600; ++i) {
+            Song *song = addSong(context, QStringLiteral("Song %1").arg(i));
+            song->album()->setAlbumArt(QByteArray(2000 + i, char('a' + i % 26)));
+        }
+        ASSERT_TRUE(context->save());
+    }
+
+    // What a scan's context reads of what the main one has in memory: every page of the store.
+    static void readEverything(CoreDataStack &stack)
+    {
+        auto background = stack.newBackgroundContext();
+        for (store::ManagedObject *album :
+             background->executeFetchRequest(store::FetchRequest("Album")).value_or(std::vector<store::ManagedObject *>{}))
+            album->valueForKey("albumArt");
+        background->executeFetchRequest(store::FetchRequest("Song", {}, {{"name", true}}));
     }
 
     QStringList log;
@@ -324,24 +346,14 @@ TEST_F(CoreDataStackTest, DamageMetWhileTheStoreIsInUseSetsItAsideOnceAndEmpties
     stack.setBeforeReplacing([&] { ++stopsAsked; });
     store::ManagedObjectContext *context = stack.managedObjectContext();
     ASSERT_TRUE(testsupport::waitUntil([&] { return stack.finishedCheckCount() == 1; }));
-    for (int i = 0; i < 600; ++i) {
-        Song *song = addSong(context, QStringLiteral("Song %1").arg(i));
-        song->album()->setAlbumArt(QByteArray(2000 + i, char('a' + i % 26)));
-    }
-    ASSERT_TRUE(context->save());
+    fillWithPictures(context);
     ASSERT_EQ(openings, std::vector{CoreDataStack::Opening::Opened});
     ASSERT_TRUE(log.isEmpty());
 
     testsupport::damageTheMiddleOfStore(CoreDataStack::storePath(), 12);
     // A scan's context reads what the main one has in memory: it meets the damage.
     QThreadPool reader;
-    reader.start([&stack] {
-        auto background = stack.newBackgroundContext();
-        for (store::ManagedObject *album :
-             background->executeFetchRequest(store::FetchRequest("Album")).value_or(std::vector<store::ManagedObject *>{}))
-            album->valueForKey("albumArt");
-        background->executeFetchRequest(store::FetchRequest("Song", {}, {{"name", true}}));
-    });
+    reader.start([&stack] { readEverything(stack); });
     reader.waitForDone();
     ASSERT_TRUE(testsupport::waitUntil([&] { return openings.size() == 2; }, 15000));
     testsupport::waitUntil([] { return false; }, 300); // room for a second replacement, were one coming
@@ -355,4 +367,56 @@ TEST_F(CoreDataStackTest, DamageMetWhileTheStoreIsInUseSetsItAsideOnceAndEmpties
     EXPECT_TRUE(stack.persistentStoreCoordinator()->checkIntegrity({}, nullptr));
     addSong(context, "After");
     EXPECT_TRUE(context->save());
+}
+
+// A read that met the damage before the store was replaced, and whose report arrives only after,
+// speaks of the store already set aside: the new one is neither set aside nor emptied again.
+TEST_F(CoreDataStackTest, DamageReportedAfterItsStoreWasReplacedLeavesTheNewStoreAlone)
+{
+    {
+        CoreDataStack filling;
+        fillWithPictures(filling.managedObjectContext());
+    }
+    testsupport::damageTheMiddleOfStore(CoreDataStack::storePath(), 12);
+
+    // The check at opening finds the damage; the replacement waits until the reader has met it too,
+    // and the reader's report waits until the replacement has been announced.
+    std::promise<void> readerMetDamage;
+    std::promise<void> replacementAnnounced;
+    std::shared_future<void> announced = replacementAnnounced.get_future().share();
+    std::atomic<bool> held = false;
+    std::atomic<int> replacements = 0;
+    CoreDataStack stack;
+    std::vector<CoreDataStack::Opening> openings;
+    stack.setOpeningObserver([&](CoreDataStack::Opening opening, const QString &) { openings.push_back(opening); });
+    stack.setBeforeReplacing([&, met = readerMetDamage.get_future().share()] {
+        ++replacements;
+        met.wait_for(std::chrono::seconds(30));
+    });
+    stack.setDamageReportHook([&] {
+        if (!held.exchange(true)) {
+            readerMetDamage.set_value();
+            announced.wait_for(std::chrono::seconds(30));
+        }
+    });
+    store::ManagedObjectContext *context = stack.managedObjectContext();
+    QThreadPool reader;
+    reader.start([&stack] { readEverything(stack); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return openings.size() == 2; }, 30000));
+    ASSERT_TRUE(held) << "the reader met the damage of the first store";
+    EXPECT_EQ(stack.weighedReportCount(), 0);
+    replacementAnnounced.set_value();
+    reader.waitForDone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stack.weighedReportCount() > 0; }, 15000));
+    QCoreApplication::sendPostedEvents(); // what a replacement for it would have announced
+
+    EXPECT_EQ(openings, (std::vector{CoreDataStack::Opening::Opened, CoreDataStack::Opening::Replaced}));
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(log.filter("Unresolved error").size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(documents().filter(QRegularExpression("^Melodrift\\.sqlite\\.damaged-\\d{8}-\\d{6}-\\d{3}$")).size(), 1)
+        << documents().join(' ').toStdString();
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 0);
+    addSong(context, "After");
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(context->countForFetchRequest(store::FetchRequest("Song")), 1) << "what was saved after stays";
 }
