@@ -11,6 +11,7 @@
 
 #include "foundation/Settings.h"
 #include "net/ImageLoader.h"
+#include "net/NetworkLifetime.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeHttpServer.h"
 #include "support/Wait.h"
@@ -235,6 +236,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
 
     FakeHttpServer server;
     QJsonArray albums;

@@ -20,6 +20,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "net/NetworkLifetime.h"
 #include "services/SkinManager.h"
 #include "store/ManagedObjectContext.h"
 #include "support/Mp3Fixture.h"
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
     qputenv("MELODRIFT_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     foundation::Log::setSink([](const QString &) {});
     const int count = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 20;

@@ -8,6 +8,7 @@
 
 #include "foundation/Settings.h"
 #include "net/ImageLoader.h"
+#include "net/NetworkLifetime.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeBackendServer.h"
 #include "support/Wait.h"
@@ -178,6 +179,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
 
     FakeBackendServer server;
     testsupport::FakeAppServices appServices;

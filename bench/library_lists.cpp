@@ -11,6 +11,7 @@
 #include "library/model/MelodriftModel.h"
 #include "library/model/Song.h"
 
+#include "net/NetworkLifetime.h"
 #include "store/FetchedResultsController.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
@@ -127,6 +128,7 @@ void timeOpening(const char *name, store::ManagedObjectContext &context, QImage 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
     QTemporaryDir dir;
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(MelodriftModel::create());
     if (!coordinator->addSQLiteStore(dir.filePath("Melodrift.sqlite")))

@@ -38,6 +38,7 @@
 #include "media/AudioPlayer.h"
 #include "media/NowPlayingService.h"
 #include "media/QtAudioPlayer.h"
+#include "net/NetworkLifetime.h"
 #include "store/FetchedResultsController.h"
 #include "store/ManagedObjectContext.h"
 #include "store/PersistentStoreCoordinator.h"
@@ -497,6 +498,7 @@ void measureListTap(MusicPlayerViewController &player, const QTemporaryDir &dir,
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // every figure shows as soon as it is measured
     const int count = argc > 1 ? std::max(2, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int listCount = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 100000;

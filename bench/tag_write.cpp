@@ -17,6 +17,7 @@
 #include "library/TagEditsViewController.h"
 #include "library/TagFileWriter.h"
 #include "library/model/Song.h"
+#include "net/NetworkLifetime.h"
 #include "shell/AppDelegate.h"
 #include "store/ChangeSet.h"
 #include "store/FetchRequest.h"
@@ -200,6 +201,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("MELODRIFT_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
 
     int count = 1000;
     int megabytes = 10;

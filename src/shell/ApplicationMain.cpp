@@ -6,6 +6,7 @@
 #include "foundation/InstanceChannel.h"
 #include "foundation/TerminationSignals.h"
 #include "media/NowPlayingService.h"
+#include "net/NetworkLifetime.h"
 #include "ui/Application.h"
 #include "ui/Event.h"
 #include "ui/Window.h"
@@ -57,6 +58,9 @@ int applicationMain(int argc, char **argv)
     // A write to a closed socket or pipe must fail with an error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     QApplication qtApplication(argc, argv);
+    // Made after the application object and gone before it, with every network thread; the
+    // delegate, whose screens stream and download, goes before it.
+    const net::NetworkLifetime network;
     QApplication::setApplicationName(QStringLiteral("Melodrift"));
     QApplication::setDesktopFileName(QStringLiteral("melodrift"));
     const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());

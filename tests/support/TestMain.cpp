@@ -1,5 +1,7 @@
 // The main of every test program: a headless application object, a private MELODRIFT_HOME and no
 // sound output, so no test touches the user's files, settings or speakers.
+#include "net/NetworkLifetime.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -17,6 +19,8 @@ int main(int argc, char **argv)
     qputenv("GST_PLUGIN_FEATURE_RANK",
             "pulsesink:NONE,alsasink:NONE,pipewiresink:NONE,jackaudiosink:NONE,osssink:NONE,oss4sink:NONE");
     QApplication app(argc, argv);
+    // The network threads of the tests end before the application object, as the application's do.
+    const net::NetworkLifetime network;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

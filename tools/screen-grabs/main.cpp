@@ -25,6 +25,7 @@
 
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
+#include "net/NetworkLifetime.h"
 #include "services/SkinManager.h"
 #include "services/UrlOpener.h"
 #include "support/FakeHttpServer.h"
@@ -417,6 +418,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("MELODRIFT_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    const net::NetworkLifetime network; // its threads end before the application object
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,5 +1,7 @@
 #include "net/HttpClient.h"
 
+#include "net/NetworkLifetime.h"
+
 #include "foundation/Dispatch.h"
 #include "foundation/Settings.h"
 
@@ -20,11 +22,7 @@ namespace detail {
 
 QNetworkAccessManager *mainManager()
 {
-    // A child of the application object, so it goes away with the event loop it belongs to.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
+    return NetworkLifetime::sharedManager();
 }
 
 QNetworkRequest makeRequest(const QUrl &url, int transferTimeoutMs)
@@ -145,7 +143,7 @@ HttpClient::~HttpClient()
 QNetworkAccessManager *HttpClient::manager()
 {
     if (!manager_)
-        manager_ = new QNetworkAccessManager(QCoreApplication::instance());
+        manager_ = NetworkLifetime::newManager();
     return manager_;
 }
 

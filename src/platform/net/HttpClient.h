@@ -28,13 +28,14 @@ class QNetworkRequest;
 
 namespace net {
 
-// HTTP GETs over one network manager on the main thread. The asynchronous operations are started
-// on the main thread and call back there, exactly once each: success or failure. When a context
-// object is given and goes away first, the transfer stops and neither callback runs; a cancelled
-// request does not call back either. Only http and https addresses are fetched; any other address
-// fails at once, without a connection. An answer larger than the cap (the settings key below, 8 MiB
-// unless set) is stopped as soon as it is known to be too large (its declared length, else the
-// bytes received so far) and fails with Error::Kind::TooLarge.
+// HTTP GETs over one network manager on the main thread, within the process's NetworkLifetime.
+// The asynchronous operations are started on the main thread and call back there, exactly once
+// each: success or failure. When a context object is given and goes away first, the transfer stops
+// and neither callback runs; a cancelled request does not call back either. Only http and https
+// addresses are fetched; any other address fails at once, without a connection. An answer larger
+// than the cap (the settings key below, 8 MiB unless set) is stopped as soon as it is known to be
+// too large (its declared length, else the bytes received so far) and fails with
+// Error::Kind::TooLarge.
 class HttpClient {
 public:
     // Integer, bytes; 0 or absent for the default.
@@ -88,8 +89,8 @@ private:
 
     QNetworkAccessManager *manager();
 
-    // Made on first use, on the main thread, as a child of the application object, which may
-    // go away before a client held in a static does.
+    // Made on first use, on the main thread, in the network lifetime, which may end before a
+    // client held in a static goes.
     const foundation::Settings &settings_;
     QPointer<QNetworkAccessManager> manager_;
     int transferTimeoutMs_ = 60000;
@@ -97,7 +98,7 @@ private:
 
 // Helpers the other network classes share.
 namespace detail {
-// The network manager of the main thread's downloads and image loads.
+// The network manager that the main thread's downloads and streams share (NetworkLifetime).
 QNetworkAccessManager *mainManager();
 QNetworkRequest makeRequest(const QUrl &url, int transferTimeoutMs);
 // The failure of a finished reply (transport error or status outside 200-299), or nothing.
