@@ -238,6 +238,7 @@ void FileDownload::failSoon(const Error &error)
 
 void FileDownload::sendRequest()
 {
+    ++requestsSent_;
     headersTaken_ = false;
     total_ = -1;
     file_ = std::make_unique<QFile>(temporaryPath_);
@@ -320,8 +321,9 @@ void FileDownload::readAvailable()
 {
     readScheduled_ = false;
     const QPointer<FileDownload> alive(this);
-    readOnce(); // it may end the download or this object
-    if (!alive || !reply_ || !running_)
+    const quint64 request = requestsSent_;
+    readOnce(); // it may end the download or this object, or start over with a new request
+    if (!alive || !isServing(request))
         return;
     if (reply_->bytesAvailable() > 0)
         scheduleRead();
@@ -367,6 +369,11 @@ void FileDownload::readOnce()
     emit progressed(received_, total_);
 }
 
+bool FileDownload::isServing(quint64 request) const
+{
+    return running_ && reply_ && requestsSent_ == request;
+}
+
 void FileDownload::scheduleRead()
 {
     if (readScheduled_)
@@ -387,8 +394,11 @@ void FileDownload::transferEnded()
         return;
     }
     const QPointer<FileDownload> alive(this);
-    readOnce(); // takes the headers of a body-less answer; it may end the download or this object
-    if (!alive || !running_ || !reply_)
+    const quint64 request = requestsSent_;
+    // Takes the headers of a body-less answer; it may end the download or this object, or start
+    // over, and then the end of this answer is no longer the end of the transfer.
+    readOnce();
+    if (!alive || !isServing(request))
         return;
     QNetworkReply *reply = reply_;
     reply_ = nullptr;

@@ -94,6 +94,9 @@ private:
     static Validator readValidator(const QString &temporaryPath);
     void readAvailable();
     void readOnce();
+    // Whether the transfer still runs on the request that was the current one when a handler took
+    // it up: reading may end the download or replace the request with a fresh one.
+    bool isServing(quint64 request) const;
     void scheduleRead();
     Body takeHeaders();
     void transferEnded();
@@ -117,6 +120,7 @@ private:
     bool running_ = false;
     bool headersTaken_ = false;
     bool retriedWithoutRange_ = false;
+    quint64 requestsSent_ = 0; // tells each request of this download from the one before it
     bool readScheduled_ = false;
     QTimer readTimer_{this}; // a child, so that it moves with this download to its thread
     qint64 offset_ = 0;   // bytes already in the temporary file when the request was sent

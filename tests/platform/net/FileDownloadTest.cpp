@@ -293,16 +293,22 @@ TEST_F(FileDownloadTest, AFileThatChangedBetweenTheBreakAndTheResumeIsFetchedWho
     }
 }
 
-// The server names the kept file's validator but sends a part that is not the rest of it: the
-// kept part goes and the whole file is fetched once more, never a piece joined to the kept bytes.
+// The server answers the resume with a part that is not the rest of the kept file, or that does
+// not name the kept file's validator: the kept part goes and the whole file is fetched once more,
+// never a piece joined to the kept bytes, also when the refused part carries no body at all.
 TEST_F(FileDownloadTest, APartThatIsNotTheRestOfTheKeptFileStartsOverOnce)
 {
     const QByteArray body = sampleBytes(90000);
     const qint64 size = body.size();
+    const auto restFrom = [size](qint64 from) {
+        return "bytes " + QByteArray::number(from) + "-" + QByteArray::number(size - 1) + "/" + QByteArray::number(size);
+    };
+    const auto nothing = [](qint64) { return QByteArray(); };
     struct Case {
         const char *name;
-        std::function<QByteArray(qint64 from)> contentRange; // for a resume from `from`
+        std::function<QByteArray(qint64 from)> contentRange; // for a resume from `from`; empty: none
         std::function<QByteArray(qint64 from)> part;
+        bool namesValidator = true; // the part names the kept file's ETag
     };
     const Case cases[] = {
         {"starts before the kept part ends", [&](qint64) { return "bytes 0-" + QByteArray::number(size - 1) + "/"
@@ -317,6 +323,11 @@ TEST_F(FileDownloadTest, APartThatIsNotTheRestOfTheKeptFileStartsOverOnce)
         {"names no length",
          [&](qint64 from) { return "bytes " + QByteArray::number(from) + "-" + QByteArray::number(size - 1) + "/*"; },
          [&](qint64 from) { return body.mid(from); }},
+        // Content-Length: 0, so that the answer ends as soon as its headers are in.
+        {"empty, naming no range", nothing, nothing},
+        {"empty, naming the first byte of a file of the same length",
+         [&](qint64) { return "bytes 0-0/" + QByteArray::number(size); }, nothing},
+        {"empty, naming the rest but no validator", restFrom, nothing, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,15 +335,17 @@ TEST_F(FileDownloadTest, APartThatIsNotTheRestOfTheKeptFileStartsOverOnce)
         int served = 0;
         server.route("/song.mp3", [&](const testsupport::FakeRequest &request) {
             FakeResponse response = FakeResponse::text(body, "audio/mpeg");
-            response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"same\"")));
             if (served++ == 0)
                 response.closeAfterBytes = 30000;
             const QByteArray range = request.headers.value("range");
+            if (range.isEmpty() || c.namesValidator)
+                response.extraHeaders.append(qMakePair(QByteArray("ETag"), QByteArray("\"same\"")));
             if (!range.isEmpty()) {
                 const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
                 response.status = 206;
                 response.body = c.part(from);
-                response.extraHeaders.append(qMakePair(QByteArray("Content-Range"), c.contentRange(from)));
+                if (const QByteArray contentRange = c.contentRange(from); !contentRange.isEmpty())
+                    response.extraHeaders.append(qMakePair(QByteArray("Content-Range"), contentRange));
             }
             return response;
         });
@@ -344,7 +357,9 @@ TEST_F(FileDownloadTest, APartThatIsNotTheRestOfTheKeptFileStartsOverOnce)
         Watched second(server.url("/song.mp3"), target, true);
         ASSERT_TRUE(second.run());
         ASSERT_FALSE(second.error.has_value()) << second.error->description().toStdString();
-        EXPECT_TRUE(readFile(target) == body);
+        EXPECT_TRUE(readFile(target) == body) << "the file holds " << readFile(target).size() << " bytes";
+        EXPECT_EQ(second.sizes, QList<qint64>{size}) << "the whole file's size, told once";
+        EXPECT_EQ(second.ends, 1);
         ASSERT_EQ(server.requests().size(), 3);
         EXPECT_TRUE(server.requests().at(1).headers.contains("range"));
         EXPECT_FALSE(server.requests().at(2).headers.contains("range")) << "the whole file, once";
