@@ -657,13 +657,24 @@ TEST_F(LibraryScannerTest, aFullDiskStopsTheScanAtItsFirstFailedSaveSaidOnceAndT
 
     const int failedBefore = faults.failedWrites();
     int batches = 0;
+    bool firstSaveStored = false;
     {
+        // The first save goes through and every one after it meets the full disk: having handed
+        // over its first batch, the scan waits here until that batch is in the store, then the
+        // writes fail, so no later save can start before they do, whatever the scheduler does.
         const AfterEachBatch hook(scans, [&] {
-            if (++batches == 2)
-                faults.failWrites(true);
+            if (++batches != 1)
+                return;
+            {
+                const std::unique_ptr<store::ManagedObjectContext> reader = store.backgroundContext();
+                firstSaveStored = holdUntil(
+                    [&] { return reader->countForFetchRequest(store::FetchRequest("Song")).value_or(0) > 0; });
+            }
+            faults.failWrites(true);
         });
         LogCapture log;
         EXPECT_EQ(scanInto(store), 0);
+        EXPECT_TRUE(firstSaveStored);
         faults.clear();
         const QStringList whoops = log.lines().filter("Whoops, couldn't save: ");
         ASSERT_EQ(whoops.size(), 1) << whoops.join('\n').toStdString();
