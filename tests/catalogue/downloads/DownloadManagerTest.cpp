@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
@@ -401,7 +402,12 @@ TEST_F(DownloadManagerTest, RowsDeletedWhileTheirFilesAreCheckedOrTaggedLeaveNoU
         }
         return allEnded() && deleted.size() + int(manager->downloadObjects().size()) >= 6;
     }, 15000));
-    waitUntil([] { return false; }, 200); // any finisher still under way reports meanwhile
+    // The row of a file being checked or tagged reports its cancel at once and leaves the list,
+    // while its finisher goes on in the background until it finds the cancel and removes the file
+    // it was working on (a tagged copy beside it, too). Every finisher has ended once the
+    // background queue is idle; its report, if any, is then waiting on the main thread.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    QCoreApplication::sendPostedEvents();
 
     // Whatever the timing: a row that went left nothing in the music folder; a row that stayed
     // has its file there, recorded.
