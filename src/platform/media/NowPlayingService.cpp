@@ -7,6 +7,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/SerialQueue.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -19,8 +20,17 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
+#include <utility>
 
 namespace media {
+
+// The cover files that the service's worker wrote and has not removed yet. Used by the worker's
+// jobs alone, one at a time.
+struct ArtworkFiles {
+    std::set<QString> written;
+};
 
 namespace {
 
@@ -33,17 +43,19 @@ QString nextConnectionName()
     return QStringLiteral("melodrift-now-playing-%1").arg(++counter);
 }
 
-// Runs off the main thread. Files are named by song and content, so the desktop never shows a cover
-// it cached under the same name for another song, and a late file never replaces a current one.
-QString writeArtworkFile(int track, const QImage &artwork)
+// Runs on the worker. Every cover gets a file of its own: a number that the process never gives
+// twice, so a late file never replaces a current one, and the content, so that the desktop never
+// shows a cover it cached under the same name in an earlier run.
+QString writeArtworkFile(const QImage &artwork)
 {
+    static std::atomic<int> serial = 0;
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !artwork.save(&buffer, "PNG"))
         return {};
     const QString directory = foundation::Paths::cachesDirectory() + QStringLiteral("/NowPlaying");
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex());
-    const QString path = QStringLiteral("%1/artwork-%2-%3.png").arg(directory).arg(track).arg(hash);
+    const QString path = QStringLiteral("%1/artwork-%2-%3.png").arg(directory).arg(++serial).arg(hash);
     // A cover that cannot be written whole (a full disk) is not handed to the desktop at all.
     if (foundation::AtomicFile::replace(path, png).has_value())
         return {};
@@ -53,7 +65,14 @@ QString writeArtworkFile(int track, const QImage &artwork)
 } // namespace
 
 NowPlayingService::NowPlayingService(QObject *parent)
+    : NowPlayingService(foundation::SerialQueue::create(), parent)
+{
+}
+
+NowPlayingService::NowPlayingService(std::shared_ptr<foundation::SerialQueue> artworkWorker, QObject *parent)
     : QObject(parent)
+    , artworkWorker_(std::move(artworkWorker))
+    , artworkFiles_(std::make_shared<ArtworkFiles>())
 {
     // The adaptors are children of the service, which the bus exports with them.
     new MprisRootAdaptor(this);
@@ -62,8 +81,12 @@ NowPlayingService::NowPlayingService(QObject *parent)
 
 NowPlayingService::~NowPlayingService()
 {
-    if (!artworkPath_.isEmpty())
-        QFile::remove(artworkPath_);
+    // After every cover asked for so far: those whose files are still on their way go too.
+    artworkWorker_->enqueue([files = artworkFiles_] {
+        for (const QString &path : files->written)
+            QFile::remove(path);
+        files->written.clear();
+    });
     if (connectionName_.isEmpty())
         return;
     QDBusConnection connection(connectionName_);
@@ -111,9 +134,8 @@ void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
     ++track_;
     positionBaseSeconds_ = info.elapsedSeconds;
     sincePositionBase_.start();
-    if (!artworkPath_.isEmpty())
-        QFile::remove(artworkPath_);
-    artworkPath_.clear();
+    // The desktop is told of the new song before the previous cover's file goes.
+    const QString previousArtwork = std::exchange(artworkPath_, QString());
     if (!info.artwork.isNull())
         cacheArtwork(info.artwork);
     QStringList changed{QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")};
@@ -122,6 +144,7 @@ void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
                 << QStringLiteral("CanPause");
     announce(changed);
     sendSeeked();
+    removeArtworkFile(previousArtwork);
 }
 
 void NowPlayingService::setDuration(double seconds)
@@ -263,32 +286,47 @@ void NowPlayingService::reportUnavailable(const QString &reason)
     foundation::Log::write(QStringLiteral("No remote controls: %1").arg(reason));
 }
 
+// The cover's file is written by the worker, after every earlier cover was written or removed; the
+// desktop is given its name only once it is there.
 void NowPlayingService::cacheArtwork(const QImage &artwork)
 {
     const QPointer<NowPlayingService> self(this);
     const int track = track_;
-    foundation::Dispatch::toBackground([self, track, artwork] {
-        const QString path = writeArtworkFile(track, artwork);
+    artworkWorker_->enqueue([self, track, artwork, files = artworkFiles_] {
+        const QString path = writeArtworkFile(artwork);
+        if (!path.isEmpty())
+            files->written.insert(path);
         foundation::Dispatch::toMain([self, track, path] {
             if (self)
                 self->adoptArtwork(track, path);
-            else if (!path.isEmpty())
-                QFile::remove(path);
         });
     });
 }
 
-// A cover that arrives after the next song was published belongs to no song any more.
+// A cover that arrives after the next song was published belongs to no song any more. The worker
+// wrote the covers in the order they were asked for, so the one adopted last is the newest.
 void NowPlayingService::adoptArtwork(int track, const QString &path)
 {
     if (path.isEmpty())
         return;
     if (track != track_) {
-        QFile::remove(path);
+        removeArtworkFile(path);
         return;
     }
-    artworkPath_ = path;
+    const QString previous = std::exchange(artworkPath_, path);
     announce({QStringLiteral("Metadata")});
+    removeArtworkFile(previous);
+}
+
+// Only a file that the desktop is no longer given goes.
+void NowPlayingService::removeArtworkFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    artworkWorker_->enqueue([path, files = artworkFiles_] {
+        QFile::remove(path);
+        files->written.erase(path);
+    });
 }
 
 void NowPlayingService::announce(const QStringList &properties)

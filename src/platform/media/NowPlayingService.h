@@ -9,7 +9,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
+namespace foundation {
+class SerialQueue;
+}
+
 namespace media {
+
+struct ArtworkFiles;
 
 // The now-playing information and the remote controls, offered to the desktop as an MPRIS 2 media
 // player on the session bus (the bus that DBUS_SESSION_BUS_ADDRESS names). Without a session bus the
@@ -26,6 +34,9 @@ public:
     inline static const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
     explicit NowPlayingService(QObject *parent = nullptr);
+    // The cover files are written and removed by `artworkWorker`, never on the main thread, in the
+    // order they were asked for; it removes the last of them after the service has gone.
+    explicit NowPlayingService(std::shared_ptr<foundation::SerialQueue> artworkWorker, QObject *parent = nullptr);
     ~NowPlayingService() override;
 
     // Offers the player on the session bus; false when there is none or the name is taken, which is
@@ -58,7 +69,8 @@ public:
     // The desktop may ask to bring the application's window forward only while something is
     // connected to raiseRequested.
     bool canRaise() const;
-    // The cached cover file of the published song; empty while there is none.
+    // The cached cover file of the published song; empty while there is none. It names a file only
+    // once the file was written, and the file is removed only after it stopped being named here.
     QString artworkPath() const;
 
     // Commands arriving from the bus; each is passed on by the signal below.
@@ -75,6 +87,7 @@ private:
     void reportUnavailable(const QString &reason);
     void cacheArtwork(const QImage &artwork);
     void adoptArtwork(int track, const QString &path);
+    void removeArtworkFile(const QString &path);
     void announce(const QStringList &properties);
 
     QString connectionName_;
@@ -85,6 +98,8 @@ private:
     bool stopped_ = false;
     int track_ = 0;
     QString artworkPath_;
+    std::shared_ptr<foundation::SerialQueue> artworkWorker_;
+    std::shared_ptr<ArtworkFiles> artworkFiles_;
     double positionBaseSeconds_ = 0.0;
     QElapsedTimer sincePositionBase_;
 };

@@ -1,4 +1,5 @@
 #include "PlayerFixture.h"
+#include "support/DiskCallRecorder.h"
 #include "support/LogCapture.h"
 #include "support/Mp3Fixture.h"
 #include "support/Wait.h"
@@ -20,9 +21,11 @@
 #include "ui/Slider.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <QTimer>
@@ -459,6 +462,37 @@ TEST_F(MusicPlayerPlaybackTest, EverySongStartStoresTheNowPlayingKeysAndTheAlbum
     const QImage artwork = graphics::ImageData::decode(settings.dataForKey("nowPlayingArtwork"));
     EXPECT_EQ(artwork.pixelColor(0, 0), QColor(10, 200, 10));
     EXPECT_EQ(foundation::KeyedArchive::unarchiveColor(settings.dataForKey("myColor")), QColor(10, 200, 10));
+}
+
+// Song starts and skips cost the main thread no disk work: the now-playing keys, the album colour,
+// the desktop's cover file and the removal of the previous one are all written by workers.
+TEST_F(MusicPlayerPlaybackTest, SongStartsLeaveTheDiskToWorkers)
+{
+    addSongs({"a", "b", "c"});
+    const testsupport::DiskCallRecorder disk;
+    QStringList covers{QString()};
+    const auto waitForNextCover = [&] {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !service.artworkPath().isEmpty() && service.artworkPath() != covers.last(); }));
+        covers << service.artworkPath();
+    };
+    handOff(0);
+    waitForNextCover();
+    player->forward();
+    waitForNextCover();
+    player->backward();
+    waitForNextCover();
+    player->publisher().waitForWrites();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(covers[1]) && !QFileInfo::exists(covers[2]); }))
+        << "the covers of a and b were removed";
+    EXPECT_FALSE(disk.callsUnder(covers[1]).empty()) << "the recorder saw the cover files";
+
+    QStringList onMainThread;
+    for (const testsupport::DiskCall &call : disk.calls()) {
+        if (call.mainThread)
+            onMainThread << call.call + ' ' + call.path;
+    }
+    EXPECT_TRUE(onMainThread.isEmpty()) << onMainThread.join("; ").toStdString();
 }
 
 TEST_F(MusicPlayerPlaybackTest, WithoutAServiceOrOnceItIsGoneOnlyTheSettingsHearWhatPlays)

@@ -1,8 +1,11 @@
 #include "media/NowPlayingService.h"
 
+#include "support/DiskCallRecorder.h"
 #include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/SerialQueue.h"
 #include "support/Wait.h"
 
 #include <QDBusArgument>
@@ -13,12 +16,16 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -31,6 +38,47 @@ namespace {
 
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QImage filled(const QColor &color)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QString coverFolder()
+{
+    return foundation::Paths::cachesDirectory() + QStringLiteral("/NowPlaying");
+}
+
+// The cover files in the folder that the service writes them to.
+QStringList coverFiles()
+{
+    return QDir(coverFolder()).entryList(QDir::Files);
+}
+
+// Holds a worker: every job given to it after the hold waits until the hold is released.
+class WorkerHold {
+public:
+    explicit WorkerHold(foundation::SerialQueue &worker)
+    {
+        worker.enqueue([released = released_.get_future().share()] { released.wait(); });
+    }
+    ~WorkerHold() { release(); }
+    WorkerHold(const WorkerHold &) = delete;
+    WorkerHold &operator=(const WorkerHold &) = delete;
+
+    void release()
+    {
+        if (held_)
+            released_.set_value();
+        held_ = false;
+    }
+
+private:
+    std::promise<void> released_;
+    bool held_ = true;
+};
 
 // Complex values inside a variant arrive still marshalled.
 QVariantMap toMap(const QVariant &value)
@@ -89,7 +137,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        service = std::make_unique<NowPlayingService>();
+        service = std::make_unique<NowPlayingService>(artworkWorker);
         player.service = service.get();
         QObject::connect(service.get(), &NowPlayingService::remoteControlReceived, service.get(),
                          [this](RemoteControlSubtype subtype) { player.handle(subtype); });
@@ -103,6 +151,26 @@ protected:
         client.reset();
         QDBusConnection::disconnectFromBus(clientName);
         service.reset();
+        settle(); // the next test starts with no cover file of this one
+    }
+
+    // Waits until the cover worker has done what it was given and the service has taken its
+    // answers in, and the worker has done what those answers gave it in turn.
+    void settle() const
+    {
+        for (int round = 0; round < 3; ++round) {
+            const auto done = std::make_shared<std::atomic<bool>>(false);
+            artworkWorker->enqueue([done] { *done = true; });
+            ASSERT_TRUE(testsupport::waitUntil([&] { return done->load(); }));
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    // The file that the published song's artUrl names; empty when it names none.
+    QString namedCover() const
+    {
+        const QVariant artUrl = service->metadata().value(QStringLiteral("mpris:artUrl"));
+        return artUrl.isValid() ? QUrl(artUrl.toString()).toLocalFile() : QString();
     }
 
     // Calls the player from the other connection and waits for the answer.
@@ -133,6 +201,7 @@ protected:
     }
 
     PrivateSessionBus bus;
+    const std::shared_ptr<foundation::SerialQueue> artworkWorker = foundation::SerialQueue::create();
     const QString clientName = QStringLiteral("test-client");
     std::unique_ptr<NowPlayingService> service;
     std::unique_ptr<QDBusConnection> client;
@@ -261,7 +330,120 @@ TEST_F(NowPlayingServiceTest, MetadataDescribesThePublishedSong)
     EXPECT_EQ(second.value("xesam:title").toString(), "Next");
     for (const char *absent : {"xesam:artist", "xesam:album", "mpris:length", "mpris:artUrl"})
         EXPECT_FALSE(second.contains(absent)) << absent;
+    settle();
     EXPECT_FALSE(QFileInfo::exists(artUrl.toLocalFile()));
+}
+
+// The main thread only names the files; the worker writes and removes them. While the worker is
+// held, a file the main thread asked for is not there yet, and one it let go is still there: had
+// the main thread done either itself, it would be.
+TEST_F(NowPlayingServiceTest, TheCoverFilesAreWrittenAndRemovedByTheWorkerAlone)
+{
+    ASSERT_TRUE(coverFiles().isEmpty());
+    const testsupport::DiskCallRecorder disk;
+    auto hold = std::make_unique<WorkerHold>(*artworkWorker);
+    service->setNowPlayingInfo({"Song", "Artist", "Album", 60.0, 0.0, filled(Qt::red), true});
+    EXPECT_TRUE(coverFiles().isEmpty()) << "written on the main thread";
+    EXPECT_TRUE(namedCover().isEmpty()) << "named before its file was written";
+    hold.reset();
+    settle();
+    const QString first = namedCover();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(coverFiles().join(" ").toStdString(), QFileInfo(first).fileName().toStdString());
+
+    hold = std::make_unique<WorkerHold>(*artworkWorker);
+    service->setNowPlayingInfo({"Next", "Artist", "Album", 60.0, 0.0, {}, true});
+    EXPECT_TRUE(namedCover().isEmpty()) << "the next song has no cover";
+    EXPECT_TRUE(QFileInfo::exists(first)) << "removed on the main thread";
+    hold.reset();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(first));
+
+    // The last cover goes after the service, by the worker too.
+    service->setArtwork(filled(Qt::blue));
+    settle();
+    const QString last = namedCover();
+    ASSERT_FALSE(last.isEmpty());
+    hold = std::make_unique<WorkerHold>(*artworkWorker);
+    service.reset();
+    EXPECT_TRUE(QFileInfo::exists(last)) << "removed on the main thread";
+    hold.reset();
+    settle();
+    EXPECT_TRUE(coverFiles().isEmpty());
+
+    const auto calls = disk.callsUnder(coverFolder());
+    const auto made = [&calls](const char *name) {
+        return std::count_if(calls.begin(), calls.end(), [name](const auto &call) { return call.call == name; });
+    };
+    EXPECT_EQ(made("rename"), 2) << "each cover is written once";
+    EXPECT_EQ(made("unlink"), 2) << "and removed once";
+    const QStringList onMainThread = disk.mainThreadCallsUnder(coverFolder());
+    EXPECT_TRUE(onMainThread.isEmpty()) << onMainThread.join("; ").toStdString();
+}
+
+// However the answers of the worker come in, the desktop is given the newest cover of the playing
+// song, its file is there, and no other cover file is left.
+TEST_F(NowPlayingServiceTest, AnOlderCoverNeverReplacesOrRemovesTheNewerOne)
+{
+    enum class Step { Song, Artwork, Land };
+    struct Action {
+        Step step;
+        QColor cover; // invalid: a song without one
+    };
+    const struct {
+        const char *name;
+        std::vector<Action> actions;
+        QColor named; // invalid: no cover named
+    } cases[] = {
+        {"the next song's cover", {{Step::Song, Qt::red}, {Step::Song, Qt::blue}}, Qt::blue},
+        {"a song without a cover after one with", {{Step::Song, Qt::red}, {Step::Song, {}}}, {}},
+        {"a cover for the song after its texts", {{Step::Song, {}}, {Step::Artwork, Qt::green}}, Qt::green},
+        {"another cover for the same song and back",
+         {{Step::Song, Qt::red}, {Step::Artwork, Qt::blue}, {Step::Artwork, Qt::red}},
+         Qt::red},
+        {"another cover for the same song and back, each written before the next is asked",
+         {{Step::Song, Qt::red}, {Step::Land, {}}, {Step::Artwork, Qt::blue}, {Step::Land, {}},
+          {Step::Artwork, Qt::red}},
+         Qt::red},
+        {"a new song while the playing song's second cover is on its way",
+         {{Step::Song, Qt::red}, {Step::Land, {}}, {Step::Artwork, Qt::blue}, {Step::Song, Qt::green}},
+         Qt::green},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hold = std::make_unique<WorkerHold>(*artworkWorker);
+        for (const Action &action : c.actions) {
+            switch (action.step) {
+            case Step::Song:
+                service->setNowPlayingInfo({"Song", "Artist", "Album", 60.0, 0.0,
+                                            action.cover.isValid() ? filled(action.cover) : QImage(), true});
+                break;
+            case Step::Artwork:
+                service->setArtwork(filled(action.cover));
+                break;
+            case Step::Land:
+                hold.reset();
+                settle();
+                hold = std::make_unique<WorkerHold>(*artworkWorker);
+                break;
+            }
+        }
+        hold.reset();
+        settle();
+        const QString named = namedCover();
+        if (!c.named.isValid()) {
+            EXPECT_TRUE(named.isEmpty()) << named.toStdString();
+            EXPECT_TRUE(coverFiles().isEmpty()) << coverFiles().join(' ').toStdString();
+        } else {
+            ASSERT_FALSE(named.isEmpty());
+            EXPECT_EQ(QImage(named).pixelColor(3, 3), c.named);
+            EXPECT_EQ(coverFiles().join(" ").toStdString(), QFileInfo(named).fileName().toStdString());
+        }
+        // The next case starts from a song without a cover.
+        service->setNowPlayingInfo({"Between", "", "", 0.0, 0.0, {}, true});
+        settle();
+        ASSERT_TRUE(coverFiles().isEmpty());
+    }
 }
 
 TEST_F(NowPlayingServiceTest, TheDesktopMayRaiseTheApplicationOnlyWhileSomeoneTakesTheRequest)
