@@ -114,7 +114,6 @@ void DownloadObject::start(const foundation::Settings &settings, const QString &
 
     const QUrl address(url);
     const QString staged = stagingPath(address, destination_);
-    QFile::remove(staged);
     request_ = new net::FileDownload(address, staged);
     request_->setAllowResume(true);
     request_->setMaximumSize(maximumSize(settings));
@@ -145,7 +144,15 @@ void DownloadObject::start(const foundation::Settings &settings, const QString &
     request_->moveToThread(transferThread_.get());
     transferThread_->start();
     transferRunning_ = true;
-    QMetaObject::invokeMethod(request_, &net::FileDownload::start, Qt::QueuedConnection);
+    // A whole body that an earlier transfer left at the same place would stop this one: the
+    // transfer's thread removes it before it starts, so the main thread never waits on the disk.
+    QMetaObject::invokeMethod(
+        request_,
+        [request = request_, staged] {
+            QFile::remove(staged);
+            request->start();
+        },
+        Qt::QueuedConnection);
 }
 
 // Called on the main thread once the transfer has ended; the transfer's thread is idle then.

@@ -5,6 +5,7 @@
 
 #include "library/TagReader.h"
 
+#include "support/DiskCallRecorder.h"
 #include "support/FakeHttpServer.h"
 #include "support/Mp3Fixture.h"
 #include "support/OwnSettings.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using testsupport::FakeHttpServer;
 using testsupport::FakeResponse;
@@ -118,6 +121,24 @@ TEST_F(DownloadManagerTest, SameNameDownloadsGetTheNextFreeNameAndTitle)
                                      musicFolder + "/A - B-2.mp3"}))
         << "each finished file goes to the library itself, once";
     EXPECT_EQ(rescansAfter, (QList<qsizetype>{1, 2, 3})) << "then one rescan follows each";
+}
+
+// What a download does with its files (removing a body an earlier transfer left at its place,
+// keeping its part, landing the file) is for the other threads: the main thread, which adds it and
+// shows it through to the end, waits on the disk for none of it.
+TEST_F(DownloadManagerTest, ADownloadsFilesAreWrittenAndRemovedOffTheMainThread)
+{
+    const testsupport::DiskCallRecorder disk;
+    manager->addDownload(url("/song.mp3"), "Off The Main Thread");
+    ASSERT_TRUE(waitUntil([&] { return allEnded(); }));
+    EXPECT_TRUE(row(0).isFinished()) << row(0).failureReason().toStdString();
+    const QString kept = net::FileDownload::temporaryDirectory();
+    const auto transfer = disk.callsUnder(kept);
+    EXPECT_TRUE(std::any_of(transfer.begin(), transfer.end(), [](const auto &call) { return call.call == "unlink"; }))
+        << "the place of an earlier body was cleared";
+    EXPECT_FALSE(disk.callsUnder(musicFolder).empty()) << "the file landed";
+    const QStringList onMainThread = disk.mainThreadCallsUnder(kept) + disk.mainThreadCallsUnder(musicFolder);
+    EXPECT_TRUE(onMainThread.isEmpty()) << onMainThread.join("; ").toStdString();
 }
 
 TEST_F(DownloadManagerTest, TwoSameNameDownloadsStartedTogetherKeepBothFiles)
