@@ -57,19 +57,27 @@ std::unique_ptr<AudioPipeline> PlaybackEngine::makePipeline()
     return pipeline;
 }
 
-// Only the current pipeline is heard: the spare may still be letting its file go.
+// Only the current pipeline is heard. Until the owner's file is given to it, it still holds the
+// file of the owner who opened it: what that file reports meanwhile (posted while the file was
+// that owner's, and on its way since) is not the new owner's, and an error is that owner's alone.
 void PlaybackEngine::listenTo(AudioPipeline *pipeline)
 {
     connect(pipeline, &AudioPipeline::prerolled, this, [this, pipeline] {
-        if (pipeline == pipeline_.get())
+        if (hearsOwnersFile(pipeline))
             prerolled();
     });
     connect(pipeline, &AudioPipeline::error, this, [this, pipeline](const QString &text) {
-        if (pipeline == pipeline_.get())
-            reportError(text.isEmpty() ? QStringLiteral("cannot play %1").arg(pipeline->url().toLocalFile()) : text);
+        if (pipeline != pipeline_.get())
+            return;
+        const QString reason =
+            text.isEmpty() ? QStringLiteral("cannot play %1").arg(pipeline->url().toLocalFile()) : text;
+        if (opened_)
+            reportError(reason);
+        else
+            emit failed(fileOwner_, reason);
     });
     connect(pipeline, &AudioPipeline::durationChanged, this, [this, pipeline](qint64 ms) {
-        if (pipeline != pipeline_.get() || ms <= 0)
+        if (!hearsOwnersFile(pipeline) || ms <= 0)
             return;
         // The headers' length is told first; the decoder's follows it.
         if (headerPending_)
@@ -78,7 +86,7 @@ void PlaybackEngine::listenTo(AudioPipeline *pipeline)
             emit durationChanged(token_, ms);
     });
     connect(pipeline, &AudioPipeline::endOfStream, this, [this, pipeline] {
-        if (pipeline != pipeline_.get())
+        if (!hearsOwnersFile(pipeline))
             return;
         positionTimer_.stop();
         if (!wantsToPlay_)
@@ -86,6 +94,11 @@ void PlaybackEngine::listenTo(AudioPipeline *pipeline)
         wantsToPlay_ = false;
         emit ended(token_);
     });
+}
+
+bool PlaybackEngine::hearsOwnersFile(const AudioPipeline *pipeline) const
+{
+    return opened_ && pipeline == pipeline_.get();
 }
 
 void PlaybackEngine::takeOver(int token)
@@ -125,6 +138,7 @@ void PlaybackEngine::open(int token, const QUrl &url)
     }
     ensurePipelines();
     opened_ = true;
+    fileOwner_ = token;
     if (!pipeline_->isValid()) {
         reportError(QStringLiteral("cannot play %1: no audio decoder").arg(url.toLocalFile()));
         return;

@@ -18,8 +18,10 @@ class AudioPipeline;
 // Every method runs on the engine's thread (callers queue them there); every signal is sent from
 // it. The pipeline serves one owner at a time, named by a token: takeOver() hands it to a new
 // owner, after which commands and reports carry that owner's token and commands with any other
-// token are ignored. Reports of a position carry the serial of the last seek applied, so that an
-// owner can drop a report made before its latest seek.
+// token are ignored; what the file of an earlier owner reports after the pipeline was taken over
+// is never told as the new owner's, and its error is told as that earlier owner's. Reports of a
+// position carry the serial of the last seek applied, so that an owner can drop a report made
+// before its latest seek.
 class PlaybackEngine : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +58,8 @@ private:
     void ensurePipelines();
     std::unique_ptr<AudioPipeline> makePipeline();
     void listenTo(AudioPipeline *pipeline);
+    // Whether what the pipeline reports is about the owner's own file.
+    bool hearsOwnersFile(const AudioPipeline *pipeline) const;
     void prerolled();
     void reportPosition();
     void reportError(const QString &reason);
@@ -75,6 +79,8 @@ private:
     bool failed_ = false;
     // The owner's file was given to the pipeline.
     bool opened_ = false;
+    // The owner whose file the current pipeline was given last.
+    int fileOwner_ = 0;
     // The headers' length is still to be told; a length the decoder measured meanwhile waits.
     bool headerPending_ = false;
     qint64 decodedMs_ = -1;
