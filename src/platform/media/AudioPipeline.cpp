@@ -68,8 +68,11 @@ AudioPipeline::AudioPipeline(QObject *parent)
     gst_bus_set_sync_handler(
         bus,
         [](GstBus *, GstMessage *message, gpointer data) {
+            auto *self = static_cast<AudioPipeline *>(data);
             switch (GST_MESSAGE_TYPE(message)) {
             case GST_MESSAGE_ERROR:
+                self->faulted_ = true; // whichever file it was, even one already let go
+                break;
             case GST_MESSAGE_EOS:
             case GST_MESSAGE_ASYNC_DONE:
             case GST_MESSAGE_DURATION_CHANGED:
@@ -78,7 +81,6 @@ AudioPipeline::AudioPipeline(QObject *parent)
                 gst_message_unref(message);
                 return GST_BUS_DROP;
             }
-            auto *self = static_cast<AudioPipeline *>(data);
             const int generation = self->generation_.load();
             std::shared_ptr<GstMessage> held(message, [](GstMessage *m) { gst_message_unref(m); });
             QMetaObject::invokeMethod(
@@ -94,15 +96,16 @@ AudioPipeline::AudioPipeline(QObject *parent)
     gst_object_unref(bus);
 }
 
+// The bus stops calling this object first; going to NULL then waits for the threads that may still
+// be inside the handler. Only a pipeline in NULL is let go.
 AudioPipeline::~AudioPipeline()
 {
     if (!playbin_)
         return;
-    gst_element_set_state(playbin_, GST_STATE_NULL);
-    ++generation_;
     GstBus *bus = gst_element_get_bus(playbin_);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
+    gst_element_set_state(playbin_, GST_STATE_NULL);
     gst_object_unref(playbin_);
 }
 
@@ -111,9 +114,14 @@ bool AudioPipeline::isValid() const
     return playbin_ != nullptr;
 }
 
+// READY keeps the decoding elements and the connection to the sound server for the next file.
+// After an error the pipeline goes through NULL instead, which builds its decoding elements anew:
+// kept from a file that failed, they failed the next file too (a good song after an empty file
+// was "a stream that contains no data"), even when that error was never heard because the
+// pipeline had been set aside meanwhile.
 void AudioPipeline::toReady()
 {
-    gst_element_set_state(playbin_, GST_STATE_READY);
+    gst_element_set_state(playbin_, faulted_.exchange(false) ? GST_STATE_NULL : GST_STATE_READY);
     ++generation_;
     prerolled_ = false;
     duration_ = -1;
@@ -126,8 +134,10 @@ void AudioPipeline::load(const QUrl &url)
     toReady();
     url_ = url;
     g_object_set(playbin_, "uri", url.toEncoded().constData(), nullptr);
-    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        faulted_ = true;
         emit error(QStringLiteral("cannot open %1").arg(url.toLocalFile()));
+    }
 }
 
 QUrl AudioPipeline::url() const
@@ -213,6 +223,7 @@ void AudioPipeline::handle(GstMessage *message)
         const QString reason = failure ? QString::fromUtf8(failure->message) : QStringLiteral("decoding failed");
         g_clear_error(&failure);
         g_free(debug);
+        prerolled_ = false; // nothing more sounds until the next file
         emit error(reason);
         break;
     }

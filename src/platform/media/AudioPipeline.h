@@ -19,10 +19,11 @@ namespace media {
 // queued calls. Letting a file go (load() of the next, stop(), the destructor) waits for the
 // pipeline's threads to stop, a few milliseconds.
 //
-// The pipeline is kept from file to file: a new file only takes it to READY, which keeps the
-// connection to the sound server, and the device buffer is short, so that the next file sounds a
-// few tens of milliseconds after it is asked for instead of the 130 ms of silence and more that a
-// default sink would play first.
+// The pipeline is kept from file to file: a new file only takes it to READY (through NULL after
+// an error, which builds the decoding elements anew), which keeps the connection to the sound
+// server, and the device buffer is short, so that the next file sounds a few tens of milliseconds
+// after it is asked for instead of the 130 ms of silence and more that a default sink would play
+// first. It is let go only once in NULL.
 class AudioPipeline : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +72,8 @@ private:
     bool prerolled_ = false;
     // Raised whenever a file is let go; a message sent before is dropped on arrival.
     std::atomic<int> generation_ = 0;
+    // An error was posted (or a file refused) since the pipeline was last reset through NULL.
+    std::atomic<bool> faulted_ = false;
 };
 
 } // namespace media

@@ -103,7 +103,6 @@ bool PlaybackEngine::hearsOwnersFile(const AudioPipeline *pipeline) const
 
 void PlaybackEngine::takeOver(int token)
 {
-    const bool spoiled = failed_;
     token_ = token;
     serial_ = 0;
     pendingMs_ = -1;
@@ -113,16 +112,10 @@ void PlaybackEngine::takeOver(int token)
     opened_ = false;
     headerPending_ = false;
     positionTimer_.stop();
-    if (!pipeline_)
-        return;
-    // A pipeline that reported an error is not used again: once stopped and given the next file it
-    // could still report the failed file's error (on a busy machine, a good file after an
-    // undecodable one then failed with the other's reason). A new one starts clean.
-    if (spoiled) {
-        pipeline_ = makePipeline();
-        return;
-    }
-    pipeline_->pause();
+    // A pipeline that reported an error is used again: it goes through NULL before its next file
+    // (see AudioPipeline), which a new pipeline would only repeat at the cost of building one.
+    if (pipeline_)
+        pipeline_->pause();
 }
 
 void PlaybackEngine::open(int token, const QUrl &url)
