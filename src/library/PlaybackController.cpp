@@ -45,6 +45,10 @@ struct PlaybackController::State {
     int failedInARow = 0;
     // How the current entry was reached: an entry that cannot be opened is passed over the same way.
     Move move = Move::Onward;
+    // The queue's entry that sounded last since the hand-off, and its file (the entries may have
+    // moved since): a queue that ends on an entry that cannot be opened rests on it.
+    int lastSounded = -1;
+    QString lastSoundedPath;
     // The current entry's file player could not open its file.
     bool failed = false;
     // The queue's last song ended, or the song was stopped, and nothing plays: a tap on that song
@@ -158,6 +162,8 @@ void PlaybackController::initWithEntries(std::vector<PlayerQueue::Entry> entries
     watchContext(context);
     d_->failedInARow = 0;
     d_->move = Move::Onward;
+    d_->lastSounded = -1;
+    d_->lastSoundedPath.clear();
     playSongWithIndex(index);
 }
 
@@ -301,6 +307,16 @@ void PlaybackController::playSongWithIndex(int index)
 
 void PlaybackController::startSong(const QString &path, const store::ObjectId &recordId)
 {
+    openSong(path, recordId);
+    d_->audioPlayer->play();
+    emit songChanged();
+    updateLockScreen();
+    emit playingChanged(true);
+}
+
+// A song start but for the playing: the file player, the song's record, its tags and colour.
+void PlaybackController::openSong(const QString &path, const store::ObjectId &recordId)
+{
     const QUrl url = QUrl::fromLocalFile(path);
     d_->timer.reset();
     d_->queueEnded = false;
@@ -313,14 +329,9 @@ void PlaybackController::startSong(const QString &path, const store::ObjectId &r
     d_->published = false;
     readFileTags(path);
 
-    media::AudioPlayer *player = d_->audioPlayer.get();
-    player->prepareToPlay();
-    player->play();
+    d_->audioPlayer->prepareToPlay();
     if (!d_->playing.albumColors.isEmpty())
         d_->publisher.storeColor(d_->playing.albumColors.first());
-    emit songChanged();
-    updateLockScreen();
-    emit playingChanged(true);
 }
 
 void PlaybackController::replacePlayer(const QUrl &url)
@@ -343,10 +354,29 @@ void PlaybackController::replacePlayer(const QUrl &url)
     });
     connect(player, &media::AudioPlayer::positionChanged, this, [this](double seconds) {
         if (seconds > 0.0)
-            d_->failedInARow = 0; // the song sounds: the entries failed before it are behind us
+            sounded();
         emit positionChanged(seconds);
     });
     player->setVolume(d_->volume);
+}
+
+// The song sounds: the entries that failed before it are behind us.
+void PlaybackController::sounded()
+{
+    d_->failedInARow = 0;
+    if (!d_->path.isEmpty())
+        return;
+    d_->lastSounded = d_->queue.current();
+    d_->lastSoundedPath = d_->queue.at(d_->lastSounded).path;
+}
+
+int PlaybackController::lastSoundedEntry() const
+{
+    if (d_->lastSoundedPath.isEmpty())
+        return -1;
+    if (d_->lastSounded < d_->queue.count() && d_->queue.at(d_->lastSounded).path == d_->lastSoundedPath)
+        return d_->lastSounded;
+    return static_cast<int>(d_->queue.paths().indexOf(d_->lastSoundedPath)); // shuffled since
 }
 
 // The file's own tags, read once and off the main thread: what a song without a record shows, and
@@ -380,6 +410,8 @@ void PlaybackController::fileTagsRead(int generation, const PlayerSong &tags)
         d_->published = true;
         d_->publisher.publishSong(d_->playing, d_->audioPlayer->duration(), d_->audioPlayer->currentTime(),
                                   d_->audioPlayer->isPlaying());
+        if (d_->stopped)
+            d_->publisher.publishStopped(); // a song the queue rests on
     }
 }
 
@@ -431,7 +463,7 @@ void PlaybackController::audioPlayerDidFinishPlaying(media::AudioPlayer *player,
     if (player != d_->audioPlayer.get() || !successfully)
         return;
     d_->timer.reset();
-    d_->failedInARow = 0;
+    sounded();
     if (d_->repeatOne) {
         restart();
         return;
@@ -450,6 +482,25 @@ void PlaybackController::finishQueue()
     d_->queueEnded = d_->path.isEmpty();
     rest();
     emit queueFinished();
+}
+
+// The queue ran out on an entry that cannot be opened: it rests on the song that sounded last, as
+// after that song's own end (Play starts it from its start), and where none did there is nothing
+// to play.
+void PlaybackController::endOnUnplayable()
+{
+    const int restOn = lastSoundedEntry();
+    if (restOn < 0) {
+        foundation::Log::write(QStringLiteral("Nothing left to play"));
+        finishQueue();
+        return;
+    }
+    d_->queue.setCurrent(restOn);
+    const PlayerQueue::Entry entry = d_->queue.at(restOn);
+    openSong(entry.path, entry.recordId);
+    emit songChanged();
+    updateLockScreen();
+    finishQueue();
 }
 
 void PlaybackController::rest()
@@ -484,6 +535,8 @@ void PlaybackController::audioPlayerFailed(media::AudioPlayer *player, const QSt
         return;
     foundation::Log::write(QStringLiteral("Cannot play %1: %2").arg(player->url().toLocalFile(), reason));
     d_->failed = true;
+    if (d_->stopped)
+        return; // nothing was meant to play (the song the queue rests on, or after Stop): Play tries it again
     ++d_->failedInARow;
     const bool queueEntry = d_->path.isEmpty() && !d_->queue.isEmpty();
     if (!queueEntry || d_->failedInARow >= d_->queue.count()) {
@@ -492,7 +545,7 @@ void PlaybackController::audioPlayerFailed(media::AudioPlayer *player, const QSt
         return;
     }
     if (d_->move == Move::Onward && !d_->repeatOne && d_->queue.current() == d_->queue.count() - 1) {
-        finishQueue();
+        endOnUnplayable();
         return;
     }
     playSongWithIndex(d_->move == Move::Previous ? d_->queue.previousIndex() : d_->queue.nextIndex());
@@ -566,6 +619,11 @@ void PlaybackController::seek(double seconds)
     media::AudioPlayer *player = d_->audioPlayer.get();
     if (!player)
         return;
+    if (d_->failed) {
+        // Nothing was opened to seek in; the user wants it to play, as with Play.
+        retry();
+        return;
+    }
     player->stop();
     player->setCurrentTime(seconds);
     player->prepareToPlay();

@@ -86,7 +86,8 @@ public:
     void toggleShuffle();
     bool repeatOne() const;
     bool shuffleAll() const;
-    // Seeks to the second and resumes playing.
+    // Seeks to the second and resumes playing; on an entry that could not be opened, tries it
+    // again from its start, as play() does.
     void seek(double seconds);
     // Restarts the 1-second tick and publishes the now-playing information; part of every start.
     void updateLockScreen();
@@ -148,7 +149,8 @@ signals:
     // forward() or backward() started a song.
     void stepped();
     // The last song of the queue (or the single file) ended, or the entry that playing on reached
-    // at the queue's end could not be opened: nothing more plays.
+    // at the queue's end could not be opened (the queue then rests on the song that sounded last):
+    // nothing more plays.
     void queueFinished();
 
 private:
@@ -160,6 +162,7 @@ private:
     void recordsChanged(const store::ChangeSet &changes);
     void recordsReplaced();
     void startSong(const QString &path, const store::ObjectId &recordId);
+    void openSong(const QString &path, const store::ObjectId &recordId);
     void replacePlayer(const QUrl &url);
     void readFileTags(const QString &path);
     void readQueuePaths(const PlayQueue &queue);
@@ -171,6 +174,10 @@ private:
     void restart();
     void retry();
     void finishQueue();
+    void endOnUnplayable();
+    void sounded();
+    // Where the entry that sounded last now stands in the queue; -1 when none did.
+    int lastSoundedEntry() const;
     void rest();
     void rewind();
     void reportStopped();

@@ -728,8 +728,10 @@ TEST_F(MusicPlayerPlaybackTest, PlayAfterTheEndStartsTheSongAgainFromItsStart)
 
 // Entries that cannot be opened, at the queue's edges and across its wrap-around: each is passed
 // over in the direction the queue was moving; one reached by playing on at the queue's end ends
-// the queue as the last song's end does, unless Repeat One goes round; and the failures are
-// counted only since the last song that sounded. Names starting with '-' have no file.
+// the queue as the last song's end does, resting on the song that sounded last (opened again, at
+// its start), unless Repeat One goes round; and the failures are counted only since the last song
+// that sounded. Play, or a seek, on an entry that failed tries it again. Names starting with '-'
+// have no file.
 TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQueueMoves)
 {
     const struct {
@@ -737,25 +739,34 @@ TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQ
         QStringList queue;
         int start;
         bool repeatOne;
-        QStringList actions; // next, previous, sound (the player reports a position), end, play
+        // next, previous, sound (the player reports a position), gone (its file is deleted), end, play, seek
+        QStringList actions;
         QStringList opened;
         int finished;
         bool playing;
+        const char *current; // the entry the queue stands on at the end
     } cases[] = {
-        {"an album whose last file is gone plays through once and stops", {"a", "-b"}, 0, false,
-         {"sound", "end"}, {"a", "b"}, 1, false},
-        {"a tap on a gone last entry ends the queue", {"a", "-b"}, 1, false, {}, {"b"}, 1, false},
-        {"with Repeat One it goes round instead", {"a", "-b"}, 1, true, {}, {"b", "a"}, 0, true},
-        {"Next goes round past a gone last entry", {"a", "b", "-c"}, 1, false, {"next"}, {"b", "c", "a"}, 0, true},
+        {"an album whose last file is gone plays through once and rests on its last song", {"a", "-b"}, 0, false,
+         {"sound", "end"}, {"a", "b", "a"}, 1, false, "a"},
+        {"Play then plays that song from its start", {"a", "-b"}, 0, false, {"sound", "end", "play"},
+         {"a", "b", "a"}, 1, true, "a"},
+        {"a song it rests on that is gone too moves nothing", {"a", "-b"}, 0, false, {"sound", "gone", "end"},
+         {"a", "b", "a"}, 1, false, "a"},
+        {"a tap on a gone last entry ends the queue", {"a", "-b"}, 1, false, {}, {"b"}, 1, false, "b"},
+        {"with Repeat One it goes round instead", {"a", "-b"}, 1, true, {}, {"b", "a"}, 0, true, "a"},
+        {"Next goes round past a gone last entry", {"a", "b", "-c"}, 1, false, {"next"}, {"b", "c", "a"}, 0, true,
+         "a"},
         {"failures count from the last song that sounded", {"a", "-b", "-c"}, 0, false,
-         {"sound", "next", "sound", "next"}, {"a", "b", "c", "a", "b", "c", "a"}, 0, true},
-        {"Previous steps back over a gone entry", {"a", "-b", "c"}, 2, false, {"previous"}, {"c", "b", "a"}, 0, true},
+         {"sound", "next", "sound", "next"}, {"a", "b", "c", "a", "b", "c", "a"}, 0, true, "a"},
+        {"Previous steps back over a gone entry", {"a", "-b", "c"}, 2, false, {"previous"}, {"c", "b", "a"}, 0, true,
+         "a"},
         {"Previous goes round past a gone first entry", {"-a", "b", "c"}, 1, false, {"previous"}, {"b", "a", "c"},
-         0, true},
+         0, true, "c"},
         {"Play after a gone last entry ended the queue tries it once more", {"a", "-b"}, 1, false, {"play"},
-         {"b", "b"}, 2, false},
+         {"b", "b"}, 2, false, "b"},
+        {"so does a seek, which plays nothing meanwhile", {"a", "-b"}, 1, false, {"seek"}, {"b", "b"}, 2, false, "b"},
         {"Previous goes round over two gone entries back to the song", {"a", "-b", "-c"}, 0, false,
-         {"sound", "previous"}, {"a", "c", "b", "a"}, 0, true},
+         {"sound", "previous"}, {"a", "c", "b", "a"}, 0, true, "a"},
     };
     for (const auto &c : cases) {
         paths.clear();
@@ -785,20 +796,60 @@ TEST_F(MusicPlayerPlaybackTest, EntriesThatCannotBeOpenedArePassedOverTheWayTheQ
                 player->backward();
             else if (action == "sound")
                 audio()->reach(1.0);
+            else if (action == "gone")
+                QFile::remove(files.filePath(playingName() + ".mp3"));
             else if (action == "end")
                 audio()->finish();
             else if (action == "play")
                 player->play();
+            else if (action == "seek")
+                player->seekTimeValueChange(30);
             settle();
         }
         EXPECT_EQ(players.names, c.opened) << c.what;
         EXPECT_EQ(finished.count(), c.finished) << c.what;
         EXPECT_EQ(player->isPlaying(), c.playing) << c.what;
         EXPECT_EQ(service.playbackStatus(), c.playing ? "Playing" : "Stopped") << c.what;
-        if (!c.playing) {
-            EXPECT_EQ(player->currentSong(), c.queue.size() - 1) << c.what << ": the queue stays at its end";
-        }
+        EXPECT_EQ(ticks().size(), c.playing ? 1 : 0) << c.what << ": the time shown moves only while a song plays";
+        EXPECT_EQ(queueNames().value(player->currentSong()), c.current) << c.what;
+        EXPECT_EQ(player->playingSong().title, QStringLiteral("Title ") + c.current) << c.what;
     }
+}
+
+// An album whose last file is gone, played through: the player rests on the last song that
+// sounded as after a normal end, and the desktop names that song, stopped at its start; Play plays
+// it from there. Where no song sounded, it says at once that there is nothing to play.
+TEST_F(MusicPlayerPlaybackTest, AQueueThatEndsOnAGoneEntryRestsOnTheSongThatSoundedLast)
+{
+    addSongs({"a", "b"});
+    addSong("c", {Qt::red}, false);
+    testsupport::LogCapture log;
+    handOff(1);
+    audio()->reach(100);
+    audio()->finish();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return players.names.size() == 3; }))
+        << players.names.join(", ").toStdString();
+    EXPECT_EQ(players.names, QStringList({"b", "c", "b"}));
+    EXPECT_EQ(player->currentSong(), 1);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_DOUBLE_EQ(audio()->currentTime(), 0.0);
+    EXPECT_EQ(service.nowPlayingInfo().title, "Title b");
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+    EXPECT_EQ(service.positionMicroseconds(), 0);
+    EXPECT_FALSE(log.lines().contains("Nothing left to play"));
+
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(players.names.size(), 3) << "the song the queue rests on plays, no other file opens";
+    EXPECT_DOUBLE_EQ(audio()->currentTime(), 0.0);
+    EXPECT_EQ(service.playbackStatus(), "Playing");
+    EXPECT_EQ(service.nowPlayingInfo().title, "Title b");
+
+    handOff(2); // a tap on the gone song: nothing else sounded since this hand-off
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.lines().contains("Nothing left to play"); }));
+    EXPECT_EQ(players.names.last(), "c");
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
 }
 
 } // namespace

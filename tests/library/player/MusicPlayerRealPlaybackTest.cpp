@@ -12,6 +12,7 @@
 #include "media/NowPlayingService.h"
 #include "services/SkinManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,7 +101,8 @@ TEST(MusicPlayerRealPlaybackTest, PlayAfterTheQueueEndedPlaysTheLastSongAgain)
 }
 
 // An album whose last file is not audio plays through once and stops: the failed last entry ends
-// the queue as the end of the last song would, instead of going round to the first one.
+// the queue as the end of the last song would, instead of going round to the first one, and the
+// player rests on the song that sounded last.
 TEST(MusicPlayerRealPlaybackTest, AQueueWhoseLastFileIsNotAudioPlaysThroughOnceAndStops)
 {
     testfiles::LibraryStore store;
@@ -134,7 +136,9 @@ TEST(MusicPlayerRealPlaybackTest, AQueueWhoseLastFileIsNotAudioPlaysThroughOnceA
     // Going round, it would open the first file again and again and never end.
     ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }, 15000)) << "the queue never ended";
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_EQ(player.currentSong(), 1);
+    EXPECT_EQ(player.currentSong(), 0);
+    EXPECT_EQ(player.playingSong().title, "first");
+    EXPECT_EQ(service.nowPlayingInfo().title, "first");
     EXPECT_EQ(service.playbackStatus(), "Stopped");
 }
 
@@ -183,6 +187,42 @@ TEST(MusicPlayerRealPlaybackTest, AnUndecodableFileInTheMiddleOfAQueueIsSkipped)
     const QStringList failures = log.lines().filter(QStringLiteral("Cannot play"));
     EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
     EXPECT_EQ(failures.filter(QStringLiteral("broken.mp3")).size(), 1) << failures.join('\n').toStdString();
+}
+
+// Next and Previous in quick succession over a file that is not audio and a good one, as a user
+// skipping through an album does: every failure logged is the text file's, with its own reason,
+// and the good file, where the skipping stops, sounds. A good file after an unplayable one used to
+// be passed over with the other's reason.
+TEST(MusicPlayerRealPlaybackTest, RapidSkipsChargeEachFailureToItsOwnFile)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("notes.mp3");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("This is a shopping list, not a song.\n");
+    }
+    const QString good = dir.filePath("good.mp3");
+    ASSERT_TRUE(testsupport::Mp3Fixture::write(good, {3.0}));
+
+    const testsupport::LogCapture log;
+    foundation::Settings settings(dir.filePath("settings.json"));
+    PlaybackController player(settings);
+    player.initWithArray({notes, good}, {nullptr, nullptr}, 0);
+    for (int step = 0; step < 40; ++step) {
+        if (step % 3 == 2)
+            player.backward();
+        else
+            player.forward();
+        // Each step lets what the file player reported arrive, as a user's next click does.
+        for (int i = 0; i < step % 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return player.currentSong() == 1 && player.audioPlayer()->currentTime() > 0.2; }, 15000))
+        << "the good file never sounded";
+    const QStringList failures = log.lines().filter(QStringLiteral("Cannot play"));
+    EXPECT_TRUE(failures.filter(QStringLiteral("good.mp3")).isEmpty()) << failures.join('\n').toStdString();
 }
 
 } // namespace
