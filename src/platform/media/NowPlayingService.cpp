@@ -26,10 +26,12 @@
 
 namespace media {
 
-// The cover files that the service's worker wrote and has not removed yet. Used by the worker's
-// jobs alone, one at a time.
+// The cover files that the service's worker wrote and has not removed yet (used by the worker's
+// jobs alone, one at a time), and the latest cover asked for: one asked for before another, or
+// before a song change, is not written at all once its turn comes, so rapid skips cost one file.
 struct ArtworkFiles {
     std::set<QString> written;
+    std::atomic<int> latest = 0;
 };
 
 namespace {
@@ -136,6 +138,7 @@ void NowPlayingService::setNowPlayingInfo(const NowPlayingInfo &info)
     sincePositionBase_.start();
     // The desktop is told of the new song before the previous cover's file goes.
     const QString previousArtwork = std::exchange(artworkPath_, QString());
+    ++artworkFiles_->latest;
     if (!info.artwork.isNull())
         cacheArtwork(info.artwork);
     QStringList changed{QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")};
@@ -292,7 +295,10 @@ void NowPlayingService::cacheArtwork(const QImage &artwork)
 {
     const QPointer<NowPlayingService> self(this);
     const int track = track_;
-    artworkWorker_->enqueue([self, track, artwork, files = artworkFiles_] {
+    const int request = ++artworkFiles_->latest;
+    artworkWorker_->enqueue([self, track, request, artwork, files = artworkFiles_] {
+        if (files->latest.load() != request)
+            return; // another cover, or another song, was asked for since
         const QString path = writeArtworkFile(artwork);
         if (!path.isEmpty())
             files->written.insert(path);

@@ -381,6 +381,24 @@ TEST_F(NowPlayingServiceTest, TheCoverFilesAreWrittenAndRemovedByTheWorkerAlone)
     EXPECT_TRUE(onMainThread.isEmpty()) << onMainThread.join("; ").toStdString();
 }
 
+// Skipping through songs faster than their covers are written writes the last one only.
+TEST_F(NowPlayingServiceTest, ACoverAskedForBeforeAnotherIsNotWritten)
+{
+    const testsupport::DiskCallRecorder disk;
+    auto hold = std::make_unique<WorkerHold>(*artworkWorker);
+    service->setNowPlayingInfo({"One", "", "", 60.0, 0.0, filled(Qt::red), true});
+    service->setNowPlayingInfo({"Two", "", "", 60.0, 0.0, filled(Qt::green), true});
+    service->setArtwork(filled(Qt::yellow));
+    service->setNowPlayingInfo({"Three", "", "", 60.0, 0.0, filled(Qt::blue), true});
+    hold.reset();
+    settle();
+    const QString named = namedCover();
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_EQ(QImage(named).pixelColor(3, 3), QColor(Qt::blue));
+    const auto calls = disk.callsUnder(coverFolder());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto &call) { return call.call == "rename"; }), 1);
+}
+
 // However the answers of the worker come in, the desktop is given the newest cover of the playing
 // song, its file is there, and no other cover file is left.
 TEST_F(NowPlayingServiceTest, AnOlderCoverNeverReplacesOrRemovesTheNewerOne)
