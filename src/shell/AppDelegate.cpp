@@ -328,7 +328,8 @@ void AppDelegate::willTerminate(ui::Application &)
     // The scan stops first, after saving what it recorded; the next launch's scan carries on.
     shared_->scans.stop();
     saveContext();
-    shared_->settings.synchronize();
+    // The last change may still be on its way to the disk.
+    shared_->settings.flush();
 }
 
 void AppDelegate::remoteControlReceived(const ui::Event &event)

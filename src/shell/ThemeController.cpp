@@ -101,7 +101,7 @@ void ThemeController::restart()
 
     // The process ends only once nothing would be lost: the settings on disk, the store saved, and
     // no download left half written.
-    services_.settings().synchronize();
+    services_.settings().flush();
     services_.saveContext();
     emit restarting();
     if (isSignalConnected(QMetaMethod::fromSignal(&ThemeController::exitRequested)))

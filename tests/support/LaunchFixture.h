@@ -66,6 +66,7 @@ protected:
     // Forgets every setting and the Documents folder, as on a new installation.
     void freshInstallation()
     {
+        settings().flush();
         QFile::remove(settings().filePath());
         settings().reload();
         QDir(foundation::Paths::documentsDirectory()).removeRecursively();
@@ -85,6 +86,7 @@ protected:
         if (settings().stringForKey(services::BackendService::baseURLSettingsKey).isEmpty())
             settings().setString(services::BackendService::baseURLSettingsKey,
                                  testsupport::FakeHttpServer::refusedUrl("/parse/").toString());
+        betweenLaunches_.flush();
         application = std::make_unique<ui::Application>(idiom);
         delegate = std::make_unique<AppDelegate>();
         delegate->setPlayerControls(&player);
@@ -116,7 +118,7 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 
 private:
-    // Every change is on disk at once, so the launch reads what the test wrote here; nothing is
-    // written through it while an application runs.
+    // Every change is on disk before a launch, so the launch reads what the test wrote here; nothing
+    // is written through it while an application runs.
     foundation::Settings betweenLaunches_{foundation::Paths::settingsFile()};
 };

@@ -38,7 +38,14 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
 Settings::Settings(QString filePath)
     : filePath_(std::move(filePath))
 {
+    // One write at a time, in the order asked.
+    writer_.setMaxThreadCount(1);
     reload();
+}
+
+Settings::~Settings()
+{
+    writer_.waitForDone();
 }
 
 QString Settings::filePath() const
@@ -46,25 +53,46 @@ QString Settings::filePath() const
     return filePath_;
 }
 
-void Settings::reload()
+void Settings::setWriteHook(std::function<void()> hook)
 {
     QMutexLocker lock(&mutex_);
-    values_ = {};
-    QFile file(filePath_);
-    if (!file.exists())
-        return;
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    // An empty file is not one this store writes (it writes "{}" at the least): a write that was
-    // cut short left it, and it is kept like any other damaged file.
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (opened && error.error == QJsonParseError::NoError && document.isObject()) {
-        values_ = document.object();
-        return;
+    writeHook_ = std::move(hook);
+}
+
+void Settings::waitForWriterLocked(QMutexLocker<QMutex> &lock)
+{
+    while (writerActive_)
+        writeDone_.wait(lock.mutex());
+}
+
+void Settings::reload()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        waitForWriterLocked(lock);
     }
-    file.close();
-    setAsideUnreadable();
+    // Read with no lock held, so that nobody waits for the disk here but the caller.
+    QFile file(filePath_);
+    QJsonObject values;
+    bool readable = true;
+    if (file.exists()) {
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = opened ? file.readAll() : QByteArray();
+        // An empty file is not one this store writes (it writes "{}" at the least): a write that was
+        // cut short left it, and it is kept like any other damaged file.
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        readable = opened && error.error == QJsonParseError::NoError && document.isObject();
+        if (readable)
+            values = document.object();
+        file.close();
+    }
+    if (!readable)
+        setAsideUnreadable();
+    QMutexLocker lock(&mutex_);
+    values_ = values;
+    // What was read is what the file holds; a file set aside is rewritten at the first change.
+    storedVersion_ = ++version_;
 }
 
 void Settings::setAsideUnreadable()
@@ -92,7 +120,7 @@ void Settings::remove(const QString &key)
     if (!values_.contains(key))
         return;
     values_.remove(key);
-    writeLocked();
+    changedLocked();
 }
 
 QJsonValue Settings::valueOfType(const QString &key, const QString &type) const
@@ -111,7 +139,7 @@ void Settings::store(const QString &key, const QString &type, const QJsonValue &
     if (values_.value(key).toObject() == entry)
         return;
     values_.insert(key, entry);
-    writeLocked();
+    changedLocked();
 }
 
 bool Settings::boolForKey(const QString &key) const
@@ -163,26 +191,109 @@ void Settings::setData(const QString &key, const QByteArray &value)
     store(key, kBytes, QString::fromLatin1(value.toBase64()));
 }
 
-bool Settings::synchronize()
+void Settings::changedLocked()
 {
-    QMutexLocker lock(&mutex_);
-    return writeLocked();
+    ++version_;
+    askForWriteLocked();
 }
 
-bool Settings::writeLocked()
+// Whether the file lacks values that no write under way or asked for will bring it.
+bool Settings::needsWriteLocked() const
 {
-    const std::optional<QString> failure =
-        AtomicFile::replace(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    if (!failure) {
-        writeFailing_ = false;
+    return storedVersion_ != version_ && !writeAsked_ && !(writing_ && writingVersion_ == version_);
+}
+
+void Settings::askForWriteLocked()
+{
+    writeAsked_ = true;
+    if (writerActive_)
+        return; // the writer looks for more before it ends
+    writerActive_ = true;
+    writer_.start([this] { writePending(); });
+}
+
+void Settings::synchronize()
+{
+    QMutexLocker lock(&mutex_);
+    if (needsWriteLocked())
+        askForWriteLocked();
+}
+
+bool Settings::flush()
+{
+    QMutexLocker lock(&mutex_);
+    const quint64 wanted = version_;
+    if (storedVersion_ == wanted)
         return true;
+    if (needsWriteLocked())
+        askForWriteLocked();
+    // The write that takes its copy next has every value set so far; without one asked, the write
+    // under way has them.
+    const quint64 carrying = writeAsked_ ? writesStarted_ + 1 : writesStarted_;
+    while (writesFinished_ < carrying)
+        writeDone_.wait(lock.mutex());
+    return storedVersion_ >= wanted;
+}
+
+void Settings::writePending()
+{
+    QMutexLocker lock(&mutex_);
+    while (writeAsked_) {
+        writeAsked_ = false;
+        writing_ = true;
+        writingVersion_ = version_;
+        ++writesStarted_;
+        // A copy costs nothing until the values change again: the serialising and the disk are
+        // done with no lock held, so readers and writers of values never wait for them.
+        const QJsonObject values = values_;
+        lock.unlock();
+        bool readOnly = false;
+        const std::optional<QString> failure =
+            writeFile(QJsonDocument(values).toJson(QJsonDocument::Indented), &readOnly);
+        reportWrite(failure, readOnly);
+        lock.relock();
+        if (!failure)
+            storedVersion_ = std::max(storedVersion_, writingVersion_);
+        writing_ = false;
+        ++writesFinished_;
+        writeDone_.wakeAll();
     }
+    writerActive_ = false;
+    writeDone_.wakeAll();
+}
+
+std::optional<QString> Settings::writeFile(const QByteArray &bytes, bool *readOnly)
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&mutex_);
+        hook = writeHook_;
+    }
+    AtomicFile file(filePath_);
+    if (file.open() && file.write(bytes)) {
+        if (hook)
+            hook();
+        if (file.commit())
+            return std::nullopt;
+    }
+    *readOnly = file.isReadOnly();
+    return file.errorString();
+}
+
+// Runs on the writer's thread only, so the state of the failures needs no lock.
+void Settings::reportWrite(const std::optional<QString> &failure, bool readOnly)
+{
     // Each change tries again, with everything set so far; the log hears of the first failure of a run.
-    if (!writeFailing_)
-        Log::write(QStringLiteral("Could not write settings to %1: %2; the file keeps what it held before")
-                       .arg(filePath_, *failure));
-    writeFailing_ = true;
-    return false;
+    if (failure && !writeFailing_) {
+        if (readOnly)
+            Log::write(QStringLiteral("Settings file %1 is read-only (%2); the settings are kept in memory and "
+                                      "the file is left as it is")
+                           .arg(filePath_, *failure));
+        else
+            Log::write(QStringLiteral("Could not write settings to %1: %2; the file keeps what it held before")
+                           .arg(filePath_, *failure));
+    }
+    writeFailing_ = failure.has_value();
 }
 
 } // namespace foundation

@@ -96,6 +96,7 @@ TEST_F(SkinManagerTest, ASwitchIsRecordedAtOnceAndTheNextLaunchStartsWithIt)
 {
     writeSkin("Night", {{"navigationBar", "#102030"}});
     makeManager()->switchToTheme("Night");
+    ASSERT_TRUE(settings->flush());
 
     Settings relaunched(settings->filePath());
     EXPECT_EQ(relaunched.stringForKey(SkinManager::currentSkinSettingsKey), "Night");

@@ -196,12 +196,14 @@ TEST_F(SettingsViewControllerTest, FlippingTheSwitchWritesTheFlagAtOnce)
     toggle->click();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(stored.settings.value(settingsKeys::searchAssume));
-    // Already on disk, while the screen is still shown.
+    // On disk, while the screen is still shown.
+    ASSERT_TRUE(stored.settings.flush());
     Settings onDisk(stored.settings.filePath());
     EXPECT_TRUE(onDisk.contains(settingsKeys::searchAssume.name));
     EXPECT_FALSE(onDisk.value(settingsKeys::searchAssume));
 
     toggle->click();
+    ASSERT_TRUE(stored.settings.flush());
     EXPECT_TRUE(Settings(stored.settings.filePath()).value(settingsKeys::searchAssume));
 }
 
