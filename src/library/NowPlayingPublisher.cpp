@@ -75,11 +75,14 @@ void NowPlayingPublisher::publishSong(const PlayerSong &song, double durationSec
         if (latest->load() != generation)
             return; // a later song start has taken over
         const QImage cover = graphics::ImageData::decode(song.albumArt);
+        // Encoded before the four keys change, so that they change within microseconds of each other
+        // and mostly reach the settings file in one write.
+        const QByteArray png = pngOf(cover);
         foundation::Settings &settings = *store;
         settings.setString(kNowPlayingTitle, song.title);
         settings.setString(kNowPlayingArtist, song.artist);
         settings.setString(kNowPlayingAlbum, song.album);
-        settings.setData(kNowPlayingArtwork, pngOf(cover));
+        settings.setData(kNowPlayingArtwork, png);
         foundation::Dispatch::toMain([=] {
             if (latest->load() != generation || !self)
                 return;
