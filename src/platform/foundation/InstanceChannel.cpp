@@ -26,6 +26,10 @@ constexpr qint64 kMaxMessageBytes = 1 << 20;
 // is still starting up.
 constexpr int kAttemptMs = 500;
 constexpr int kRetryPauseMs = 25;
+// How long a launch waits for the running instance's answer once its files are handed over: the
+// instance answers from its event loop, which a busy machine may keep for a good while, and the
+// launch has nothing else left to do.
+constexpr int kAnswerWaitMs = 5000;
 
 int remainingMs(const QDeadlineTimer &deadline)
 {
@@ -107,7 +111,7 @@ bool InstanceChannel::forwardToRunningInstance(const QStringList &files, int tim
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The files are handed over; the answer only says more about the instance that took them.
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(std::max(timeoutMs, kAnswerWaitMs));
     while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
            && socket.bytesAvailable() <= kMaxMessageBytes && socket.waitForReadyRead(remainingMs(deadline))) {
     }

@@ -39,7 +39,8 @@ public:
     // one is still starting up. Blocks for at most timeoutMs.
     Claim claim(const QStringList &files, int timeoutMs = 5000);
     // True when a running instance took the files (this process should then end). Relative paths
-    // are made absolute against this process's working folder first.
+    // are made absolute against this process's working folder first. timeoutMs bounds reaching the
+    // instance and writing the files; its answer is then awaited for a few seconds more.
     bool forwardToRunningInstance(const QStringList &files, int timeoutMs = 1000);
     // One line of text that this instance, once running, tells each later launch after taking its
     // files (for example which window it shows); none unless set.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -15,7 +16,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,4 +165,40 @@ TEST(InstanceChannelTest, ALaterLaunchNeverRunsBesideAnInstanceThatDoesNotAnswer
     QLocalSocket probe;
     probe.connectToServer(name);
     EXPECT_FALSE(probe.waitForConnected(200)) << "the later launch opened no channel";
+}
+
+// The running instance answers from its event loop, which a loaded machine may hold up for longer
+// than one hand-off attempt lasts: the launch that handed its files over still hears the answer.
+TEST(InstanceChannelTest, ALaterLaunchWaitsForAnAnswerThatComesLateAfterTheHandOver)
+{
+    const QString name = uniqueName();
+    QLockFile holder(InstanceChannel::lockFilePath(name));
+    ASSERT_TRUE(holder.tryLock(0));
+    QLocalServer running;
+    ASSERT_TRUE(running.listen(name));
+
+    InstanceChannel later(name);
+    std::atomic<bool> returned = false;
+    InstanceChannel::Claim claimed = InstanceChannel::Claim::Unanswered;
+    std::thread launch([&] {
+        claimed = later.claim({"/music/late.mp3"}, 5000);
+        returned = true;
+    });
+
+    ASSERT_TRUE(running.waitForNewConnection(10000));
+    QLocalSocket *socket = running.nextPendingConnection();
+    ASSERT_NE(socket, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return socket->canReadLine(); }, 10000));
+    EXPECT_EQ(socket->readLine().trimmed(), R"(["/music/late.mp3"])");
+
+    // The answer is held back well past the length of one attempt; the launch is still listening.
+    const QDeadlineTimer held(1200);
+    testsupport::waitUntil([&] { return held.hasExpired(); }, 2000);
+    EXPECT_FALSE(returned) << "the launch stopped waiting for the answer";
+    socket->write("pad window\n");
+    socket->flush();
+    testsupport::waitUntil([&] { return returned.load(); }, 10000);
+    launch.join();
+    EXPECT_EQ(claimed, InstanceChannel::Claim::HandedOver);
+    EXPECT_EQ(later.runningInstanceAnswer(), "pad window");
 }
