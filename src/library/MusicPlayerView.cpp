@@ -137,7 +137,9 @@ MusicPlayerView::MusicPlayerView(MusicPlayerViewController &controller, const se
     , skins_(skins)
     , e_(std::make_unique<Elements>())
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the screen gives it the keys (Space plays and pauses), but Tab stops only at its
+    // controls.
+    setFocusPolicy(Qt::ClickFocus);
     setupController();
     wire();
 }
@@ -187,6 +189,11 @@ void MusicPlayerView::setupController()
     e.volume->setMaximumTrackImage(ui::Image(transparentPixel()));
     e.volume->setThumbImage(ui::Image::named(QStringLiteral("Scrubber_Knob-7")));
     e.volume->setTracking(true);
+    // Tab goes through the controls as they read, after the bar's Done.
+    const QList<QWidget *> tabOrder{e.seekTime, e.previous, e.playPauseButton, e.forward,
+                                    e.volume, e.repeatButton, e.optionsButton, e.shuffleButton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     layoutElements();
 }
 
@@ -272,7 +279,7 @@ void MusicPlayerView::paintEvent(QPaintEvent *)
         QPainter(this).fillRect(rect(), e_->mainBackground);
 }
 
-// The keyboard: Escape is Done, space toggles, the arrows step through the queue.
+// The keys the controls leave: Escape is Done, Space plays and pauses.
 void MusicPlayerView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

@@ -11,6 +11,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationBar.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 
@@ -276,8 +277,21 @@ void MusicPlayerViewController::viewWillAppear(bool animated)
 {
     ui::ViewController::viewWillAppear(animated);
     applyAppearance();
-    if (d_->view)
-        d_->view->setFocus();
+}
+
+void MusicPlayerViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    if (d_->view && !ui::keyboardFocus::isInside(d_->view->window()->focusWidget(), *d_->view))
+        d_->view->playPauseButton()->setFocus(Qt::OtherFocusReason);
+}
+
+bool MusicPlayerViewController::backKeyPressed()
+{
+    if (!presentingViewController())
+        return false;
+    doneButtonWasTouched();
+    return true;
 }
 
 void MusicPlayerViewController::loadView()

@@ -42,7 +42,8 @@ class SkinManager;
 //
 // Handing over the queue that is already playing, with the playing song's row, changes nothing, so
 // a list may hand over on every tap. The screen is only borrowed by whoever presents it: its Done
-// button (or Escape) dismisses it and the song plays on; the last song ending dismisses it too.
+// button (or Escape, or another back key) dismisses it and the song plays on; the last song ending
+// dismisses it too.
 // A list's now-playing button presents it again without a hand-off.
 class MusicPlayerViewController : public ui::ViewController, public MusicPlayerControls {
     Q_OBJECT
@@ -135,6 +136,10 @@ public:
     bool remoteControlReceived(const ui::Event &event) override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The screen takes the keyboard with its play button, so Space plays and pauses at once.
+    void viewDidAppear(bool animated) override;
+    // Presented, the back keys are Done.
+    bool backKeyPressed() override;
 
     // Test and benchmark access: the queue (its random source) and the publisher (waiting for its
     // writes).

@@ -226,6 +226,11 @@ void SettingsViewController::showFeedbackForm()
     auto form = std::make_unique<services::FeedbackForm>(services::FeedbackForm::defaultTopics(),
                                                          services::FeedbackForm::defaultLocalizedTopics());
     form->setToRecipients({MakerAccounts::fromSettings(services_.settings()).supportAddress});
+    // A message left unsent (Escape, the back button) comes back in the next form.
+    form->setMessage(feedbackDraft_);
+    connect(form.get(), &services::FeedbackForm::messageChanged, this,
+            [this](const QString &message) { feedbackDraft_ = message; });
+    connect(form.get(), &services::FeedbackForm::sent, this, [this] { feedbackDraft_.clear(); });
     feedbackViewController_ = form.get();
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(form), true);
@@ -321,6 +326,7 @@ QWidget *SettingsViewController::makeFooter()
         auto button = makeSocialGlyphButton(glyph.index, glyph.x, 0, 50, this,
                                             [this, action = glyph.action] { (this->*action)(); }, glyph.fill, 0);
         button->setParent(footer);
+        button->setFocusPolicy(Qt::StrongFocus);
         button.release();
     }
 
@@ -328,6 +334,7 @@ QWidget *SettingsViewController::makeFooter()
     donation->setGeometry(80, 75, 164, 62);
     donation->setBackgroundImage(ui::Image::named(QStringLiteral("paypal")));
     donation->setAccessibleName(tr("Donate"));
+    donation->setFocusPolicy(Qt::StrongFocus);
     connect(donation, &ui::Button::touchDown, this, &SettingsViewController::paypalURL);
 
     auto *thanksTitle = new ui::Label(tr("Special Thanks:"), footer);

@@ -97,4 +97,6 @@ private:
     AppServices &services_;
     QPointer<ui::Switch> assumeSwitch_;
     QPointer<services::FeedbackForm> feedbackViewController_;
+    // The message of a form left without sending, for the next form.
+    QString feedbackDraft_;
 };

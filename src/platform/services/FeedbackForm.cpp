@@ -3,6 +3,7 @@
 #include "services/UrlOpener.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -122,6 +123,7 @@ bool FeedbackForm::send()
 {
     if (!UrlOpener::openUrlOrAlert(composedMailUrl()))
         return false;
+    emit sent();
     if (ui::NavigationController *navigation = navigationController();
         navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
@@ -170,9 +172,23 @@ void FeedbackForm::viewDidLoad()
     messageField_ = new QPlainTextEdit(form);
     messageField_->setPlaceholderText(tr("Tell us what you think"));
     messageField_->setPlainText(message_);
-    connect(messageField_, &QPlainTextEdit::textChanged, this,
-            [this] { message_ = messageField_->toPlainText(); });
+    // A tab in a mail's text is rarely wanted; Tab goes on to the next control, as in a dialog.
+    messageField_->setTabChangesFocus(true);
+    connect(messageField_, &QPlainTextEdit::textChanged, this, [this] {
+        message_ = messageField_->toPlainText();
+        emit messageChanged(message_);
+    });
     layout->addWidget(messageField_, 1);
+}
+
+void FeedbackForm::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    // The first typed letters go into the message, not to the page's back key.
+    if (messageField_ && !ui::keyboardFocus::isInside(view()->window()->focusWidget(), *view())) {
+        messageField_->setFocus(Qt::OtherFocusReason);
+        messageField_->moveCursor(QTextCursor::End);
+    }
 }
 
 } // namespace services

@@ -18,6 +18,8 @@ namespace services {
 // The feedback form: a topic picker and a message field. Send composes a complete mailto: message
 // (recipients, the topic as subject, the message as body) and hands it to the desktop's mail
 // client through the URL opener; once handed on, the form leaves its navigation controller.
+// It opens with the keyboard in the message, where Tab moves on to the next control. Whoever
+// opens forms keeps the draft of one left unsent (messageChanged, sent) to give to the next.
 class FeedbackForm : public ui::ViewController {
     Q_OBJECT
 
@@ -47,6 +49,13 @@ public:
     bool send();
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+signals:
+    // The message as typed so far.
+    void messageChanged(const QString &message);
+    // The mail client took the message.
+    void sent();
 
 private:
     QStringList topics_;

@@ -27,22 +27,28 @@ ViewController *shownChild(const ViewController &screen)
     return shown;
 }
 
-// The navigation controllers on the way from the root to the screen in front, outermost first;
-// empty when what is in front (the side menu) has no way back.
-QList<NavigationController *> navigationControllersInFront(ViewController &root)
+// What the back keys act on: the navigation controllers on the way from the root to the screen in
+// front, outermost first, and the innermost presented screen on that way, if any.
+struct WayBack {
+    QList<NavigationController *> navigations;
+    ViewController *presented = nullptr;
+};
+
+// Empty when what is in front (the side menu) has no way back.
+WayBack wayBackInFront(ViewController &root)
 {
-    QList<NavigationController *> found;
+    WayBack found;
     for (ViewController *screen = &root; screen;) {
         if (ViewController *presented = screen->presentedViewController()) {
             // A presented screen covers the whole window: what lay under it is out of reach.
-            found.clear();
+            found = {{}, presented};
             screen = presented;
             continue;
         }
         if (const auto *container = qobject_cast<SideMenuContainer *>(screen); container && container->isMenuVisible())
             return {};
         if (auto *navigation = qobject_cast<NavigationController *>(screen))
-            found.append(navigation);
+            found.navigations.append(navigation);
         screen = shownChild(*screen);
     }
     return found;
@@ -74,12 +80,12 @@ bool pressBackButtonInFront(ViewController &root, const QWidget &window)
 {
     if (DialogOverlay::isShowingIn(window))
         return false;
-    const QList<NavigationController *> way = navigationControllersInFront(root);
-    for (auto navigation = way.crbegin(); navigation != way.crend(); ++navigation) {
+    const WayBack way = wayBackInFront(root);
+    for (auto navigation = way.navigations.crbegin(); navigation != way.navigations.crend(); ++navigation) {
         if ((*navigation)->pressBackButton())
             return true;
     }
-    return false;
+    return way.presented && way.presented->backKeyPressed();
 }
 
 } // namespace ui::backKeys

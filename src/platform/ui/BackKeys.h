@@ -12,8 +12,10 @@ class ViewController;
 
 // The keyboard's ways back, as a desktop user expects them: Escape, Alt+Left and the Back key press
 // the back button of the page in front, and so does Backspace while no text field has the focus.
-// Where the page in front shows no back button (a top-level page, a page that hides it), or the
-// side menu, a dialog or a presented screen without one is in front, they do nothing.
+// A presented screen in front with no back button of its own takes them as it chooses (the
+// player's Done, say). Where the page in front shows no back button (a top-level page, a page that
+// hides it), or the side menu, a dialog or a presented screen with no way back is in front, they do
+// nothing.
 namespace backKeys {
 
 // The keys that go back only when nothing on the page took them first (Escape closes a dialog, a
@@ -25,7 +27,7 @@ QList<QKeySequence> backShortcuts();
 
 // Presses the back button of the page in front of the window whose root screen is given: the top
 // screen of the innermost navigation controller on the way to the screen in front whose bar shows
-// one. Answers whether a button was pressed.
+// one; else asks the presented screen in front to go back. Answers whether either went back.
 bool pressBackButtonInFront(ViewController &root, const QWidget &window);
 
 } // namespace backKeys

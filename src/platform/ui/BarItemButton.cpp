@@ -5,6 +5,7 @@
 #include "ui/SystemColors.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,7 +62,8 @@ BarItemButton::BarItemButton(QWidget *parent)
     : QAbstractButton(parent)
     , color_(SystemColors::tint())
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A tab stop, as any button of the desktop, but a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -175,6 +177,21 @@ void BarItemButton::paintEvent(QPaintEvent *)
         const QString shown = QFontMetricsF(textFont()).elidedText(text(), Qt::ElideRight, textRect.width());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 6, -1, -6), 6, 6);
+    }
+}
+
+void BarItemButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace ui

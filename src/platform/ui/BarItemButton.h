@@ -8,7 +8,7 @@ namespace ui {
 class BarButtonItem;
 
 // The drawn button a bar shows for a text item, a system item or its back button: text or a
-// small glyph in the bar's tint colour, dimmed while pressed.
+// small glyph in the bar's tint colour, dimmed while pressed, ringed while it has the keyboard.
 class BarItemButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses the button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont textFont() const;

@@ -57,6 +57,8 @@ public:
     int defaultButton() const;
     // The button the focus ring is on.
     int focusedButton() const { return focused_; }
+    // What had the keyboard before the dialog came, which gets it back when the dialog goes.
+    QWidget *focusBefore() const { return focusBefore_; }
     // The panel and every text drawn on it: title, message and button titles.
     QRectF panel() const { return panel_; }
     QList<Text> texts() const;

@@ -17,7 +17,8 @@ Switch::Switch(QWidget *parent)
     : QAbstractButton(parent)
 {
     setFixedSize(standardWidth, standardHeight);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and turned with Space, as a check box of the desktop.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         setOn(!on_);
@@ -79,6 +80,12 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor(0, 0, 0, 25), 0.5));
     painter.drawEllipse(knob);
+    if (hasFocus()) {
+        // The ring follows the track's outline, inside the switch's fixed size.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), radius - 1, radius - 1);
+    }
 }
 
 } // namespace ui

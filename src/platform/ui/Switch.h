@@ -6,8 +6,8 @@
 namespace ui {
 
 // An on/off switch of the phone's fixed size (51 by 31 points): a rounded track, filled with the
-// on tint while on, and a white knob at the side of the state. A tap flips it and sends
-// valueChanged; setting it in code sends nothing.
+// on tint while on, and a white knob at the side of the state. A tap, or Space while it has the
+// keyboard, flips it and sends valueChanged; setting it in code sends nothing.
 class Switch : public QAbstractButton {
     Q_OBJECT
 public:

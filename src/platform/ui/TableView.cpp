@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "ui/ParallaxBackground.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -111,6 +112,10 @@ TableView::TableView(TableViewStyle style, QWidget *parent)
     auto *scrollStyle = new OverlayScrollBarStyle;
     scrollStyle->setParent(this);
     verticalScrollBar()->setStyle(scrollStyle);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && viewport()->isAncestorOf(now))
+            scrollToWidget(*now);
+    });
 }
 
 TableView::~TableView()
@@ -691,6 +696,7 @@ void TableView::reloadData()
 {
     pending_ = {};
     selectedRow_.reset();
+    keyboardRow_.reset();
     recycleAllCells();
     dropSectionViews();
     rebuildGeometry();
@@ -817,6 +823,7 @@ void TableView::applyUpdates()
     if (!consistent) {
         foundation::Log::write(QStringLiteral("TableView: row changes do not match the data source; reloading"));
         selectedRow_.reset();
+        keyboardRow_.reset();
         recycleAllCells();
         dropSectionViews();
         layoutContent();
@@ -844,6 +851,8 @@ void TableView::applyUpdates()
     visibleCells_ = std::move(kept);
     if (selectedRow_)
         selectedRow_ = mapPath(*selectedRow_);
+    if (keyboardRow_)
+        keyboardRow_ = mapPath(*keyboardRow_);
 
     if (updates.animation != TableViewRowAnimation::None) {
         rowsToFadeIn_ = updates.insertedRows;
@@ -873,8 +882,10 @@ void TableView::selectRowAtIndexPath(const IndexPath &indexPath, bool animated, 
 
 void TableView::deselectRowAtIndexPath(const IndexPath &indexPath, bool animated)
 {
-    if (selectedRow_ == indexPath)
+    if (selectedRow_ == indexPath) {
+        keyboardRow_ = selectedRow_;
         selectedRow_.reset();
+    }
     if (TableViewCell *cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected(false, animated);
 }
@@ -959,7 +970,17 @@ std::optional<IndexPath> TableView::rowAtDistance(const std::optional<IndexPath>
 void TableView::moveSelection(int distance)
 {
     ensureGeometry();
-    selectByKey(rowAtDistance(selectedRow_, selectedRow_ ? distance : 0));
+    const std::optional<IndexPath> from = keyboardPosition();
+    selectByKey(rowAtDistance(from, from ? distance : 0));
+}
+
+std::optional<IndexPath> TableView::keyboardPosition() const
+{
+    if (selectedRow_)
+        return selectedRow_;
+    if (keyboardRow_ && isValidIndexPath(*keyboardRow_))
+        return keyboardRow_;
+    return std::nullopt;
 }
 
 void TableView::selectEdgeRow(bool last)
@@ -1008,9 +1029,12 @@ void TableView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (selectedRow_ && isValidIndexPath(*selectedRow_)) {
+        // The row the keyboard is on, chosen again when the page came back without its selection.
+        if (const std::optional<IndexPath> row = keyboardPosition(); row && isValidIndexPath(*row)) {
+            if (!selectedRow_)
+                selectByKey(row);
             if (TableDelegate *delegate = delegate_.get())
-                delegate->didSelectRow(*this, *selectedRow_);
+                delegate->didSelectRow(*this, *row);
         }
         return;
     case Qt::Key_Menu:
@@ -1087,6 +1111,20 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, TableViewScro
         break;
     }
     setContentOffset(QPointF(0, target), animated);
+}
+
+// A control in a cell, a header or a footer that takes the keyboard comes fully into view, as a
+// row chosen with the arrows does.
+void TableView::scrollToWidget(const QWidget &widget)
+{
+    ensureGeometry();
+    const QRect shown = QRect(widget.mapTo(viewport(), QPoint(0, 0)), widget.size());
+    const qreal top = viewportTop();
+    const qreal height = viewport()->height();
+    if (shown.top() < 0)
+        setContentOffset(QPointF(0, top + shown.top()), false);
+    else if (shown.bottom() >= height)
+        setContentOffset(QPointF(0, top + std::min<qreal>(shown.top(), shown.bottom() + 1 - height)), false);
 }
 
 void TableView::scrollContentsBy(int, int)

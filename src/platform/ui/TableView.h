@@ -170,6 +170,9 @@ private:
     void moveSelection(int distance);
     void selectEdgeRow(bool last);
     void selectByKey(const std::optional<IndexPath> &target);
+    void scrollToWidget(const QWidget &widget);
+    // The selected row, else the row last deselected, where the arrows and Enter act.
+    std::optional<IndexPath> keyboardPosition() const;
 
     void ensureGeometry();
     void rebuildGeometry();
@@ -218,6 +221,9 @@ private:
     QHash<QString, CellFactory> cellFactories_;
     QSet<IndexPath> rowsToFadeIn_;
     std::optional<IndexPath> selectedRow_;
+    // The row last selected, kept when a page that comes back clears its selection, so that the
+    // keyboard goes on from the row that opened what covered the page.
+    std::optional<IndexPath> keyboardRow_;
     PendingUpdates pending_;
     int updateDepth_ = 0;
     bool layingOut_ = false;

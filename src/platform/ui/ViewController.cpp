@@ -50,6 +50,24 @@ protected:
             setGeometry(parentWidget()->rect());
         return false;
     }
+
+    // Tab walks the controls of the presented screen and never leaves for the window under it,
+    // whose controls the screen hides.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *focus = window()->focusWidget();
+        QWidget *start = isAncestorOf(focus) ? focus : this;
+        QWidget *candidate = start;
+        do {
+            candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+            if (candidate != this && isAncestorOf(candidate) && (candidate->focusPolicy() & Qt::TabFocus)
+                && candidate->isEnabled() && candidate->isVisibleTo(this)) {
+                candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (candidate && candidate != start);
+        return true;
+    }
 };
 
 // Tells the screen each time its view changes size.
@@ -101,6 +119,16 @@ QHash<const ViewController *, QPointer<QWidget>> &focusBeforeAppearing()
     return focus;
 }
 
+// The dialog that the focus is on or inside, or null.
+DialogOverlay *dialogHolding(QWidget *focus)
+{
+    for (QWidget *holder = focus; holder; holder = holder->parentWidget()) {
+        if (auto *dialog = qobject_cast<DialogOverlay *>(holder))
+            return dialog;
+    }
+    return nullptr;
+}
+
 // A screen that has come on screen takes the keyboard with its first table, so the arrow keys work
 // without a Tab first; but focus that the change of screens left where it was (on a segmented
 // control, say, that switched the screens) or that the screen placed itself stays.
@@ -114,11 +142,40 @@ void settleKeyboardFocus(const ViewController &screen, QWidget &view)
     if (focus && focus == before && focus->isVisible() && focus->window() == view.window())
         return;
     // A dialog that came up with the screen keeps the keyboard.
-    for (QWidget *holder = focus; holder; holder = holder->parentWidget()) {
-        if (qobject_cast<DialogOverlay *>(holder))
-            return;
-    }
+    if (dialogHolding(focus))
+        return;
     keyboardFocus::focusFirstTable(view);
+}
+
+// A presented screen covers the whole window, so the keyboard goes into it and no key reaches the
+// screens under it: what the screen chose as it appeared stays, and so does a dialog that came up
+// with it (not the one whose button presented it, which is on its way out); else its first list,
+// else its first control, else the cover itself, which leaves every key to the window.
+void takeKeyboard(QWidget &view, QWidget &cover, const DialogOverlay *presentingDialog)
+{
+    QWidget *focus = view.window()->focusWidget();
+    if (keyboardFocus::isInside(focus, view))
+        return;
+    if (const DialogOverlay *dialog = dialogHolding(focus); dialog && dialog != presentingDialog)
+        return;
+    if (keyboardFocus::focusFirstTable(view))
+        return;
+    if (QWidget *first = keyboardFocus::firstField(view)) {
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    cover.setFocus(Qt::OtherFocusReason);
+}
+
+// A dismissed screen gives the keyboard back to what had it before the screen came, when that is
+// still on show; focus that went on to a dialog meanwhile stays there.
+void returnKeyboard(const QPointer<QWidget> &before, QWidget *window)
+{
+    if (!before || !window || !before->isVisible() || before->window() != window)
+        return;
+    if (dialogHolding(window->focusWidget()))
+        return;
+    before->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace
@@ -129,6 +186,11 @@ struct ViewController::Presentation {
     // A child of the window, which may have gone first (at quit) and taken the overlay with it.
     QPointer<PresentationOverlay> overlay;
     QPointer<ViewController> coveredRoot;
+    // What had the keyboard before the screen came, and gets it back when the screen goes; a
+    // dialog whose button presented the screen hands on what it had before.
+    QPointer<QWidget> focusBefore;
+    QPointer<DialogOverlay> presentingDialog;
+    QPointer<QWidget> window;
 
     Presentation() = default;
     Presentation(const Presentation &) = delete;
@@ -361,6 +423,12 @@ void ViewController::presentViewController(ViewController *screen, bool animated
     if (root->appearance_ == AppearanceState::Appeared)
         presentation_->coveredRoot = root;
     QWidget *window = view()->window();
+    presentation_->window = window;
+    presentation_->focusBefore = window->focusWidget();
+    if (DialogOverlay *dialog = dialogHolding(presentation_->focusBefore)) {
+        presentation_->presentingDialog = dialog;
+        presentation_->focusBefore = dialog->focusBefore();
+    }
     presentation_->overlay = new PresentationOverlay(window);
 
     if (presentation_->coveredRoot)
@@ -371,6 +439,9 @@ void ViewController::presentViewController(ViewController *screen, bool animated
     if (presentation_->coveredRoot)
         presentation_->coveredRoot->endAppearanceTransition();
     screen->endAppearanceTransition();
+    // The appearance callbacks may have dismissed the screen already.
+    if (presentation_ && presentation_->presented == screen && presentation_->overlay)
+        takeKeyboard(*screen->view(), *presentation_->overlay, presentation_->presentingDialog);
     if (completion)
         completion();
 }
@@ -415,6 +486,7 @@ void ViewController::finishPresentation(bool animated, std::function<void()> com
         screen->endAppearanceTransition();
     if (presentation->coveredRoot)
         presentation->coveredRoot->endAppearanceTransition();
+    returnKeyboard(presentation->focusBefore, presentation->window);
     if (screen && presentation->owned)
         screen->deleteLater();
     if (completion)
@@ -429,6 +501,11 @@ ViewController *ViewController::presentedViewController() const
 ViewController *ViewController::presentingViewController() const
 {
     return presenting_;
+}
+
+bool ViewController::backKeyPressed()
+{
+    return false;
 }
 
 bool ViewController::canBecomeFirstResponder() const

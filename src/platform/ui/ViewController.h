@@ -81,6 +81,10 @@ public:
     void dismissViewController(bool animated, std::function<void()> completion = {});
     ViewController *presentedViewController() const;
     ViewController *presentingViewController() const;
+    // The keyboard's ways back (Escape, Alt+Left, ...) on a presented screen that shows no page to
+    // go back to: a screen with a way out of its own (a Done button) takes it and answers true.
+    // The default has none.
+    virtual bool backKeyPressed();
 
     // The responder: a screen that can become first responder gets the remote-control events
     // first (see Application::sendRemoteControlEvent).

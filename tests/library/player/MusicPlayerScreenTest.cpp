@@ -19,11 +19,18 @@
 #include "ui/NavigationItem.h"
 #include "ui/ScrollingLabel.h"
 #include "ui/Slider.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TableViewCellLabel.h"
+#include "ui/TableViewController.h"
+#include "ui/Window.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -208,6 +215,110 @@ TEST_F(MusicPlayerScreenTest, DoneAndEscapeDismissTheScreenAndTheSongPlaysOn)
     QCoreApplication::sendEvent(screen(), &escape);
     EXPECT_EQ(player->presentingViewController(), nullptr);
     EXPECT_TRUE(player->isPlaying());
+}
+
+// The library's song list as far as the keyboard goes: a row chosen with Enter hands the list over
+// and presents the player, as the lists do.
+class SongRows : public ui::TableViewController {
+public:
+    SongRows(MusicPlayerViewController &player, const QStringList &paths, const std::vector<Song *> &songs)
+        : player_(player), paths_(paths), songs_(songs)
+    {
+    }
+    int numberOfRowsInSection(ui::TableView &, int) override { return static_cast<int>(songs_.size()); }
+    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &, const ui::IndexPath &path) override
+    {
+        auto cell = std::make_unique<ui::TableViewCell>(ui::TableViewCellStyle::Default);
+        cell->textLabel()->setText(songs_[static_cast<size_t>(path.row)]->name());
+        return cell;
+    }
+    void didSelectRow(ui::TableView &, const ui::IndexPath &path) override
+    {
+        ++choices;
+        player_.initWithArray(paths_, songs_, path.row);
+        navigationController()->presentViewController(&player_, true);
+    }
+    int choices = 0;
+
+private:
+    MusicPlayerViewController &player_;
+    QStringList paths_;
+    std::vector<Song *> songs_;
+};
+
+// Opened from a list with Enter, the player has the keyboard: Space plays and pauses (and does not
+// choose the list's row again), Tab walks the player's own controls, and each way back closes it as
+// Done does, giving the keyboard back to the list on the row that opened it.
+TEST_F(MusicPlayerScreenTest, OpenedFromAListWithEnterThePlayerHasTheKeyboard)
+{
+    addSongs({"a", "b", "c"});
+    SongRows list(*player, paths, songs);
+    ui::NavigationController navigation(&list);
+    ui::Window window;
+    window.setRootViewController(&navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+    ASSERT_EQ(QApplication::focusWidget(), list.tableView());
+    type(Qt::Key_Down);
+    type(Qt::Key_Down);
+    type(Qt::Key_Return);
+    ASSERT_EQ(player->presentingViewController(), &navigation);
+    ASSERT_EQ(playingName(), "b");
+    EXPECT_EQ(QApplication::focusWidget(), screen()->playPauseButton());
+
+    const int startedBefore = static_cast<int>(players.names.size());
+    type(Qt::Key_Space);
+    EXPECT_FALSE(player->isPlaying()) << "Space pauses";
+    type(Qt::Key_Space);
+    EXPECT_TRUE(player->isPlaying()) << "and plays again";
+    EXPECT_EQ(list.choices, 1) << "the list's row was not chosen again";
+    EXPECT_EQ(static_cast<int>(players.names.size()), startedBefore) << "no song was started over";
+
+    QSet<QWidget *> reached;
+    for (int tab = 0; tab < 12; ++tab) {
+        type(Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(screen()->isAncestorOf(focus) && focus->isVisible())
+            << "Tab reached " << focus->metaObject()->className() << " outside the player";
+        reached.insert(focus);
+    }
+    const QSet<QWidget *> controls{screen()->navBar()->leftItemWidget(), screen()->seekTime(),
+                                   screen()->previousButton(), screen()->playPauseButton(),
+                                   screen()->forwardButton(), screen()->volume(),
+                                   screen()->repeatButton(), screen()->optionsButton(),
+                                   screen()->shuffleButton()};
+    EXPECT_EQ(reached, controls);
+
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } waysBack[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+        {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+    };
+    for (const auto &way : waysBack) {
+        SCOPED_TRACE(way.name);
+        if (!player->presentingViewController())
+            type(Qt::Key_Return);
+        ASSERT_EQ(player->presentingViewController(), &navigation);
+        type(way.key, way.modifiers);
+        EXPECT_EQ(player->presentingViewController(), nullptr) << "the player closed";
+        EXPECT_TRUE(player->isPlaying()) << "and the song plays on";
+        EXPECT_EQ(QApplication::focusWidget(), list.tableView()) << "the list has the keyboard again";
+    }
+    EXPECT_EQ(playingName(), "b") << "Enter on the list opened the playing song each time";
+    type(Qt::Key_Down);
+    EXPECT_EQ(list.tableView()->indexPathForSelectedRow(), ui::IndexPath::forRow(2, 0))
+        << "the arrows go on from the row that opened the player";
 }
 
 TEST_F(MusicPlayerScreenTest, PushedOnANavigationControllerItsBackButtonGoesBack)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,4 +179,108 @@ TEST(KeyboardFocus, TheSideMenuKeepsTheKeyboardWhileItShows)
     EXPECT_EQ(QApplication::focusWidget(), page.tableView());
     type({Qt::Key_Down});
     EXPECT_EQ(page.tableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+}
+
+namespace {
+
+// A screen shown over the whole window, with two buttons and a way out of its own that the back
+// keys take.
+class Covering : public ViewController {
+public:
+    QPushButton *first = nullptr;
+    QPushButton *second = nullptr;
+    int firstPresses = 0;
+
+    bool backKeyPressed() override
+    {
+        dismissViewController(false);
+        return true;
+    }
+
+protected:
+    void viewDidLoad() override
+    {
+        first = new QPushButton(QStringLiteral("First"), view());
+        first->setGeometry(0, 100, 160, 40);
+        second = new QPushButton(QStringLiteral("Second"), view());
+        second->setGeometry(160, 100, 160, 40);
+        QObject::connect(first, &QPushButton::clicked, [this] { ++firstPresses; });
+    }
+};
+
+} // namespace
+
+// A list row opens a screen over the whole window with Enter: the keys go to that screen, Tab walks
+// only its controls, its way back closes it, and the list has the keyboard again on the same row.
+TEST(KeyboardFocus, AScreenPresentedOverTheWindowTakesTheKeyboardAndGivesItBack)
+{
+    Rows list;
+    NavigationController navigation(&list);
+    Window window;
+    window.setRootViewController(&navigation);
+    showActive(window);
+    Covering covering;
+    list.onTap = [&] { navigation.presentViewController(&covering, false); };
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } waysBack[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+        {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+    };
+    type({Qt::Key_Down, Qt::Key_Down});
+    for (const auto &way : waysBack) {
+        SCOPED_TRACE(way.name);
+        const std::vector<int> tapsBefore = list.taps;
+        type({Qt::Key_Return});
+        ASSERT_EQ(navigation.presentedViewController(), &covering);
+        EXPECT_EQ(list.taps.back(), 1) << "Enter chose the row the keyboard was on";
+        EXPECT_EQ(QApplication::focusWidget(), covering.first) << "the screen's first control has the keyboard";
+
+        type({Qt::Key_Space});
+        EXPECT_EQ(covering.firstPresses, 1) << "Space presses the screen's control";
+        EXPECT_EQ(list.taps.size(), tapsBefore.size() + 1) << "and not the list's row again";
+        covering.firstPresses = 0;
+
+        QSet<QWidget *> reached;
+        for (int tab = 0; tab < 5; ++tab) {
+            type({Qt::Key_Tab});
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(covering.view()->isAncestorOf(focus) && focus->isVisible())
+                << "Tab reached " << focus->metaObject()->className() << " outside the screen";
+            reached.insert(focus);
+        }
+        EXPECT_EQ(reached, (QSet<QWidget *>{covering.first, covering.second}));
+
+        QTest::keyClick(QApplication::focusWidget(), way.key, way.modifiers);
+        EXPECT_EQ(navigation.presentedViewController(), nullptr) << "the way back closes the screen";
+        EXPECT_EQ(QApplication::focusWidget(), list.tableView()) << "the list has the keyboard again";
+    }
+    type({Qt::Key_Down});
+    EXPECT_EQ(list.tableView()->indexPathForSelectedRow(), IndexPath::forRow(2, 0))
+        << "the arrows go on from the row that opened the screen";
+}
+
+// A presented screen with nothing to focus still keeps the keys from the list it covers.
+TEST(KeyboardFocus, KeysNeverReachAListUnderAPresentedScreen)
+{
+    Rows list;
+    NavigationController navigation(&list);
+    Window window;
+    window.setRootViewController(&navigation);
+    showActive(window);
+    ViewController bare;
+    list.onTap = [&] { navigation.presentViewController(&bare, false); };
+    type({Qt::Key_Down, Qt::Key_Return});
+    ASSERT_EQ(navigation.presentedViewController(), &bare);
+    type({Qt::Key_Space, Qt::Key_Return, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space});
+    EXPECT_EQ(list.taps, std::vector<int>{0}) << "the covered row was not chosen again";
+    EXPECT_EQ(list.tableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+    type({Qt::Key_Escape});
+    EXPECT_EQ(navigation.presentedViewController(), &bare) << "a screen with no way back of its own stays";
+    bare.dismissViewController(false);
+    EXPECT_EQ(QApplication::focusWidget(), list.tableView());
 }

@@ -24,9 +24,12 @@
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -514,3 +517,122 @@ TEST_F(SettingsViewControllerTest, TheMenuButtonOpensTheSideMenu)
 }
 
 } // namespace
+
+namespace {
+
+// Tabs through the window until the widget has the keyboard; answers whether it got there and
+// collects every stop on the way.
+bool tabTo(QWidget *target, QSet<QWidget *> *stops = nullptr)
+{
+    for (int tab = 0; tab < 40 && QApplication::focusWidget() != target; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (stops && QApplication::focusWidget())
+            stops->insert(QApplication::focusWidget());
+    }
+    return QApplication::focusWidget() == target;
+}
+
+void showActive(OnScreen &screen)
+{
+    screen.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen.window));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+}
+
+} // namespace
+
+// Every control of the screen is a Tab stop that comes into view when it has the keyboard and that
+// the keys press: the bar's buttons, the list, the tagging switch and the footer's buttons.
+TEST_F(SettingsViewControllerTest, EveryControlIsReachedWithTabAndPressedWithTheKeys)
+{
+    stored.settings.setValue(settingsKeys::searchAssume, true);
+    OnScreen screen(stored.settings);
+    screen.window.resize(320, 568);
+    ASSERT_NO_FATAL_FAILURE(showActive(screen));
+    QWidget *footer = screen.table().tableFooterView();
+    ui::Button *donation = nullptr;
+    for (auto *button : footer->findChildren<ui::Button *>())
+        if (button->geometry() == QRect(80, 75, 164, 62))
+            donation = button;
+    ASSERT_NE(donation, nullptr);
+    QWidget *share = screen.navigation.navigationBar()->rightItemWidget();
+    ASSERT_NE(share, nullptr);
+
+    QSet<QWidget *> stops;
+    const QList<QWidget *> controls{screen.navigation.navigationBar()->leftItemWidget(), share, &screen.table(),
+                                    screen.settings.assumeSwitch(), glyphButtonAt(footer, 25),
+                                    glyphButtonAt(footer, 135), glyphButtonAt(footer, 245), donation};
+    for (QWidget *control : controls) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(tabTo(control, &stops)) << control->metaObject()->className() << " is not reached with Tab";
+        if (screen.table().viewport()->isAncestorOf(control)) {
+            const QRect inViewport(control->mapTo(screen.table().viewport(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(screen.table().viewport()->rect().contains(inViewport))
+                << control->metaObject()->className() << " has the keyboard out of sight";
+        }
+    }
+    for (QWidget *stop : stops)
+        EXPECT_TRUE(stop->isVisible() && screen.window.isAncestorOf(stop)) << stop->metaObject()->className();
+
+    ASSERT_TRUE(tabTo(screen.settings.assumeSwitch()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(stored.settings.value(settingsKeys::searchAssume)) << "Space turns the switch";
+
+    ASSERT_TRUE(tabTo(glyphButtonAt(footer, 25)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(desktop.opened.size(), 1u) << "Enter presses a glyph button";
+    EXPECT_EQ(desktop.opened[0].host(), "twitter.com");
+
+    ASSERT_TRUE(tabTo(share));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto sheet = ui::DialogHook::instance().last();
+    ASSERT_TRUE(sheet) << "Enter on the share button opens the developer's sheet";
+    EXPECT_EQ(sheet->title, "Developer Info");
+    ASSERT_TRUE(ui::DialogHook::instance().pressButton(sheet->cancelButtonIndex));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(tabTo(donation));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(qobject_cast<services::WebBrowser *>(screen.navigation.topViewController()))
+        << "Space presses the donation button";
+}
+
+// The contact form takes the typed text at once, Tab moves on from the message, and a message left
+// unsent (Escape, as the back button) waits in the next form until one is sent.
+TEST_F(SettingsViewControllerTest, TheContactFormTakesTheKeyboardAndKeepsAnUnsentDraft)
+{
+    OnScreen screen(stored.settings);
+    ASSERT_NO_FATAL_FAILURE(showActive(screen));
+    const auto message = [&]() -> QPlainTextEdit * {
+        services::FeedbackForm *form = screen.settings.feedbackViewController();
+        return form ? form->view()->findChild<QPlainTextEdit *>() : nullptr;
+    };
+    screen.tap(3);
+    ASSERT_NE(message(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), message()) << "the form opens with the keyboard in its message";
+    QTest::keyClicks(QApplication::focusWidget(), "Hello");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(screen.settings.feedbackViewController()->message(), "Hell") << "Backspace edits the message";
+    EXPECT_EQ(screen.navigation.topViewController(), screen.settings.feedbackViewController());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), message()) << "Tab moves on";
+    EXPECT_EQ(screen.settings.feedbackViewController()->message(), "Hell") << "and types no tab";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), message());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(screen.navigation.topViewController(), &screen.settings) << "Escape leaves the form";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen.tap(3);
+    ASSERT_NE(message(), nullptr);
+    EXPECT_EQ(screen.settings.feedbackViewController()->message(), "Hell") << "the draft comes back";
+    EXPECT_EQ(QApplication::focusWidget(), message());
+
+    ASSERT_TRUE(screen.settings.feedbackViewController()->send());
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(desktop.opened[0].toString().contains("Hell"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen.tap(3);
+    EXPECT_EQ(screen.settings.feedbackViewController()->message(), "") << "a sent message is not kept";
+}
